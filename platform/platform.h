@@ -1,0 +1,152 @@
+// The platform layer: the only code that talks to the window system, the clock,
+// the clipboard, the audio device and the process environment. Two back ends
+// implement it: SDL2 for the real program and a headless one for tests and
+// --headless runs. Everything above this layer sees cp1252 bytes only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// Keys as the platform reports them, independent of the window system.
+// Letters and digits use their upper-case ASCII codes.
+enum Key : uint16_t {
+    keyNone = 0,
+    keyBackspace = 8,
+    keyTab = 9,
+    keyEnter = 13,
+    keyEscape = 27,
+    keySpace = 32,
+    // '0'..'9' = 48..57, 'A'..'Z' = 65..90
+    keyF1 = 0x100,  // F1..F12 are consecutive
+    keyF12 = keyF1 + 11,
+    keyInsert = 0x120,
+    keyDelete,
+    keyHome,
+    keyEnd,
+    keyPageUp,
+    keyPageDown,
+    keyUp,
+    keyDown,
+    keyLeft,
+    keyRight,
+    keyBreak,  // Ctrl+Pause
+    keyOther,  // any key without a code of its own (punctuation, modifiers ...)
+};
+
+enum Modifier : uint8_t { modShift = 1, modCtrl = 2, modAlt = 4 };
+
+enum class MouseButton : uint8_t { left, right, middle };
+
+enum class EventType : uint8_t {
+    none,
+    keyDown,      // key, mods
+    keyUp,        // key, mods
+    character,    // ch (cp1252), mods: text produced by a key press
+    mouseDown,    // button
+    wheel,        // delta: positive = away from the user
+    focusGained,  // buttonsHeld: a mouse button is down while the focus arrives
+    focusLost,
+    closeRequest,  // the window's close button, or the end of a key script
+    paint,         // x, y, w, h: pixels to repaint from the cells
+    wakeUp,        // posted by postWakeUp; carries nothing
+    audioDone,     // a queued audio block finished; a = device generation, b = block id
+    screenRequest,  // headless: the key script asks for a screen snapshot
+};
+
+struct Event {
+    EventType type = EventType::none;
+    uint16_t key = keyNone;
+    uint8_t mods = 0;
+    uint8_t ch = 0;
+    MouseButton button = MouseButton::left;
+    int delta = 0;
+    bool buttonsHeld = false;
+    int x = 0, y = 0, w = 0, h = 0;
+    uint32_t a = 0, b = 0;
+};
+
+struct Rgb {
+    uint8_t r, g, b;
+};
+
+struct FontMetrics {
+    int cellWidth = 0;   // advance of one character
+    int cellHeight = 0;  // line height (height plus external leading)
+    int ascent = 0;
+    int overhang = 0;
+};
+
+// A font request; height and width in pixels, 0 = the font's natural value.
+struct FontRequest {
+    std::string face;
+    int height = 0;
+    int width = 0;
+    int weight = 0;  // 0 = normal, 700 = bold
+};
+
+using FontHandle = int;  // 0 = no font
+constexpr FontHandle noFont = 0;
+
+struct WindowRequest {
+    std::string title;  // cp1252
+    int width = 0;      // client area in pixels
+    int height = 0;
+    bool maximised = false;
+};
+
+struct Date {
+    uint16_t year, month, day, dayOfWeek;  // dayOfWeek 0 = Sunday
+};
+struct TimeOfDay {
+    uint16_t hour, minute, second, milliseconds;
+};
+
+// The back end: a table of operations over the back end's private state.
+struct Backend {
+    const char* name;
+    // Events and time.
+    bool (*pollEvent)(Event& out);
+    bool (*waitEvent)(Event& out, int timeoutMs);  // timeoutMs < 0: no limit
+    void (*postWakeUp)();
+    void (*sleepMs)(uint32_t ms);
+    uint64_t (*nowMs)();  // monotonic milliseconds
+    void (*localDateTime)(Date& date, TimeOfDay& time);
+    // Window and drawing.
+    void (*workArea)(int& width, int& height);
+    bool (*openWindow)(const WindowRequest& request);
+    void (*closeWindow)();
+    void (*setTitle)(const std::string& title);
+    FontHandle (*openFont)(const FontRequest& request, FontMetrics& metrics);
+    void (*closeFont)(FontHandle font);
+    void (*drawText)(FontHandle font, int x, int y, const uint8_t* text, int count, Rgb fg, Rgb bg);
+    void (*fillRect)(int x, int y, int w, int h, Rgb colour);
+    void (*scrollUp)(int x, int y, int w, int h, int dy);  // move a pixel block up by dy
+    void (*invalidate)();                                  // queue a paint event for the whole window
+    void (*present)();                                     // show what has been drawn, now
+    void (*setCaret)(bool visible, int x, int y, int w, int h);
+    bool (*hasFocus)();
+    // Clipboard, cp1252 at this boundary.
+    bool (*setClipboard)(const std::string& text);
+    bool (*getClipboard)(std::string& text);
+    // A message for the user when no console can show it.
+    void (*messageBox)(const std::string& title, const std::string& text);
+};
+
+// Selects the back end for the whole process; the SDL one is the default.
+void useBackend(const Backend* backend);
+const Backend& backend();
+
+const Backend* sdlBackend();
+const Backend* headlessBackend();
+
+// Shorthands for the active back end.
+inline bool pollEvent(Event& e) { return backend().pollEvent(e); }
+inline bool waitEvent(Event& e, int timeoutMs) { return backend().waitEvent(e, timeoutMs); }
+inline void postWakeUp() { backend().postWakeUp(); }
+inline void sleepMs(uint32_t ms) { backend().sleepMs(ms); }
+inline uint64_t nowMs() { return backend().nowMs(); }
+inline bool isHeadless() { return &backend() == headlessBackend(); }
+
+}  // namespace platform
