@@ -1,0 +1,203 @@
+#include "game/suarq.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace suarq {
+
+namespace {
+
+// A puzzle file is a few lines; anything far bigger is not one.
+constexpr size_t maxPuzzleBytes = 1 << 20;
+
+const TFileResult loadedOk{FileStatus::ok, "", ""};
+const TFileResult savedOk{FileStatus::ok, "SUSALVO", "Arquivo gravado"};
+
+TFileResult missingGame(FileStatus status) {
+    return {status, "SUARQNAO", "Arquivo com o jogo n\xe3o existe"};
+}
+TFileResult writeError() {
+    return {FileStatus::writeFailed, "SUERRGRV", "Erro de grava\xe7\xe3o"};
+}
+
+// Unicode of cp1252 0x80-0x9f; the five unassigned bytes keep their C1 code.
+const uint16_t cp1252High[32] = {0x20ac, 0x0081, 0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021,
+                                 0x02c6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008d, 0x017d, 0x008f,
+                                 0x0090, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014,
+                                 0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0x009d, 0x017e, 0x0178};
+
+void appendUtf8(std::string& out, unsigned code) {
+    if (code < 0x80) {
+        out += char(code);
+    } else if (code < 0x800) {
+        out += char(0xc0 | (code >> 6));
+        out += char(0x80 | (code & 0x3f));
+    } else {
+        out += char(0xe0 | (code >> 12));
+        out += char(0x80 | ((code >> 6) & 0x3f));
+        out += char(0x80 | (code & 0x3f));
+    }
+}
+
+// Reads at most limit bytes; false when the file cannot be opened or read.
+bool readFile(const std::string& path, size_t limit, std::string& bytes, bool& tooBig) {
+    tooBig = false;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    bytes.clear();
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+        if (bytes.size() + n > limit) {
+            tooBig = true;
+            break;
+        }
+        bytes.append(buffer, n);
+    }
+    const bool failed = std::ferror(f) != 0;  // a folder opens but cannot be read
+    std::fclose(f);
+    return !failed;
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(size_t(n));
+    }
+    return true;
+}
+
+// Writes the bytes beside the target and renames them over it; on any
+// failure the temporary file is removed and the target is left alone.
+bool replaceFile(const std::string& path, std::string_view bytes) {
+    struct stat old {};
+    const bool exists = ::stat(path.c_str(), &old) == 0;
+    if (exists) {
+        if (!S_ISREG(old.st_mode)) return false;
+        // A read-only work file stays read-only, for root as well.
+        if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
+    }
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = path + ".~" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+    bool good = writeAll(fd, bytes);
+    if (good && exists) good = ::fchmod(fd, old.st_mode & 07777) == 0;
+    if (good) good = ::fsync(fd) == 0;
+    if (::close(fd) != 0) good = false;
+    if (good) good = ::rename(temp.c_str(), path.c_str()) == 0;
+    if (!good) ::unlink(temp.c_str());
+    return good;
+}
+
+}  // namespace
+
+std::string diskName(const std::string& name) {
+    std::string out;
+    out.reserve(name.size());
+    for (unsigned char ch : name) {
+        if (ch >= 0x80 && ch < 0xa0)
+            appendUtf8(out, cp1252High[ch - 0x80]);
+        else
+            appendUtf8(out, ch);
+    }
+    return out;
+}
+
+FileStatus parseBoardText(std::string_view bytes, suvars::TBoard& out) {
+    suvars::TBoard board;
+    int cell = 0;
+    for (char ch : bytes) {
+        if (cell == 81) break;  // the rest of the file is ignored
+        if (ch == '\r' || ch == '\n') continue;
+        int value;
+        if (ch >= '0' && ch <= '9')
+            value = ch - '0';
+        else if (ch == '.' || ch == '-' || ch == '*')
+            value = 0;
+        else
+            return FileStatus::malformed;
+        board.cell[cell % 9][cell / 9] = uint8_t(value);
+        board.clue[cell % 9][cell / 9] = value != 0;
+        ++cell;
+    }
+    if (cell < 81) return FileStatus::malformed;
+    out = board;
+    return FileStatus::ok;
+}
+
+std::string formatBoard(const suvars::TBoard& board) {
+    std::string text;
+    text.reserve(83);
+    for (int r = 0; r < 9; ++r)
+        for (int c = 0; c < 9; ++c)
+            text += char('0' + (board.cell[c][r] <= 9 ? board.cell[c][r] : 0));
+    text += "\r\n";
+    return text;
+}
+
+TFileResult readBoardFile(const std::string& name, suvars::TBoard& out) {
+    std::string bytes;
+    bool tooBig = false;
+    if (name.empty() || !readFile(diskName(name), maxPuzzleBytes, bytes, tooBig))
+        return missingGame(FileStatus::cannotOpen);
+    // A file too big to be a puzzle is parsed from its first part only: the
+    // cells are all at the start, and what follows them is ignored anyway.
+    if (parseBoardText(bytes, out) != FileStatus::ok) return missingGame(FileStatus::malformed);
+    return loadedOk;
+}
+
+TFileResult writeBoardFile(const std::string& name, const suvars::TBoard& board) {
+    if (name.empty() || !replaceFile(diskName(name), formatBoard(board))) return writeError();
+    return savedOk;
+}
+
+TFileResult loadGame(const std::string& name) {
+    suvars::TBoard board;
+    const TFileResult result = readBoardFile(name, board);
+    if (result.ok()) suvars::setBoard(board);
+    return result;
+}
+
+TFileResult saveGame(const std::string& name) {
+    return writeBoardFile(name, suvars::board());
+}
+
+TFileResult copyPuzzleFile(const std::string& puzzleName, const std::string& workName) {
+    std::string bytes;
+    bool tooBig = false;
+    if (puzzleName.empty() || !readFile(diskName(puzzleName), maxPuzzleBytes, bytes, tooBig))
+        return missingGame(FileStatus::cannotOpen);
+    suvars::TBoard check;
+    if (tooBig || parseBoardText(bytes, check) != FileStatus::ok)
+        return missingGame(FileStatus::malformed);
+    // Line by line, each line written back with CR LF.
+    std::string copy;
+    copy.reserve(bytes.size() + 32);
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find('\n', start);
+        const size_t next = end == std::string::npos ? bytes.size() : end + 1;
+        if (end == std::string::npos) end = bytes.size();
+        if (end > start && bytes[end - 1] == '\r') --end;
+        copy.append(bytes, start, end - start);
+        copy += "\r\n";
+        start = next;
+    }
+    if (workName.empty() || !replaceFile(diskName(workName), copy)) return writeError();
+    return loadedOk;
+}
+
+}  // namespace suarq

@@ -1,0 +1,57 @@
+// The game's files: puzzle files (*.SUD) and the work file share one format, a
+// text in which the first 81 cell characters count ("1"-"9" digits; "0", ".",
+// "-", "*" empty; CR and LF skipped anywhere; the rest after the 81st cell
+// ignored). Anything else among the cells, or fewer than 81 cells, is refused.
+// Writes go to a temporary file in the same folder that is then renamed over
+// the target, so a failed write leaves the old file as it was.
+// Nothing here speaks: each operation returns its result with the message the
+// caller shows for it. File names are cp1252 and become UTF-8 on disk.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "game/suvars.h"
+
+namespace suarq {
+
+enum class FileStatus : uint8_t {
+    ok,
+    cannotOpen,   // missing, unreadable, or a folder
+    malformed,    // characters outside the format, or fewer than 81 cells
+    writeFailed,  // the new file could not be written or put in place
+};
+
+struct TFileResult {
+    FileStatus status = FileStatus::ok;
+    const char* messageKey = "";   // message to show; "" when there is nothing to say
+    const char* messageText = "";  // its text, cp1252
+    bool ok() const { return status == FileStatus::ok; }
+};
+
+// Reads the cells of a file's bytes into out (values and clue flags); out is
+// left untouched unless the text is well formed.
+FileStatus parseBoardText(std::string_view bytes, suvars::TBoard& out);
+// The written form: 81 digits "0"-"9", row by row, then CR LF.
+std::string formatBoard(const suvars::TBoard& board);
+
+// One reader and one writer for every file of the game.
+TFileResult readBoardFile(const std::string& name, suvars::TBoard& out);
+TFileResult writeBoardFile(const std::string& name, const suvars::TBoard& board);
+
+// The game state's board from and to a file: loadGame replaces values and
+// clue flags only on success ("SUARQNAO" otherwise); saveGame answers
+// "SUSALVO" or "SUERRGRV".
+TFileResult loadGame(const std::string& name);
+TFileResult saveGame(const std::string& name);
+
+// Start-up's copy of the chosen puzzle into the work file, line by line with
+// CR LF. A puzzle that cannot be read or is not in the format is refused
+// with "SUARQNAO" and the work file stays as it was.
+TFileResult copyPuzzleFile(const std::string& puzzleName, const std::string& workName);
+
+// A cp1252 file name as it is spelled on disk (UTF-8).
+std::string diskName(const std::string& name);
+
+}  // namespace suarq
