@@ -48,10 +48,10 @@ enum class EventType : uint8_t {
     wheel,        // delta: positive = away from the user
     focusGained,  // buttonsHeld: a mouse button is down while the focus arrives
     focusLost,
-    closeRequest,  // the window's close button, or the end of a key script
-    paint,         // x, y, w, h: pixels to repaint from the cells
-    wakeUp,        // posted by postWakeUp; carries nothing
-    audioDone,     // a queued audio block finished; a = device generation, b = block id
+    closeRequest,   // the window's close button, or the end of a key script
+    paint,          // x, y, w, h: pixels to repaint from the cells
+    wakeUp,         // posted by postWakeUp; carries nothing
+    audioDone,      // a queued audio block finished; a = device generation, b = block id
     screenRequest,  // headless: the key script asks for a screen snapshot
 };
 
@@ -123,8 +123,8 @@ struct Backend {
     void (*drawText)(FontHandle font, int x, int y, const uint8_t* text, int count, Rgb fg, Rgb bg);
     void (*fillRect)(int x, int y, int w, int h, Rgb colour);
     void (*scrollUp)(int x, int y, int w, int h, int dy);  // move a pixel block up by dy
-    void (*invalidate)();                                  // queue a paint event for the whole window
-    void (*present)();                                     // show what has been drawn, now
+    void (*invalidate)();  // queue a paint event for the whole window
+    void (*present)();     // show what has been drawn, now
     void (*setCaret)(bool visible, int x, int y, int w, int h);
     bool (*hasFocus)();
     // Clipboard, cp1252 at this boundary.
@@ -142,11 +142,23 @@ const Backend* sdlBackend();
 const Backend* headlessBackend();
 
 // Shorthands for the active back end.
-inline bool pollEvent(Event& e) { return backend().pollEvent(e); }
-inline bool waitEvent(Event& e, int timeoutMs) { return backend().waitEvent(e, timeoutMs); }
-inline void postWakeUp() { backend().postWakeUp(); }
-inline void sleepMs(uint32_t ms) { backend().sleepMs(ms); }
-inline uint64_t nowMs() { return backend().nowMs(); }
-inline bool isHeadless() { return &backend() == headlessBackend(); }
+inline bool pollEvent(Event& e) {
+    return backend().pollEvent(e);
+}
+inline bool waitEvent(Event& e, int timeoutMs) {
+    return backend().waitEvent(e, timeoutMs);
+}
+inline void postWakeUp() {
+    backend().postWakeUp();
+}
+inline void sleepMs(uint32_t ms) {
+    backend().sleepMs(ms);
+}
+inline uint64_t nowMs() {
+    return backend().nowMs();
+}
+inline bool isHeadless() {
+    return &backend() == headlessBackend();
+}
 
 }  // namespace platform

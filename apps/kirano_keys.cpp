@@ -1,0 +1,26 @@
+// kirano-keys: shows the console key codes of every key, mouse button and wheel
+// turn, so a user can learn what the keyboard sends. Esc twice ends it.
+#include <string>
+
+#include "console/keyboard.h"
+#include "console/launch.h"
+#include "console/output.h"
+#include "console/window.h"
+
+int main(int argc, char** argv) {
+    console::launch(argc, argv);
+    console::writeLn(
+        "Kirano: c\xf3"
+        "digos das teclas");
+    console::writeLn("Tecle, clique ou gire a roda do mouse. Esc duas vezes termina.");
+    console::writeLn();
+    int escapes = 0;
+    while (escapes < 2) {
+        uint8_t b = console::readKey();
+        std::string codes = std::to_string(b);
+        if (b == 0) codes += " " + std::to_string(console::readKey());
+        escapes = b == 27 ? escapes + 1 : 0;
+        console::writeLn(codes);
+    }
+    console::closeConsole(0);
+}

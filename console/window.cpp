@@ -1,0 +1,431 @@
+#include "console/window.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "console/keyboard.h"
+#include "console/screen.h"
+#include "platform/cp1252.h"
+#include "platform/paths.h"
+#include "platform/transcript.h"
+#include "speech/ini.h"
+#include "speech/settings.h"
+
+namespace console {
+
+const char* const settingsFileName = "Kirano.ini";
+
+namespace {
+
+struct State {
+    bool open = false;
+    bool opening = false;
+    bool closing = false;
+    bool focus = false;
+    bool waitingForKey = false;
+    bool painting = false;
+    bool needsPresent = false;
+    bool invalid = false;  // the whole window must be repainted from the cells
+    bool legacyCursor = true;
+    bool maximise = false;
+    platform::FontHandle font = platform::noFont;
+    ConsoleFontSettings fontSettings;
+    CellMetrics metrics;
+    WaveDoneHandler waveDone = nullptr;
+    std::vector<void (*)()> finalisers;
+    ProgramExit programExit = nullptr;
+};
+
+State& st() {
+    static State s;
+    return s;
+}
+
+// Console settings are plain profile reads of the settings file, no macros, at most 80 characters.
+std::string consoleSetting(const char* section, const char* key, const char* fallback) {
+    std::string file = speech::settingsFolder() + "/" + settingsFileName;
+    std::string value = speech::readIniValue(section, key, fallback, file);
+    if (value.size() > 80) value.resize(80);
+    return value;
+}
+
+bool firstLetterIs(const std::string& value, char letter) {
+    return !value.empty() && std::toupper(static_cast<unsigned char>(value[0])) == letter;
+}
+
+// A plain decimal, or `fallback` for an empty or non-numeric value.
+int decimalOr(const std::string& value, int fallback) {
+    size_t b = value.find_first_not_of(' '), e = value.find_last_not_of(' ');
+    if (b == std::string::npos) return fallback;
+    std::string digits = value.substr(b, e - b + 1);
+    if (digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return fallback;
+    return std::atoi(digits.c_str());
+}
+
+// Up to 16 comma-separated decimals replace the first entries of the map;
+// parsing ends at the first field that is not a number.
+void readColourMap(const std::string& value, uint8_t map[16]) {
+    size_t pos = 0;
+    for (int i = 0; i < 16 && pos <= value.size(); ++i) {
+        size_t comma = value.find(',', pos);
+        std::string field =
+            value.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+        int n = decimalOr(field, -1);
+        if (n < 0) break;
+        map[i] = static_cast<uint8_t>(n);
+        if (comma == std::string::npos) break;
+        pos = comma + 1;
+    }
+}
+
+std::string windowTitle() {
+    std::string title = platform::utf8ToCp1252(platform::executablePath());
+    if (title.size() > 79) title.resize(79);
+    return title;
+}
+
+void writeScreenBlock() {
+    platform::transcriptEvent("screen");
+    for (int row = 1; row <= consoleRows; ++row) {
+        std::string line(consoleColumns, ' ');
+        for (int column = 1; column <= consoleColumns; ++column)
+            line[static_cast<size_t>(column - 1)] = static_cast<char>(screenCharAt(column, row));
+        platform::transcriptRawLine(line);
+    }
+}
+
+void paintPass(const platform::Event& e) {
+    State& s = st();
+    if (!cellsAllocated() || s.metrics.cellWidth <= 0 || s.metrics.cellHeight <= 0) return;
+    s.painting = true;
+    int cw = s.metrics.cellWidth, ch = s.metrics.cellHeight;
+    int firstColumn = std::max(0, e.x / cw);
+    int endColumn = std::min(consoleColumns, (e.x + e.w + cw - 1) / cw);
+    int firstRow = std::max(0, e.y / ch);
+    int endRow = std::min(consoleRows, (e.y + e.h + ch - 1) / ch);
+    for (int row = firstRow; row < endRow; ++row) drawCells(firstColumn, endColumn, row);
+    s.painting = false;
+    s.needsPresent = true;
+}
+
+void paintWholeWindow() {
+    State& s = st();
+    s.invalid = false;
+    platform::Event all;
+    all.w = consoleColumns * s.metrics.cellWidth;
+    all.h = consoleRows * s.metrics.cellHeight;
+    paintPass(all);
+}
+
+void presentIfNeeded() {
+    State& s = st();
+    if (s.invalid && s.open) paintWholeWindow();
+    if (!s.needsPresent || !s.open) return;
+    s.needsPresent = false;
+    platform::backend().present();
+}
+
+}  // namespace
+
+void openConsoleWindow() {
+    State& s = st();
+    if (s.open || s.opening || s.closing) return;
+    s.opening = true;
+    uint8_t map[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    readColourMap(consoleSetting("VIDEO", "TABCORES", "0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15"),
+                  map);
+    setColourMap(map);
+    setFixedColours(firstLetterIs(consoleSetting("VIDEO", "CORESFIXAS", "N"), 'S'));
+    s.legacyCursor = !firstLetterIs(consoleSetting("VIDEO", "CURSORLEGADO", "S"), 'N');
+    setFastScroll(firstLetterIs(consoleSetting("VIDEO", "LENTO", "N"), 'S'));
+    int background = decimalOr(consoleSetting("VIDEO", "CORFUNDO", "0"), 0);
+    int foreground = decimalOr(consoleSetting("VIDEO", "CORLETRA", "15"), 7);
+    uint8_t attr = static_cast<uint8_t>((background * 16 + foreground) & 0xFF);
+    std::string mode = consoleSetting("BRAILLE", "MODO", "0");
+    int brailleMode = mode.empty() ? 0 : static_cast<unsigned char>(mode[0]) & 3;
+
+    auto& b = platform::backend();
+    int workWidth = 0, workHeight = 0;
+    b.workArea(workWidth, workHeight);
+    s.fontSettings.face = consoleSetting("VIDEO", "FONTE", "Lucida Console");
+    s.fontSettings.width =
+        decimalOr(consoleSetting("VIDEO", "LARGURALETRA", ""), workWidth * 13 / 1024);
+    s.fontSettings.height =
+        decimalOr(consoleSetting("VIDEO", "ALTURALETRA", ""), workHeight * 28 / 734);
+    s.fontSettings.weight =
+        0;  // nothing sets a weight before the settings are read, so PESOLETRA stays unused
+    s.maximise = !firstLetterIs(consoleSetting("VIDEO", "CANTOTELA", "SIM"), 'S');
+
+    platform::FontMetrics fm;
+    s.font = b.openFont(
+        {s.fontSettings.face, s.fontSettings.height, s.fontSettings.width, s.fontSettings.weight},
+        fm);
+    if (s.font == platform::noFont)
+        s.font = b.openFont({"monospace", 0, 0, 0}, fm);  // stock fixed-pitch font
+    s.metrics = {std::max(1, fm.cellWidth), std::max(1, fm.cellHeight), fm.ascent, fm.overhang};
+
+    platform::WindowRequest request{windowTitle(), consoleColumns * s.metrics.cellWidth,
+                                    consoleRows * s.metrics.cellHeight, s.maximise};
+    allocateCells(attr);
+    if (!b.openWindow(request)) {
+        b.messageBox("Kirano", "N\xe3o foi poss\xedvel abrir a janela do console.");
+        releaseCells();
+        s.opening = false;
+        std::exit(1);
+    }
+    s.open = true;
+    s.opening = false;
+    s.focus = b.hasFocus();
+    repaintNow();
+    setBrailleKeyMode(brailleMode);
+}
+
+bool consoleIsOpen() {
+    return st().open;
+}
+
+void closeConsole(int status) {
+    State& s = st();
+    s.closing = true;
+    if (s.open) {
+        if (s.focus && s.waitingForKey) hideCaret();
+        discardKeys();
+        if (platform::transcriptActive()) writeScreenBlock();
+        auto& b = platform::backend();
+        if (s.font != platform::noFont) b.closeFont(s.font);
+        s.font = platform::noFont;
+        b.closeWindow();
+        releaseCells();
+        s.open = false;
+    } else if (platform::transcriptActive()) {
+        writeScreenBlock();
+    }
+    platform::transcriptEvent("end", std::to_string(status));
+    while (!s.finalisers.empty()) {
+        auto finalise = s.finalisers.back();
+        s.finalisers.pop_back();
+        finalise();
+    }
+    platform::transcriptClose();
+    ProgramExit programExit = s.programExit;
+    s.closing = false;
+    if (programExit) programExit(status);
+    std::exit(status);
+}
+
+void handleEvent(const platform::Event& e) {
+    using platform::EventType;
+    State& s = st();
+    switch (e.type) {
+        case EventType::paint:
+            paintPass(e);
+            break;
+        case EventType::focusGained:
+            s.focus = true;
+            if (s.waitingForKey) showCaret();
+            keyboardFocusGained(e.buttonsHeld);
+            break;
+        case EventType::focusLost:
+            if (s.waitingForKey) hideCaret();
+            s.focus = false;
+            keyboardFocusLost();
+            break;
+        case EventType::closeRequest:
+            if (!s.closing) closeConsole(0);
+            break;
+        case EventType::keyDown: {
+            // Alt combinations are system keys: only Alt+Left and Alt+Right are
+            // translated while Ctrl+Break is active; Alt+F4 closes the window.
+            bool systemKey = (e.mods & platform::modAlt) && !(e.mods & platform::modCtrl);
+            bool leftOrRight = e.key == platform::keyLeft || e.key == platform::keyRight;
+            if (systemKey && breakKeyActive() && !leftOrRight) {
+                if (e.key == platform::keyF1 + 3 && !s.closing) closeConsole(0);
+                break;
+            }
+            translateKeyDown(e.key, e.mods);
+            break;
+        }
+        case EventType::keyUp:
+            translateKeyUp(e.key, e.mods);
+            break;
+        case EventType::character:
+            translateChar(e.ch, e.mods);
+            break;
+        case EventType::mouseDown:
+        case EventType::wheel:
+            translateMouse(e);
+            break;
+        case EventType::audioDone:
+            if (s.waveDone) s.waveDone(e.a, e.b);
+            break;
+        case EventType::screenRequest:
+            writeScreenBlock();
+            break;
+        case EventType::wakeUp:
+        case EventType::none:
+            break;
+    }
+}
+
+void pumpAllMessages() {
+    platform::Event e;
+    while (platform::pollEvent(e)) handleEvent(e);
+    presentIfNeeded();
+}
+
+void pumpWindowMessages() {
+    pumpAllMessages();
+}
+
+void waitAndPump(int timeoutMs) {
+    presentIfNeeded();
+    platform::Event e;
+    if (platform::waitEvent(e, timeoutMs)) handleEvent(e);
+    pumpAllMessages();
+}
+
+void delayMs(uint16_t milliseconds) {
+    presentIfNeeded();
+    platform::sleepMs(milliseconds);
+    pumpAllMessages();
+    pumpWindowMessages();
+}
+
+void copyToClipboard(const std::string& text) {
+    platform::backend().setClipboard(text.substr(0, text.find('\0')));
+}
+
+void pasteFromClipboard(char* destination, size_t size) {
+    if (size == 0) return;
+    std::string text;
+    if (!platform::backend().getClipboard(text)) {
+        destination[0] = 0;
+        return;
+    }
+    size_t n = std::min(size - 1, text.size());
+    std::memcpy(destination, text.data(), n);
+    destination[n] = 0;
+}
+
+void getDate(uint16_t& year, uint16_t& month, uint16_t& day, uint16_t& dayOfWeek) {
+    platform::Date d;
+    platform::TimeOfDay t;
+    platform::backend().localDateTime(d, t);
+    year = d.year;
+    month = d.month;
+    day = d.day;
+    dayOfWeek = d.dayOfWeek;
+}
+
+void getTime(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& hundredths) {
+    platform::Date d;
+    platform::TimeOfDay t;
+    platform::backend().localDateTime(d, t);
+    hour = t.hour;
+    minute = t.minute;
+    second = t.second;
+    hundredths = static_cast<uint16_t>(t.milliseconds / 10);
+}
+
+void showCaret() {
+    State& s = st();
+    const CellMetrics& m = s.metrics;
+    int x = (whereX() - 1) * m.cellWidth;
+    int rowTop = (whereY() - 1) * m.cellHeight;
+    if (s.legacyCursor)
+        platform::backend().setCaret(true, x, rowTop + m.cellAscent, m.cellWidth, 2);
+    else
+        platform::backend().setCaret(true, x, rowTop + m.cellAscent + 2 - m.cellHeight, 2,
+                                     m.cellHeight);
+}
+
+void hideCaret() {
+    platform::backend().setCaret(false, 0, 0, 0, 0);
+}
+
+static BeepSound beepSound = nullptr;
+void setBeepSound(BeepSound sound) {
+    beepSound = sound;
+}
+
+void beep() {
+    platform::transcriptEvent("beep");
+    if (beepSound) beepSound();
+}
+
+const CellMetrics& cellMetrics() {
+    return st().metrics;
+}
+platform::FontHandle consoleFont() {
+    return st().font;
+}
+const ConsoleFontSettings& consoleFontSettings() {
+    return st().fontSettings;
+}
+bool legacyCursor() {
+    return st().legacyCursor;
+}
+bool maximiseWindow() {
+    return st().maximise;
+}
+bool isPainting() {
+    return st().painting;
+}
+bool windowHasFocus() {
+    return st().focus;
+}
+bool waitingForKey() {
+    return st().waitingForKey;
+}
+void setWaitingForKey(bool waiting) {
+    st().waitingForKey = waiting;
+}
+
+void invalidateWindow() {
+    st().invalid = true;
+}
+
+void repaintNow() {
+    st().needsPresent = true;
+    presentIfNeeded();
+}
+
+void requestPresent() {
+    st().needsPresent = true;
+}
+bool windowIsActive() {
+    return platform::backend().hasFocus();
+}
+bool windowBottomIsOnScreen() {
+    return true;
+}
+
+void setWaveDoneHandler(WaveDoneHandler handler) {
+    st().waveDone = handler;
+}
+void atConsoleClose(void (*finalise)()) {
+    st().finalisers.push_back(finalise);
+}
+void setProgramExit(ProgramExit exitFunction) {
+    st().programExit = exitFunction;
+}
+
+void resetConsole() {
+    State& s = st();
+    if (s.open) {
+        auto& b = platform::backend();
+        if (s.font != platform::noFont) b.closeFont(s.font);
+        b.closeWindow();
+    }
+    ProgramExit keepExit = s.programExit;
+    s = State{};
+    s.programExit = keepExit;
+    resetScreen();
+    resetKeyboard();
+}
+
+}  // namespace console

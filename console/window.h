@@ -1,0 +1,95 @@
+// The console window: settings, font and cell metrics, the event handling that
+// turns platform events into painting, focus changes and key codes, the message
+// pump every wait runs, and the one way out of the program (closeConsole).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace console {
+
+struct CellMetrics {
+    int cellWidth = 0;
+    int cellHeight = 0;
+    int cellAscent = 0;
+    int cellOverhang = 0;
+};
+
+struct ConsoleFontSettings {
+    std::string face;
+    int height = 0;
+    int width = 0;
+    int weight = 0;
+};
+
+extern const char* const settingsFileName;  // "Kirano.ini"
+
+// Creates the window on first use: reads the console settings, makes the font,
+// opens the window, sets the braille keyboard mode from the settings.
+void openConsoleWindow();
+bool consoleIsOpen();
+
+// Discards waiting keys, removes the window, runs every module's finalisation
+// and ends the program. Never returns.
+[[noreturn]] void closeConsole(int status = 0);
+
+// Sleeps, then processes every pending event.
+void delayMs(uint16_t milliseconds);
+void pumpAllMessages();
+void pumpWindowMessages();
+// Waits for the next event (any), handles it, then handles all pending ones.
+void waitAndPump(int timeoutMs = -1);
+
+void copyToClipboard(const std::string& text);
+// Copies at most size - 1 characters, always zero-terminated; size 0 or no
+// clipboard leaves the destination unchanged.
+void pasteFromClipboard(char* destination, size_t size);
+
+void getDate(uint16_t& year, uint16_t& month, uint16_t& day, uint16_t& dayOfWeek);
+void getTime(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& hundredths);
+
+void showCaret();
+void hideCaret();
+// The system's default beep: noted in the transcript and played by the sound
+// output once it has registered its beep.
+void beep();
+using BeepSound = void (*)();
+void setBeepSound(BeepSound sound);
+
+const CellMetrics& cellMetrics();
+platform::FontHandle consoleFont();
+const ConsoleFontSettings& consoleFontSettings();
+bool legacyCursor();
+bool maximiseWindow();
+bool isPainting();
+bool windowHasFocus();
+bool waitingForKey();
+void setWaitingForKey(bool waiting);
+
+// Drawing helpers for the screen and the large-print echo.
+void invalidateWindow();
+void repaintNow();
+void requestPresent();
+bool windowIsActive();
+bool windowBottomIsOnScreen();
+
+// The sound output's handler for finished audio blocks.
+using WaveDoneHandler = void (*)(uint32_t device, uint32_t block);
+void setWaveDoneHandler(WaveDoneHandler handler);
+
+// Module finalisation, run in reverse order of registration by closeConsole.
+void atConsoleClose(void (*finalise)());
+
+// What ends the process; tests replace it so that closeConsole can be observed.
+using ProgramExit = void (*)(int status);
+void setProgramExit(ProgramExit exitFunction);
+
+// Handles one platform event as the window procedure does.
+void handleEvent(const platform::Event& event);
+
+// Back to the state before the first window (tests).
+void resetConsole();
+
+}  // namespace console

@@ -1,0 +1,414 @@
+// The headless platform: a virtual clock, scripted input, an in-memory clipboard
+// and a record of what would have been drawn. Waiting jumps the clock to the
+// next scheduled thing; a key without a wait arrives when the program is idle.
+#include <algorithm>
+#include <ctime>
+#include <deque>
+#include <map>
+
+#include "platform/headless/headless.h"
+
+namespace platform::headless {
+
+namespace {
+
+// Close the window this long after the last key when the program never idles.
+constexpr uint64_t closeAfterLastKeyMs = 60000;
+constexpr size_t drawLogLimit = 8192;
+
+struct Scheduled {
+    uint64_t at;
+    uint64_t order;
+    Event event;
+    bool busy;
+};
+
+struct State {
+    uint64_t now = 0;
+    std::deque<Event> queue;
+    std::vector<Scheduled> scheduled;
+    uint64_t scheduleOrder = 0;
+    std::vector<ScriptEntry> script;
+    size_t next = 0;
+    uint64_t lastKeyAt = 0;
+    bool closeSent = false;
+    bool wakeUp = false;
+    std::tm wallStart{};
+    int wallStartMs = 0;
+    bool window = false;
+    WindowRequest windowRequest;
+    std::string title;
+    std::map<FontHandle, FontRequest> fonts;
+    FontHandle nextFont = 1;
+    std::vector<DrawnText> text;
+    std::vector<FilledRect> rects;
+    CaretState caret{};
+    std::string clipboard;
+    bool hasClipboard = false;
+    int presents = 0;
+    int workWidth = 1024, workHeight = 734;
+    bool focus = true;
+};
+
+void initWallClock(State& s);
+
+State& st() {
+    static State s = [] {
+        State fresh;
+        initWallClock(fresh);
+        return fresh;
+    }();
+    return s;
+}
+
+void initWallClock(State& s) {
+    s.wallStart = std::tm{};
+    s.wallStart.tm_year = 2026 - 1900;
+    s.wallStart.tm_mon = 0;
+    s.wallStart.tm_mday = 5;
+    s.wallStart.tm_hour = 10;
+    s.wallStart.tm_isdst = -1;
+    s.wallStartMs = 0;
+}
+
+bool busyAhead(const State& s) {
+    return std::any_of(s.scheduled.begin(), s.scheduled.end(),
+                       [&](const Scheduled& x) { return x.busy && x.at > s.now; });
+}
+
+// Moves every scheduled event that is due into the queue, in time order.
+void fireDue(State& s) {
+    std::stable_sort(s.scheduled.begin(), s.scheduled.end(),
+                     [](const Scheduled& a, const Scheduled& b) {
+                         return a.at != b.at ? a.at < b.at : a.order < b.order;
+                     });
+    size_t n = 0;
+    while (n < s.scheduled.size() && s.scheduled[n].at <= s.now)
+        s.queue.push_back(s.scheduled[n++].event);
+    s.scheduled.erase(s.scheduled.begin(), s.scheduled.begin() + static_cast<long>(n));
+}
+
+void deliverEntry(State& s) {
+    const ScriptEntry& e = s.script[s.next++];
+    if (e.kind == ScriptEntry::Kind::screen) {
+        Event ev;
+        ev.type = EventType::screenRequest;
+        s.queue.push_back(ev);
+        return;
+    }
+    for (const Event& ev : eventsForEntry(e)) s.queue.push_back(ev);
+    s.lastKeyAt = s.now;
+}
+
+// When the next timed script entry is due, if the next entry is timed.
+bool timedEntryAt(const State& s, uint64_t& at) {
+    if (s.next >= s.script.size() || s.script[s.next].delayMs < 0) return false;
+    at = s.lastKeyAt + static_cast<uint64_t>(s.script[s.next].delayMs);
+    return true;
+}
+
+void deliverTimedEntries(State& s) {
+    uint64_t at;
+    while (timedEntryAt(s, at) && at <= s.now) {
+        uint64_t keep = s.now;
+        s.now = at;  // the key arrived at its own time, even if the program slept past it
+        deliverEntry(s);
+        s.now = keep;
+    }
+}
+
+void sendClose(State& s) {
+    Event ev;
+    ev.type = EventType::closeRequest;
+    s.queue.push_back(ev);
+    s.closeSent = true;
+}
+
+bool popQueue(State& s, Event& out) {
+    if (s.queue.empty()) return false;
+    out = s.queue.front();
+    s.queue.pop_front();
+    return true;
+}
+
+bool headlessPoll(Event& out) {
+    State& s = st();
+    fireDue(s);
+    deliverTimedEntries(s);
+    if (s.wakeUp) {
+        s.wakeUp = false;
+        Event ev;
+        ev.type = EventType::wakeUp;
+        s.queue.push_back(ev);
+    }
+    return popQueue(s, out);
+}
+
+bool headlessWait(Event& out, int timeoutMs) {
+    State& s = st();
+    uint64_t deadline = timeoutMs < 0 ? UINT64_MAX : s.now + static_cast<uint64_t>(timeoutMs);
+    for (;;) {
+        if (headlessPoll(out)) return true;
+        bool idle = !busyAhead(s);
+        if (idle && s.next < s.script.size() && s.script[s.next].delayMs < 0) {
+            deliverEntry(s);
+            continue;
+        }
+        bool scriptOver = s.next >= s.script.size();
+        if (idle && scriptOver && !s.closeSent) {
+            sendClose(s);
+            continue;
+        }
+        // Nothing to hand out now: jump to the next thing that happens.
+        uint64_t next = deadline;
+        for (const Scheduled& x : s.scheduled) next = std::min(next, x.at);
+        uint64_t at;
+        if (timedEntryAt(s, at)) next = std::min(next, at);
+        if (scriptOver && !s.closeSent) next = std::min(next, s.lastKeyAt + closeAfterLastKeyMs);
+        if (next == UINT64_MAX) {
+            // A wait with nothing left to come: the program would hang, so close it.
+            sendClose(s);
+            continue;
+        }
+        s.now = std::max(s.now, next);
+        if (scriptOver && !s.closeSent && s.now >= s.lastKeyAt + closeAfterLastKeyMs) sendClose(s);
+        if (headlessPoll(out)) return true;
+        if (s.now >= deadline) return false;
+    }
+}
+
+void headlessPostWakeUp() {
+    st().wakeUp = true;
+}
+
+void headlessSleep(uint32_t ms) {
+    State& s = st();
+    s.now += ms;
+    fireDue(s);
+    deliverTimedEntries(s);
+    uint64_t close = s.lastKeyAt + closeAfterLastKeyMs;
+    if (s.next >= s.script.size() && !s.closeSent && s.now >= close) sendClose(s);
+}
+
+uint64_t headlessNow() {
+    return st().now;
+}
+
+void headlessDateTime(Date& date, TimeOfDay& time) {
+    State& s = st();
+    std::tm t = s.wallStart;
+    uint64_t ms = s.now + static_cast<uint64_t>(s.wallStartMs);
+    t.tm_sec += static_cast<int>(ms / 1000);
+    std::mktime(&t);  // normalises the fields and sets the weekday
+    date = {static_cast<uint16_t>(t.tm_year + 1900), static_cast<uint16_t>(t.tm_mon + 1),
+            static_cast<uint16_t>(t.tm_mday), static_cast<uint16_t>(t.tm_wday)};
+    time = {static_cast<uint16_t>(t.tm_hour), static_cast<uint16_t>(t.tm_min),
+            static_cast<uint16_t>(t.tm_sec), static_cast<uint16_t>(ms % 1000)};
+}
+
+void headlessWorkArea(int& w, int& h) {
+    w = st().workWidth;
+    h = st().workHeight;
+}
+
+bool headlessOpenWindow(const WindowRequest& request) {
+    State& s = st();
+    s.window = true;
+    s.windowRequest = request;
+    s.title = request.title;
+    Event paint;
+    paint.type = EventType::paint;
+    paint.w = request.width;
+    paint.h = request.height;
+    s.queue.push_back(paint);
+    if (s.focus) {
+        Event focus;
+        focus.type = EventType::focusGained;
+        s.queue.push_back(focus);
+    }
+    return true;
+}
+
+void headlessCloseWindow() {
+    State& s = st();
+    s.window = false;
+    s.caret = {};
+}
+
+void headlessSetTitle(const std::string& title) {
+    st().title = title;
+}
+
+// Fixed metrics so that layouts are reproducible: 10 x 20 pixels a cell unless asked otherwise.
+FontHandle headlessOpenFont(const FontRequest& request, FontMetrics& m) {
+    State& s = st();
+    m.cellHeight = request.height > 0 ? request.height : 20;
+    m.cellWidth = request.width > 0 ? request.width : m.cellHeight / 2;
+    m.ascent = m.cellHeight * 4 / 5;
+    m.overhang = 0;
+    FontHandle h = s.nextFont++;
+    s.fonts[h] = request;
+    return h;
+}
+
+void headlessCloseFont(FontHandle font) {
+    st().fonts.erase(font);
+}
+
+template <typename T>
+void keepBounded(std::vector<T>& log) {
+    if (log.size() > drawLogLimit)
+        log.erase(log.begin(), log.begin() + static_cast<long>(log.size() / 2));
+}
+
+void headlessDrawText(FontHandle font, int x, int y, const uint8_t* text, int count, Rgb fg,
+                      Rgb bg) {
+    State& s = st();
+    s.text.push_back({font, x, y,
+                      std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(count)),
+                      fg, bg});
+    keepBounded(s.text);
+}
+
+void headlessFillRect(int x, int y, int w, int h, Rgb colour) {
+    State& s = st();
+    s.rects.push_back({x, y, w, h, colour});
+    keepBounded(s.rects);
+}
+
+void headlessScrollUp(int, int, int, int, int) {}
+
+void headlessInvalidate() {
+    State& s = st();
+    if (!s.window) return;
+    Event paint;
+    paint.type = EventType::paint;
+    paint.w = s.windowRequest.width;
+    paint.h = s.windowRequest.height;
+    s.queue.push_back(paint);
+}
+
+void headlessPresent() {
+    ++st().presents;
+}
+
+void headlessSetCaret(bool visible, int x, int y, int w, int h) {
+    st().caret = {visible, x, y, w, h};
+}
+
+bool headlessHasFocus() {
+    return st().window && st().focus;
+}
+
+bool headlessSetClipboard(const std::string& text) {
+    st().clipboard = text;
+    st().hasClipboard = true;
+    return true;
+}
+
+bool headlessGetClipboard(std::string& text) {
+    if (!st().hasClipboard) return false;
+    text = st().clipboard;
+    return true;
+}
+
+void headlessMessageBox(const std::string& title, const std::string& text) {
+    std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+}
+
+const Backend table = {
+    "headless",           headlessPoll,         headlessWait,       headlessPostWakeUp,
+    headlessSleep,        headlessNow,          headlessDateTime,   headlessWorkArea,
+    headlessOpenWindow,   headlessCloseWindow,  headlessSetTitle,   headlessOpenFont,
+    headlessCloseFont,    headlessDrawText,     headlessFillRect,   headlessScrollUp,
+    headlessInvalidate,   headlessPresent,      headlessSetCaret,   headlessHasFocus,
+    headlessSetClipboard, headlessGetClipboard, headlessMessageBox,
+};
+
+}  // namespace
+
+void reset() {
+    st() = State{};
+    initWallClock(st());
+}
+
+void setScript(std::vector<ScriptEntry> entries) {
+    State& s = st();
+    s.script = std::move(entries);
+    s.next = 0;
+    s.lastKeyAt = s.now;
+    s.closeSent = false;
+}
+
+bool scriptDone() {
+    return st().next >= st().script.size();
+}
+
+void injectEvent(const Event& event) {
+    st().queue.push_back(event);
+}
+
+void scheduleEvent(uint64_t atMs, const Event& event, bool busy) {
+    State& s = st();
+    s.scheduled.push_back({atMs, s.scheduleOrder++, event, busy});
+}
+
+void setWallClock(int year, int month, int day, int hour, int minute, int second, int millisecond) {
+    State& s = st();
+    s.wallStart = std::tm{};
+    s.wallStart.tm_year = year - 1900;
+    s.wallStart.tm_mon = month - 1;
+    s.wallStart.tm_mday = day;
+    s.wallStart.tm_hour = hour;
+    s.wallStart.tm_min = minute;
+    s.wallStart.tm_sec = second;
+    s.wallStart.tm_isdst = -1;
+    s.wallStartMs = millisecond;
+}
+
+const std::vector<DrawnText>& drawnText() {
+    return st().text;
+}
+const std::vector<FilledRect>& filledRects() {
+    return st().rects;
+}
+void clearDrawLog() {
+    st().text.clear();
+    st().rects.clear();
+}
+CaretState caret() {
+    return st().caret;
+}
+bool windowOpen() {
+    return st().window;
+}
+WindowRequest lastWindowRequest() {
+    return st().windowRequest;
+}
+std::string windowTitle() {
+    return st().title;
+}
+FontRequest fontRequest(FontHandle font) {
+    auto it = st().fonts.find(font);
+    return it == st().fonts.end() ? FontRequest{} : it->second;
+}
+int presentCount() {
+    return st().presents;
+}
+void setWorkArea(int width, int height) {
+    st().workWidth = width;
+    st().workHeight = height;
+}
+void setFocus(bool focus) {
+    st().focus = focus;
+}
+
+}  // namespace platform::headless
+
+namespace platform {
+
+const Backend* headlessBackend() {
+    return &headless::table;
+}
+
+}  // namespace platform

@@ -1,0 +1,570 @@
+// The real platform: one SDL window whose cells are drawn with a monospace
+// TrueType font. Everything is drawn into a canvas surface and copied to the
+// window on present, so that partial updates and pixel scrolls stay cheap.
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <map>
+#include <unordered_map>
+
+#include "platform/cp1252.h"
+#include "platform/keyevents.h"
+#include "platform/platform.h"
+
+namespace platform {
+
+namespace {
+
+struct Font {
+    TTF_Font* ttf = nullptr;
+    int advance = 0;
+    int height = 0;
+    // Rendered glyphs by character and colours.
+    std::unordered_map<uint64_t, SDL_Surface*> glyphs;
+};
+
+struct State {
+    bool videoReady = false;
+    bool ttfReady = false;
+    Uint32 wakeUpEvent = 0;
+    SDL_Window* window = nullptr;
+    SDL_Surface* canvas = nullptr;
+    std::deque<Event> pending;
+    std::map<FontHandle, Font> fonts;
+    FontHandle nextFont = 1;
+    bool caretVisible = false;
+    SDL_Rect caret{};
+};
+
+State& st() {
+    static State s;
+    return s;
+}
+
+bool ensureVideo() {
+    State& s = st();
+    if (s.videoReady) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    s.wakeUpEvent = SDL_RegisterEvents(1);
+    SDL_StartTextInput();
+    s.videoReady = true;
+    return true;
+}
+
+bool ensureTtf() {
+    State& s = st();
+    if (!s.ttfReady) s.ttfReady = TTF_Init() == 0;
+    return s.ttfReady;
+}
+
+uint8_t modsOf(Uint16 sdlMods) {
+    uint8_t m = 0;
+    if (sdlMods & KMOD_SHIFT) m |= modShift;
+    if (sdlMods & KMOD_CTRL) m |= modCtrl;
+    if (sdlMods & KMOD_ALT) m |= modAlt;
+    if (sdlMods & KMOD_MODE) m |= modCtrl | modAlt;  // AltGr stands for Ctrl+Alt, as on Windows
+    return m;
+}
+
+uint16_t keyOf(SDL_Keycode k, uint8_t mods) {
+    if (k >= SDLK_a && k <= SDLK_z) return static_cast<uint16_t>('A' + (k - SDLK_a));
+    if (k >= SDLK_0 && k <= SDLK_9) return static_cast<uint16_t>(k);
+    if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<uint16_t>(keyF1 + (k - SDLK_F1));
+    switch (k) {
+        case SDLK_BACKSPACE:
+            return keyBackspace;
+        case SDLK_TAB:
+            return keyTab;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return keyEnter;
+        case SDLK_ESCAPE:
+            return keyEscape;
+        case SDLK_SPACE:
+            return keySpace;
+        case SDLK_INSERT:
+            return keyInsert;
+        case SDLK_DELETE:
+            return keyDelete;
+        case SDLK_HOME:
+            return keyHome;
+        case SDLK_END:
+            return keyEnd;
+        case SDLK_PAGEUP:
+            return keyPageUp;
+        case SDLK_PAGEDOWN:
+            return keyPageDown;
+        case SDLK_UP:
+            return keyUp;
+        case SDLK_DOWN:
+            return keyDown;
+        case SDLK_LEFT:
+            return keyLeft;
+        case SDLK_RIGHT:
+            return keyRight;
+        case SDLK_PAUSE:
+            return (mods & modCtrl) ? keyBreak : keyOther;
+        case SDLK_CANCEL:
+            return keyBreak;
+        default:
+            return keyOther;
+    }
+}
+
+// Keypad keys without NumLock act as the cursor keys they are labelled with.
+SDL_Keycode keypadAsCursor(const SDL_Keysym& sym) {
+    if (sym.mod & KMOD_NUM) return sym.sym;
+    switch (sym.sym) {
+        case SDLK_KP_8:
+            return SDLK_UP;
+        case SDLK_KP_2:
+            return SDLK_DOWN;
+        case SDLK_KP_4:
+            return SDLK_LEFT;
+        case SDLK_KP_6:
+            return SDLK_RIGHT;
+        case SDLK_KP_7:
+            return SDLK_HOME;
+        case SDLK_KP_1:
+            return SDLK_END;
+        case SDLK_KP_9:
+            return SDLK_PAGEUP;
+        case SDLK_KP_3:
+            return SDLK_PAGEDOWN;
+        case SDLK_KP_0:
+            return SDLK_INSERT;
+        case SDLK_KP_PERIOD:
+            return SDLK_DELETE;
+        default:
+            return sym.sym;
+    }
+}
+
+void paintAll(State& s) {
+    if (!s.canvas) return;
+    Event e;
+    e.type = EventType::paint;
+    e.w = s.canvas->w;
+    e.h = s.canvas->h;
+    s.pending.push_back(e);
+}
+
+// Turns one SDL event into ours (none, one, or a key-down with its character).
+void translate(const SDL_Event& ev) {
+    State& s = st();
+    Event e;
+    switch (ev.type) {
+        case SDL_KEYDOWN: {
+            uint8_t mods = modsOf(ev.key.keysym.mod);
+            uint16_t key = keyOf(keypadAsCursor(ev.key.keysym), mods);
+            e.type = EventType::keyDown;
+            e.key = key;
+            e.mods = mods;
+            s.pending.push_back(e);
+            if (int ch = controlCharacterFor(key, mods); ch >= 0) {
+                Event c;
+                c.type = EventType::character;
+                c.ch = static_cast<uint8_t>(ch);
+                c.mods = mods;
+                s.pending.push_back(c);
+            }
+            return;
+        }
+        case SDL_KEYUP: {
+            uint8_t mods = modsOf(ev.key.keysym.mod);
+            e.type = EventType::keyUp;
+            e.key = keyOf(keypadAsCursor(ev.key.keysym), mods);
+            e.mods = mods;
+            s.pending.push_back(e);
+            return;
+        }
+        case SDL_TEXTINPUT: {
+            uint8_t mods = modsOf(static_cast<Uint16>(SDL_GetModState()));
+            std::string_view text(ev.text.text);
+            size_t pos = 0;
+            while (pos < text.size()) {
+                int ch = unicodeToCp1252(nextUtf8(text, pos));
+                if (ch < 32) continue;  // nothing a cp1252 screen can show
+                Event c;
+                c.type = EventType::character;
+                c.ch = static_cast<uint8_t>(ch);
+                c.mods = mods;
+                s.pending.push_back(c);
+            }
+            return;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+            e.type = EventType::mouseDown;
+            if (ev.button.button == SDL_BUTTON_LEFT)
+                e.button = MouseButton::left;
+            else if (ev.button.button == SDL_BUTTON_RIGHT)
+                e.button = MouseButton::right;
+            else if (ev.button.button == SDL_BUTTON_MIDDLE)
+                e.button = MouseButton::middle;
+            else
+                return;
+            s.pending.push_back(e);
+            return;
+        case SDL_MOUSEWHEEL: {
+            int dy = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.y : ev.wheel.y;
+            e.type = EventType::wheel;
+            e.delta = dy * 120;
+            s.pending.push_back(e);
+            return;
+        }
+        case SDL_WINDOWEVENT:
+            switch (ev.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    e.type = EventType::focusGained;
+                    e.buttonsHeld = SDL_GetMouseState(nullptr, nullptr) != 0;
+                    s.pending.push_back(e);
+                    return;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    e.type = EventType::focusLost;
+                    s.pending.push_back(e);
+                    return;
+                case SDL_WINDOWEVENT_CLOSE:
+                    e.type = EventType::closeRequest;
+                    s.pending.push_back(e);
+                    return;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    paintAll(s);
+                    return;
+                default:
+                    return;
+            }
+        case SDL_QUIT:
+            e.type = EventType::closeRequest;
+            s.pending.push_back(e);
+            return;
+        default:
+            if (ev.type == s.wakeUpEvent && s.wakeUpEvent != 0) {
+                e.type = ev.user.code == 1 ? EventType::audioDone : EventType::wakeUp;
+                e.a = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ev.user.data1));
+                e.b = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ev.user.data2));
+                s.pending.push_back(e);
+            }
+            return;
+    }
+}
+
+bool takePending(Event& out) {
+    State& s = st();
+    if (s.pending.empty()) return false;
+    out = s.pending.front();
+    s.pending.pop_front();
+    return true;
+}
+
+bool sdlPoll(Event& out) {
+    if (takePending(out)) return true;
+    if (!ensureVideo()) return false;
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+        translate(ev);
+        if (takePending(out)) return true;
+    }
+    return false;
+}
+
+bool sdlWait(Event& out, int timeoutMs) {
+    if (takePending(out)) return true;
+    if (!ensureVideo()) return false;
+    Uint64 start = SDL_GetTicks64();
+    for (;;) {
+        int left = -1;
+        if (timeoutMs >= 0) {
+            Uint64 elapsed = SDL_GetTicks64() - start;
+            if (elapsed >= static_cast<Uint64>(timeoutMs)) return sdlPoll(out);
+            left = static_cast<int>(static_cast<Uint64>(timeoutMs) - elapsed);
+        }
+        SDL_Event ev;
+        int got = left < 0 ? SDL_WaitEvent(&ev) : SDL_WaitEventTimeout(&ev, left);
+        if (!got) return takePending(out);
+        translate(ev);
+        if (takePending(out)) return true;
+    }
+}
+
+void sdlPostWakeUp() {
+    State& s = st();
+    if (!s.videoReady || s.wakeUpEvent == 0) return;
+    SDL_Event ev{};
+    ev.type = s.wakeUpEvent;
+    SDL_PushEvent(&ev);
+}
+
+void sdlSleep(uint32_t ms) {
+    SDL_Delay(ms);
+}
+
+uint64_t sdlNow() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
+}
+
+void sdlDateTime(Date& date, TimeOfDay& time) {
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    std::tm t;
+    localtime_r(&ts.tv_sec, &t);
+    date = {static_cast<uint16_t>(t.tm_year + 1900), static_cast<uint16_t>(t.tm_mon + 1),
+            static_cast<uint16_t>(t.tm_mday), static_cast<uint16_t>(t.tm_wday)};
+    time = {static_cast<uint16_t>(t.tm_hour), static_cast<uint16_t>(t.tm_min),
+            static_cast<uint16_t>(t.tm_sec), static_cast<uint16_t>(ts.tv_nsec / 1000000)};
+}
+
+void sdlWorkArea(int& w, int& h) {
+    w = 1024;
+    h = 734;
+    if (!ensureVideo()) return;
+    SDL_Rect r;
+    if (SDL_GetDisplayUsableBounds(0, &r) == 0 && r.w > 0 && r.h > 0) {
+        w = r.w;
+        h = r.h;
+    }
+}
+
+bool sdlOpenWindow(const WindowRequest& request) {
+    State& s = st();
+    if (!ensureVideo()) return false;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | (request.maximised ? SDL_WINDOW_MAXIMIZED : 0);
+    std::string title = cp1252ToUtf8(request.title);
+    s.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                request.width, request.height, flags);
+    if (!s.window) return false;
+    s.canvas = SDL_CreateRGBSurfaceWithFormat(0, request.width, request.height, 32,
+                                              SDL_PIXELFORMAT_ARGB8888);
+    if (!s.canvas) return false;
+    SDL_FillRect(s.canvas, nullptr, SDL_MapRGB(s.canvas->format, 0, 0, 0));
+    SDL_RaiseWindow(s.window);
+    paintAll(s);
+    return true;
+}
+
+void releaseGlyphs(Font& f) {
+    for (auto& g : f.glyphs) SDL_FreeSurface(g.second);
+    f.glyphs.clear();
+}
+
+void sdlCloseWindow() {
+    State& s = st();
+    if (s.canvas) SDL_FreeSurface(s.canvas);
+    s.canvas = nullptr;
+    if (s.window) SDL_DestroyWindow(s.window);
+    s.window = nullptr;
+    s.caretVisible = false;
+}
+
+void sdlSetTitle(const std::string& title) {
+    if (st().window) SDL_SetWindowTitle(st().window, cp1252ToUtf8(title).c_str());
+}
+
+// The file of the monospace face that best matches `face`.
+std::string findFontFile(const std::string& face, int weight) {
+    std::string path;
+    if (!FcInit()) return path;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.c_str()));
+    FcPatternAddInteger(pattern, FC_SPACING, FC_MONO);
+    FcPatternAddInteger(pattern, FC_WEIGHT, weight >= 600 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcChar8* file = nullptr;
+    int spacing = 0;
+    if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
+        FcPatternGetInteger(match, FC_SPACING, 0, &spacing) == FcResultMatch && spacing == FC_MONO)
+        path = reinterpret_cast<const char*>(file);
+    if (match) FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+    return path;
+}
+
+FontHandle sdlOpenFont(const FontRequest& request, FontMetrics& m) {
+    State& s = st();
+    if (!ensureTtf()) return noFont;
+    std::string file = findFontFile(request.face, request.weight);
+    if (file.empty()) file = findFontFile("DejaVu Sans Mono", request.weight);
+    if (file.empty()) return noFont;
+    int height = request.height > 0 ? request.height : 16;
+    TTF_Font* ttf = TTF_OpenFont(file.c_str(), height);
+    if (!ttf) return noFont;
+    // Scale so that the line height is the requested height, then stretch
+    // horizontally so that one character is the requested width.
+    int natural = TTF_FontHeight(ttf);
+    if (natural > 0 && natural != height) {
+        int pt = std::max(1, height * height / natural);
+        TTF_SetFontSizeDPI(ttf, pt, 72, 72);
+    }
+    int minx, maxx, miny, maxy, advance = 0;
+    TTF_GlyphMetrics32(ttf, 'M', &minx, &maxx, &miny, &maxy, &advance);
+    if (request.width > 0 && advance > 0 && advance != request.width) {
+        int pt = std::max(1, height * height / std::max(1, natural));
+        unsigned hdpi = static_cast<unsigned>(72 * request.width / advance);
+        TTF_SetFontSizeDPI(ttf, pt, std::max(1u, hdpi), 72);
+        TTF_GlyphMetrics32(ttf, 'M', &minx, &maxx, &miny, &maxy, &advance);
+    }
+    m.cellWidth = std::max(1, advance);
+    m.cellHeight = std::max(1, TTF_FontLineSkip(ttf));
+    m.ascent = TTF_FontAscent(ttf);
+    m.overhang = 0;
+    Font f;
+    f.ttf = ttf;
+    f.advance = m.cellWidth;
+    f.height = m.cellHeight;
+    FontHandle handle = s.nextFont++;
+    s.fonts[handle] = std::move(f);
+    return handle;
+}
+
+void sdlCloseFont(FontHandle font) {
+    State& s = st();
+    auto it = s.fonts.find(font);
+    if (it == s.fonts.end()) return;
+    releaseGlyphs(it->second);
+    TTF_CloseFont(it->second.ttf);
+    s.fonts.erase(it);
+}
+
+Uint32 mapColour(SDL_Surface* surface, Rgb c) {
+    return SDL_MapRGB(surface->format, c.r, c.g, c.b);
+}
+
+SDL_Surface* glyph(Font& f, uint8_t ch, Rgb fg, Rgb bg) {
+    uint64_t key = ch | (uint64_t(fg.r) << 8) | (uint64_t(fg.g) << 16) | (uint64_t(fg.b) << 24) |
+                   (uint64_t(bg.r) << 32) | (uint64_t(bg.g) << 40) | (uint64_t(bg.b) << 48);
+    auto it = f.glyphs.find(key);
+    if (it != f.glyphs.end()) return it->second;
+    // Bound the cache: a long session with many colours must not grow without end.
+    if (f.glyphs.size() > 8192) releaseGlyphs(f);
+    SDL_Surface* surface =
+        TTF_RenderGlyph32_Shaded(f.ttf, cp1252ToUnicode(ch), SDL_Color{fg.r, fg.g, fg.b, 255},
+                                 SDL_Color{bg.r, bg.g, bg.b, 255});
+    f.glyphs[key] = surface;
+    return surface;
+}
+
+void sdlDrawText(FontHandle font, int x, int y, const uint8_t* text, int count, Rgb fg, Rgb bg) {
+    State& s = st();
+    auto it = s.fonts.find(font);
+    if (!s.canvas || it == s.fonts.end()) return;
+    Font& f = it->second;
+    SDL_Rect cell{x, y, f.advance, f.height};
+    for (int i = 0; i < count; ++i, cell.x += f.advance) {
+        SDL_FillRect(s.canvas, &cell, mapColour(s.canvas, bg));
+        if (text[i] == ' ') continue;
+        SDL_Surface* g = glyph(f, text[i], fg, bg);
+        if (!g) continue;
+        SDL_Rect src{0, 0, std::min(g->w, f.advance), std::min(g->h, f.height)};
+        SDL_Rect dst{cell.x, cell.y, src.w, src.h};
+        SDL_BlitSurface(g, &src, s.canvas, &dst);
+    }
+}
+
+void sdlFillRect(int x, int y, int w, int h, Rgb colour) {
+    State& s = st();
+    if (!s.canvas) return;
+    SDL_Rect r{x, y, w, h};
+    SDL_FillRect(s.canvas, &r, mapColour(s.canvas, colour));
+}
+
+void sdlScrollUp(int x, int y, int w, int h, int dy) {
+    SDL_Surface* c = st().canvas;
+    if (!c || dy <= 0) return;
+    x = std::max(0, x);
+    w = std::min(w, c->w - x);
+    h = std::min(h, c->h - y);
+    if (w <= 0 || h <= dy) return;
+    auto* pixels = static_cast<uint8_t*>(c->pixels);
+    for (int row = y; row + dy < y + h; ++row)
+        std::memmove(pixels + row * c->pitch + x * 4, pixels + (row + dy) * c->pitch + x * 4,
+                     static_cast<size_t>(w) * 4);
+}
+
+void sdlInvalidate() {
+    paintAll(st());
+}
+
+void sdlPresent() {
+    State& s = st();
+    if (!s.window || !s.canvas) return;
+    SDL_Surface* screen = SDL_GetWindowSurface(s.window);
+    if (!screen) return;
+    SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
+    SDL_BlitSurface(s.canvas, nullptr, screen, nullptr);
+    if (s.caretVisible) {
+        // The caret inverts what lies under it, like a text console's cursor.
+        SDL_Rect r = s.caret;
+        SDL_Rect bounds{0, 0, screen->w, screen->h};
+        if (SDL_IntersectRect(&r, &bounds, &r) && SDL_LockSurface(screen) == 0) {
+            for (int yy = r.y; yy < r.y + r.h; ++yy) {
+                auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(screen->pixels) +
+                                                        yy * screen->pitch);
+                for (int xx = r.x; xx < r.x + r.w; ++xx) row[xx] ^= 0x00FFFFFF;
+            }
+            SDL_UnlockSurface(screen);
+        }
+    }
+    SDL_UpdateWindowSurface(s.window);
+}
+
+void sdlSetCaret(bool visible, int x, int y, int w, int h) {
+    State& s = st();
+    s.caretVisible = visible;
+    s.caret = {x, y, w, h};
+    sdlPresent();
+}
+
+bool sdlHasFocus() {
+    State& s = st();
+    return s.window && (SDL_GetWindowFlags(s.window) & SDL_WINDOW_INPUT_FOCUS);
+}
+
+bool sdlSetClipboard(const std::string& text) {
+    if (!ensureVideo()) return false;
+    return SDL_SetClipboardText(cp1252ToUtf8(text).c_str()) == 0;
+}
+
+bool sdlGetClipboard(std::string& text) {
+    if (!ensureVideo() || !SDL_HasClipboardText()) return false;
+    char* utf8 = SDL_GetClipboardText();
+    if (!utf8) return false;
+    text = utf8ToCp1252(utf8);
+    SDL_free(utf8);
+    return true;
+}
+
+void sdlMessageBox(const std::string& title, const std::string& text) {
+    std::string t = cp1252ToUtf8(title), m = cp1252ToUtf8(text);
+    if (!ensureVideo() ||
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, t.c_str(), m.c_str(), st().window) != 0)
+        std::fprintf(stderr, "%s: %s\n", t.c_str(), m.c_str());
+}
+
+const Backend table = {
+    "sdl",        sdlPoll,     sdlWait,         sdlPostWakeUp,   sdlSleep,      sdlNow,
+    sdlDateTime,  sdlWorkArea, sdlOpenWindow,   sdlCloseWindow,  sdlSetTitle,   sdlOpenFont,
+    sdlCloseFont, sdlDrawText, sdlFillRect,     sdlScrollUp,     sdlInvalidate, sdlPresent,
+    sdlSetCaret,  sdlHasFocus, sdlSetClipboard, sdlGetClipboard, sdlMessageBox,
+};
+
+}  // namespace
+
+const Backend* sdlBackend() {
+    return &table;
+}
+
+}  // namespace platform
