@@ -1,0 +1,33 @@
+// Profile-string (INI) files with the Windows rules: "[SECTION]" headers and
+// "key=value" lines, names compared without regard to ASCII case, blanks around
+// names and values ignored, the first matching section and key win, lines
+// starting with ";" are comments and a missing file reads as empty.
+//
+// Text is cp1252, file names included; a file name without "/" names a file in
+// the data root (the "Windows folder" of the settings family).
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace speech {
+
+// Values are read into a buffer of this many bytes, terminating zero included,
+// so a value keeps at most iniValueBufferSize - 1 bytes.
+inline constexpr std::size_t iniValueBufferSize = 50000;
+
+// The value of key in section, or defaultValue when the file, the section or the
+// key is absent. A value enclosed in a pair of equal quotes (' or ") loses them.
+std::string readIniValue(const std::string& section, const std::string& key,
+                         const std::string& defaultValue, const std::string& file);
+
+// Sets key in section to value: replaces the value of the first matching key,
+// or adds the key after the last key of the section, or appends the section.
+// Every other byte of the file is kept. The file is replaced through a temporary
+// file in the same folder, so a failed write leaves the old file whole. The file
+// is created when absent; its folder is not. False when the names or the value
+// cannot be written as an INI line or the file cannot be read or replaced.
+bool writeIniValue(const std::string& section, const std::string& key, const std::string& value,
+                   const std::string& file);
+
+}  // namespace speech

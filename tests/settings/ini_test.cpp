@@ -1,0 +1,256 @@
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <random>
+
+#include "speech/ini.h"
+#include "temp_home.h"
+
+using speech::readIniValue;
+using speech::writeIniValue;
+
+namespace {
+
+struct ReadCase {
+    const char* label;
+    std::string file;
+    const char* section;
+    const char* key;
+    const char* expected;  // the default is "dflt"
+};
+
+class IniTest : public TempHome {};
+
+TEST_F(IniTest, ReadsByTheProfileRules) {
+    const std::string nul("ab\0cd", 5);
+    const std::vector<ReadCase> cases = {
+        {"plain", "[QUADRIM]\nNIVEL=2\n", "QUADRIM", "NIVEL", "2"},
+        {"section case", "[quadrim]\nNIVEL=2\n", "QuAdRiM", "NIVEL", "2"},
+        {"key case", "[QUADRIM]\nnivel=2\n", "QUADRIM", "Nivel", "2"},
+        {"blanks trimmed", "  [  QUADRIM \t]  \n \t NIVEL \t=  dois  tr\xeas \t\n", " QUADRIM ",
+         "NIVEL ", "dois  tr\xeas"},
+        {"first key wins", "[A]\nK=1\nK=2\n", "A", "K", "1"},
+        {"first section wins", "[A]\nX=1\n[B]\nK=b\n[a]\nK=2\n", "A", "K", "dflt"},
+        {"later section not merged", "[A]\nK=1\n[A]\nK=2\nL=3\n", "A", "L", "dflt"},
+        {"comment skipped", "[A]\n;K=1\n  ; K=2\nK=3\n", "A", "K", "3"},
+        {"empty value is not absent", "[A]\nK=\n", "A", "K", ""},
+        {"missing key", "[A]\nL=1\n", "A", "K", "dflt"},
+        {"missing section", "[A]\nK=1\n", "B", "K", "dflt"},
+        {"key of another section", "[A]\n[B]\nK=1\n", "A", "K", "dflt"},
+        {"key before any section", "K=1\n[A]\n", "A", "K", "dflt"},
+        {"CR LF line ends", "[A]\r\nK=1\r\nL=2\r\n", "A", "K", "1"},
+        {"no final line end", "[A]\nK=last", "A", "K", "last"},
+        {"double quotes removed", "[A]\nK=\"  spaced  \"\n", "A", "K", "  spaced  "},
+        {"single quotes removed", "[A]\nK='x'\n", "A", "K", "x"},
+        {"unpaired quotes kept", "[A]\nK=\"x'\n", "A", "K", "\"x'"},
+        {"lone quote kept", "[A]\nK=\"\n", "A", "K", "\""},
+        {"equals in value", "[A]\nK=a=b\n", "A", "K", "a=b"},
+        {"text after header", "[A] ; note\nK=1\n", "A", "K", "1"},
+        {"accents compared exactly", "[A\xc7\xc3O]\nK=1\n", "a\xe7\xe3o", "K", "dflt"},
+        {"accented name", "[A\xc7\xc3O]\nK=1\n", "a\xc7\xc3o", "K", "1"},
+        {"value ends at a zero byte", "[A]\nK=" + nul + "\n", "A", "K", "ab"},
+        {"line without equals", "[A]\nthis is no key\nK=1\n", "A", "K", "1"},
+        {"header without bracket", "[A]\nK=1\n[B\nL=2\n", "A", "L", "2"},
+        {"header without bracket is no section", "[A]\n[B\nL=2\n", "B", "L", "dflt"},
+        {"empty file", "", "A", "K", "dflt"},
+        {"empty key name", "[A]\n=1\n", "A", "", "dflt"},
+        {"byte-order mark", "\xEF\xBB\xBF[A]\nK=1\n", "A", "K", "1"},
+    };
+    const std::string file = base + "/t.ini";
+    for (const ReadCase& c : cases) {
+        writeFile(file, c.file);
+        EXPECT_EQ(readIniValue(c.section, c.key, "dflt", file), c.expected) << c.label;
+    }
+}
+
+TEST_F(IniTest, MissingFileReadsAsEmpty) {
+    EXPECT_EQ(readIniValue("A", "K", "dflt", base + "/none.ini"), "dflt");
+    EXPECT_EQ(readIniValue("A", "K", "dflt", base + "/no/such/folder/x.ini"), "dflt");
+    // A folder where the file should be reads as empty too.
+    EXPECT_EQ(readIniValue("A", "K", "dflt", base), "dflt");
+}
+
+TEST_F(IniTest, OnlyRegularFilesAreRead) {
+    // A FIFO nobody writes to, or an endless device, must not hang the reader.
+    const std::string fifo = base + "/fifo.ini";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(readIniValue("A", "K", "dflt", fifo), "dflt");
+    EXPECT_FALSE(writeIniValue("A", "K", "1", fifo));
+    EXPECT_EQ(readIniValue("A", "K", "dflt", "/dev/zero"), "dflt");
+}
+
+TEST_F(IniTest, BareNameIsInTheDataRoot) {
+    writeFile(root + "/Bare.ini", "[A]\nK=root\n");
+    EXPECT_EQ(readIniValue("A", "K", "", "Bare.ini"), "root");
+    ASSERT_TRUE(writeIniValue("A", "L", "new", "Bare.ini"));
+    EXPECT_EQ(readFile(root + "/Bare.ini"), "[A]\nK=root\nL=new\n");
+}
+
+TEST_F(IniTest, ValueIsCutToTheBuffer) {
+    const std::string file = base + "/big.ini";
+    const std::size_t keep = speech::iniValueBufferSize - 1;
+    std::string big;
+    for (std::size_t i = 0; i < 60000; ++i) big += static_cast<char>('a' + i % 26);
+    writeFile(file, "[A]\nBIG=" + big + "\nFIT=" + big.substr(0, keep) + "\nAFTER=ok\n");
+    EXPECT_EQ(readIniValue("A", "BIG", "", file), big.substr(0, keep));
+    EXPECT_EQ(readIniValue("A", "FIT", "", file), big.substr(0, keep));
+    EXPECT_EQ(readIniValue("A", "AFTER", "", file), "ok");
+    EXPECT_EQ(readIniValue("A", "NONE", big, file), big.substr(0, keep));
+    // A long value is written whole; only reading cuts it.
+    ASSERT_TRUE(writeIniValue("A", "AFTER", big, file));
+    EXPECT_NE(readFile(file).find("AFTER=" + big + "\n"), std::string::npos);
+}
+
+struct WriteCase {
+    const char* label;
+    std::string before;
+    const char* section;
+    const char* key;
+    const char* value;
+    std::string after;
+};
+
+TEST_F(IniTest, WriteChangesOnlyWhatItMust) {
+    const std::vector<WriteCase> cases = {
+        {"replace keeps the rest byte for byte",
+         "; Kirano\n[KIRANO]\nFALANDO=Nao\n  ; comment  \nVOZ = 3\n\n[QUADRIM]\nNIVEL=1\n",
+         "KIRANO", "FALANDO", "Sim",
+         "; Kirano\n[KIRANO]\nFALANDO=Sim\n  ; comment  \nVOZ = 3\n\n[QUADRIM]\nNIVEL=1\n"},
+        {"replace keeps the written name and blanks", "[A]\n  nivel =  1   \nX=y\n", "a", "NIVEL",
+         "5", "[A]\n  nivel =  5\nX=y\n"},
+        {"replace only the first of twins", "[A]\nK=1\nK=2\n", "A", "K", "9", "[A]\nK=9\nK=2\n"},
+        {"replace in the first of twin sections", "[A]\nK=1\n[A]\nK=2\n", "A", "K", "9",
+         "[A]\nK=9\n[A]\nK=2\n"},
+        {"replace an empty value", "[A]\nK=\n", "A", "K", "v", "[A]\nK=v\n"},
+        {"new key after the last key line", "[A]\nK=1\nL=2\n; tail\n\n[B]\nM=3\n", "A", "N", "4",
+         "[A]\nK=1\nL=2\nN=4\n; tail\n\n[B]\nM=3\n"},
+        {"new key under a bare header", "[A]\n; only a comment\n[B]\n", "A", "K", "1",
+         "[A]\nK=1\n; only a comment\n[B]\n"},
+        {"new key at the end without line end", "[A]\nK=1", "A", "L", "2", "[A]\nK=1\nL=2\n"},
+        {"new section at the end", "[A]\nK=1\n", "B", "L", "2", "[A]\nK=1\n\n[B]\nL=2\n"},
+        {"new section after a blank line", "[A]\nK=1\n\n", "B", "L", "2", "[A]\nK=1\n\n[B]\nL=2\n"},
+        {"new section without final line end", "[A]\nK=1", "B", "L", "2", "[A]\nK=1\n\n[B]\nL=2\n"},
+        {"empty file", "", "A", "K", "1", "[A]\nK=1\n"},
+        {"CR LF kept when replacing", "[A]\r\nK=1\r\nL=2\r\n", "A", "K", "9",
+         "[A]\r\nK=9\r\nL=2\r\n"},
+        {"CR LF used for a new key", "[A]\r\nK=1\r\n[B]\r\n", "A", "L", "2",
+         "[A]\r\nK=1\r\nL=2\r\n[B]\r\n"},
+        {"CR LF used for a new section", "[A]\r\nK=1\r\n", "B", "L", "2",
+         "[A]\r\nK=1\r\n\r\n[B]\r\nL=2\r\n"},
+        {"names trimmed when written", "", " A ", " K ", " v", "[A]\nK= v\n"},
+        {"cp1252 value", "[A]\nK=1\n", "A", "K", "N\xe3o", "[A]\nK=N\xe3o\n"},
+        {"broken header kept", "[A]\n[B\nK=1\n", "A", "K", "2", "[A]\n[B\nK=2\n"},
+        {"byte-order mark kept", "\xEF\xBB\xBF[A]\nK=1\n", "A", "K", "2", "\xEF\xBB\xBF[A]\nK=2\n"},
+    };
+    const std::string file = base + "/w.ini";
+    for (const WriteCase& c : cases) {
+        writeFile(file, c.before);
+        EXPECT_TRUE(writeIniValue(c.section, c.key, c.value, file)) << c.label;
+        EXPECT_EQ(readFile(file), c.after) << c.label;
+        // Read back as written, less the blanks reading trims.
+        std::string value = c.value;
+        value.erase(0, value.find_first_not_of(' '));
+        EXPECT_EQ(readIniValue(c.section, c.key, "dflt", file), value) << c.label;
+    }
+}
+
+TEST_F(IniTest, WriteCreatesTheFileButNotItsFolder) {
+    const std::string file = base + "/new.ini";
+    ASSERT_TRUE(writeIniValue("A", "K", "1", file));
+    EXPECT_EQ(readFile(file), "[A]\nK=1\n");
+    EXPECT_FALSE(writeIniValue("A", "K", "1", base + "/missing/new.ini"));
+    EXPECT_FALSE(std::filesystem::exists(base + "/missing"));
+    // A folder in the file's place is not replaced.
+    EXPECT_FALSE(writeIniValue("A", "K", "1", config));
+    EXPECT_TRUE(std::filesystem::is_directory(config));
+}
+
+TEST_F(IniTest, WriteRefusesWhatCannotBeOneLine) {
+    struct Bad {
+        const char* label;
+        std::string section, key, value;
+    };
+    const std::vector<Bad> cases = {
+        {"empty section", "", "K", "v"},
+        {"blank key", "A", "  ", "v"},
+        {"bracket in section", "A]B", "K", "v"},
+        {"equals in key", "A", "K=L", "v"},
+        {"key looks like a comment", "A", ";K", "v"},
+        {"key looks like a header", "A", "[K", "v"},
+        {"line break in value", "A", "K", "a\nB=2"},
+        {"carriage return in value", "A", "K", "a\rb"},
+        {"line break in key", "A", "K\nL", "v"},
+        {"zero byte in value", "A", "K", std::string("a\0b", 3)},
+    };
+    const std::string file = base + "/bad.ini";
+    const std::string before = "[A]\nK=1\n";
+    writeFile(file, before);
+    for (const Bad& c : cases) {
+        EXPECT_FALSE(writeIniValue(c.section, c.key, c.value, file)) << c.label;
+        EXPECT_EQ(readFile(file), before) << c.label;
+    }
+}
+
+TEST_F(IniTest, WriteKeepsModeAndFollowsLinks) {
+    const std::string file = base + "/real.ini";
+    writeFile(file, "[A]\nK=1\n");
+    ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+    const std::string link = base + "/link.ini";
+    std::filesystem::create_symlink(file, link);
+    ASSERT_TRUE(writeIniValue("A", "K", "2", link));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(readFile(file), "[A]\nK=2\n");
+    struct stat st;
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(entriesIn(base), 4);  // config, root, real.ini, link.ini
+}
+
+// A write that fails half-way (here: the file-size limit) leaves the old file
+// whole and no temporary file behind.
+TEST_F(IniTest, FailedWriteLeavesTheOldFile) {
+    const std::string folder = base + "/w";
+    const std::string file = folder + "/Kirano.ini";
+    const std::string before = "[A]\r\nK=1\r\n; keep me\r\n";
+    writeFile(file, before);
+
+    struct rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct rlimit small = old;
+    small.rlim_cur = 1024;
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool written = writeIniValue("A", "K", std::string(4096, 'x'), file);
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(readFile(file), before);
+    EXPECT_EQ(entriesIn(folder), 1);
+}
+
+TEST_F(IniTest, BinaryGarbageReadsAndWritesCleanly) {
+    std::mt19937 random(1234);
+    std::string garbage;
+    for (int i = 0; i < 200000; ++i) {
+        int r = static_cast<int>(random() % 64);
+        // Plenty of the bytes the parser looks at, so odd lines are frequent.
+        const char special[] = "[]=;\r\n \t\"'";
+        garbage += r < 10 ? special[r] : static_cast<char>(random() & 0xFF);
+    }
+    const std::string file = base + "/garbage.ini";
+    writeFile(file, garbage);
+    for (const char* section : {"A", "", "[", "]"})
+        for (const char* key : {"K", "", "="}) {
+            std::string value = readIniValue(section, key, "", file);
+            EXPECT_LT(value.size(), speech::iniValueBufferSize);
+        }
+    // The garbage itself is kept; the new section lands after it.
+    ASSERT_TRUE(writeIniValue("QUADRIM_TESTE", "CHAVE", "valor", file));
+    std::string after = readFile(file);
+    EXPECT_EQ(after.compare(0, garbage.size(), garbage), 0);
+    EXPECT_EQ(readIniValue("QUADRIM_TESTE", "CHAVE", "", file), "valor");
+}
+
+}  // namespace

@@ -1,0 +1,256 @@
+#include "speech/settings.h"
+
+#include "speech/ini.h"
+#include "temp_home.h"
+
+using speech::readIniValue;
+using speech::readSetting;
+using speech::readSettingOr;
+using speech::settingsFolder;
+using speech::writeSetting;
+
+namespace {
+
+// The test program lies in the build's bin folder: that is the program folder.
+const std::string programDir = KIRANO_BIN_DIR;
+
+class SettingsTest : public TempHome {
+  protected:
+    // Replaces {prog} and {folder} in an expected value.
+    std::string fill(std::string text) const {
+        for (auto [mark, value] : {std::pair<std::string, std::string>{"{prog}", programDir},
+                                   {"{folder}", userFolder}}) {
+            for (std::size_t at; (at = text.find(mark)) != std::string::npos;)
+                text.replace(at, mark.size(), value);
+        }
+        return text;
+    }
+};
+
+TEST_F(SettingsTest, FolderIsLookedUpAtEveryCall) {
+    struct Case {
+        const char* label;
+        bool userFile, legacyFile;
+        bool expectUser;
+    };
+    const std::vector<Case> cases = {
+        {"no file anywhere", false, false, true},
+        {"only the legacy copy", false, true, false},
+        {"only the user file", true, false, true},
+        {"both", true, true, true},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(userFolder);
+        std::filesystem::remove(legacyIni);
+        if (c.userFile) writeFile(userIni, "[KIRANO]\n");
+        if (c.legacyFile) writeFile(legacyIni, "[KIRANO]\n");
+        EXPECT_EQ(settingsFolder(), c.expectUser ? userFolder : root) << c.label;
+    }
+    // A user folder without the file does not count.
+    std::filesystem::remove(userIni);
+    EXPECT_EQ(settingsFolder(), root);
+}
+
+struct MacroCase {
+    const char* label;
+    const char* file;  // the user settings file
+    const char* section;
+    const char* key;
+    const char* expected;  // {prog}: program folder, {folder}: settings folder
+};
+
+TEST_F(SettingsTest, ExpandsPathMacros) {
+    const std::vector<MacroCase> cases = {
+        {"program folder", "[X]\nDIR=@\n", "X", "DIR", "{prog}"},
+        {"family folder", "[KIRANO]\nPGMKIRANO=/opt/karumi\n[X]\nDIR=@\\som\\letras\n", "X", "DIR",
+         "/opt/karumi/som/letras"},
+        {"family folder, slash form", "[KIRANO]\nPGMKIRANO=/opt/karumi\n[X]\nDIR=@/som/letras\n",
+         "X", "DIR", "/opt/karumi/som/letras"},
+        {"family folder written the Windows way",
+         "[KIRANO]\nPGMKIRANO=c:\\karumi\n[X]\nDIR=@\\som\\letras\n", "X", "DIR",
+         "c:/karumi/som/letras"},
+        {"family folder empty", "[KIRANO]\nPGMKIRANO=\n[X]\nDIR=@\\som\\letras\n", "X", "DIR",
+         "{prog}/som/letras"},
+        {"family folder absent", "[X]\nDIR=@\\som\\letras\n", "X", "DIR", "{prog}/som/letras"},
+        {"family folder is @", "[KIRANO]\nPGMKIRANO=@\n[X]\nDIR=@\\som\\letras\n", "X", "DIR",
+         "{prog}/som/letras"},
+        {"family folder begins with @", "[KIRANO]\nPGMKIRANO=@karumi\n[X]\nDIR=@/som\n", "X", "DIR",
+         "{prog}/som"},
+        {"family folder names its names in any case", "[kirano]\npgmkirano=/k\n[X]\nDIR=@/s\n", "X",
+         "DIR", "/k/s"},
+        {"settings folder", "[X]\nDIR=@@\\dados\n", "X", "DIR", "{folder}/dados"},
+        {"settings folder, slash form", "[X]\nDIR=@@/dados\n", "X", "DIR", "{folder}/dados"},
+        {"macro in the middle", "[KIRANO]\nPGMKIRANO=/k\n[X]\nDIR=x;@/a\n", "X", "DIR", "x;/k/a"},
+        {"two macros", "[KIRANO]\nPGMKIRANO=/k\n[X]\nDIR=@@\\a;@\\b\n", "X", "DIR",
+         "{folder}/a;/k/b"},
+        {"three @ before a separator", "[X]\nDIR=@@@/a\n", "X", "DIR", "@{folder}/a"},
+        {"no macro keeps backslashes", "[X]\nCHARS=a\\b@c\n", "X", "CHARS", "a\\b@c"},
+        {"@ without separator", "[X]\nMAIL=user@host @@\n", "X", "MAIL", "user@host @@"},
+        {"family folder using the settings folder", "[KIRANO]\nPGMKIRANO=@@/pgm\n[X]\nDIR=@/s\n",
+         "X", "DIR", "{folder}/pgm/s"},
+        {"absent key", "[X]\n", "X", "DIR", ""},
+    };
+    for (const MacroCase& c : cases) {
+        writeFile(userIni, c.file);
+        EXPECT_EQ(readSetting(c.section, c.key), fill(c.expected)) << c.label;
+    }
+}
+
+// The family folder may use "@\" itself: its own "@" is the program folder,
+// once, instead of itself again.
+TEST_F(SettingsTest, SelfReferringFamilyFolderTerminates) {
+    const std::vector<MacroCase> cases = {
+        {"self at the start", "[KIRANO]\nPGMKIRANO=@\\karumi\n[X]\nDIR=@\\som\n", "KIRANO",
+         "PGMKIRANO", "{prog}/karumi"},
+        {"used by another value", "[KIRANO]\nPGMKIRANO=@\\karumi\n[X]\nDIR=@\\som\n", "X", "DIR",
+         "{prog}/karumi/som"},
+        {"self in the middle", "[KIRANO]\nPGMKIRANO=/x@/y\n", "KIRANO", "PGMKIRANO", "/x{prog}/y"},
+        {"self twice", "[KIRANO]\nPGMKIRANO=@/a@/b\n[X]\nDIR=@/c\n", "X", "DIR",
+         "{prog}/a{prog}/b/c"},
+        {"self in any case", "[Kirano]\nPgmKirano=@/k\n", "kirano", "pgmkirano", "{prog}/k"},
+    };
+    for (const MacroCase& c : cases) {
+        writeFile(userIni, c.file);
+        EXPECT_EQ(readSetting(c.section, c.key), fill(c.expected)) << c.label;
+    }
+}
+
+// Folders put in by a macro are not scanned again: a folder whose name holds
+// "@/" must neither change nor make the expansion loop.
+TEST_F(SettingsTest, InsertedFoldersAreNotExpandedAgain) {
+    const std::string odd = base + "/conf@";
+    setenv("XDG_CONFIG_HOME", odd.c_str(), 1);
+    const std::string folder = odd + "/Kirano";
+    writeFile(folder + "/Kirano.ini", "[KIRANO]\nPGMKIRANO=@@/pgm\n[X]\nDADOS=@@/dados\nDIR=@/s\n");
+    ASSERT_EQ(settingsFolder(), folder);
+    EXPECT_EQ(readSetting("X", "DADOS"), folder + "/dados");
+    EXPECT_EQ(readSetting("X", "DIR"), folder + "/pgm/s");
+}
+
+TEST_F(SettingsTest, ReadSettingOrWritesTheDefaultBack) {
+    writeFile(userIni, "; user settings\r\n[KIRANO]\r\nVOZ=2\r\n");
+    EXPECT_EQ(readSettingOr("KIRANO", "FALANDO", "Sim"), "Sim");
+    EXPECT_EQ(readFile(userIni), "; user settings\r\n[KIRANO]\r\nVOZ=2\r\nFALANDO=Sim\r\n");
+    // Present now: read, not written again.
+    EXPECT_EQ(readSettingOr("KIRANO", "FALANDO", "N\xe3o"), "Sim");
+
+    // The default is returned and written as given: not expanded, not trimmed.
+    EXPECT_EQ(readSettingOr("QUADRIM", "DIR", " @\\som "), " @\\som ");
+    EXPECT_EQ(speech::readIniValue("QUADRIM", "DIR", "", userIni), "@\\som");
+    EXPECT_EQ(readSetting("QUADRIM", "DIR"), programDir + "/som");
+
+    // An empty value counts as missing.
+    writeFile(userIni, "[KIRANO]\nFALANDO=\n");
+    EXPECT_EQ(readSettingOr("KIRANO", "FALANDO", "Sim"), "Sim");
+    EXPECT_EQ(readFile(userIni), "[KIRANO]\nFALANDO=Sim\n");
+}
+
+TEST_F(SettingsTest, TrimmedOnlyByReadSettingOr) {
+    writeFile(userIni, "[QUADRIM]\nTITULO=\"  Quadrim \"\nVAZIO=\"   \"\n");
+    EXPECT_EQ(readSetting("QUADRIM", "TITULO"), "  Quadrim ");
+    EXPECT_EQ(readSettingOr("QUADRIM", "TITULO", "x"), "Quadrim");
+    // Only blanks is empty: the default is written over it.
+    EXPECT_EQ(readSettingOr("QUADRIM", "VAZIO", "cheio"), "cheio");
+    EXPECT_EQ(readSetting("QUADRIM", "VAZIO"), "cheio");
+}
+
+TEST_F(SettingsTest, WriteCreatesTheUserFolder) {
+    // No settings file anywhere and not even the config home.
+    std::filesystem::remove_all(config);
+    EXPECT_EQ(readSettingOr("KIRANO", "FALANDO", "Sim"), "Sim");
+    EXPECT_EQ(readFile(userIni), "[KIRANO]\nFALANDO=Sim\n");
+    EXPECT_EQ(settingsFolder(), userFolder);
+}
+
+TEST_F(SettingsTest, WriteFailsSilently) {
+    // A file where the user folder should be: nothing can be written.
+    writeFile(userFolder, "not a folder");
+    EXPECT_EQ(readSettingOr("KIRANO", "FALANDO", "Sim"), "Sim");
+    writeSetting("KIRANO", "FALANDO", "Sim");
+    EXPECT_EQ(readFile(userFolder), "not a folder");
+    EXPECT_EQ(readSetting("KIRANO", "FALANDO"), "");
+}
+
+TEST_F(SettingsTest, WritesGoToTheLegacyCopyWhenItIsTheSettingsFile) {
+    writeFile(legacyIni, "[KIRANO]\nVOZ=1\n");
+    writeSetting("KIRANO", "VOZ", "2");
+    EXPECT_EQ(readFile(legacyIni), "[KIRANO]\nVOZ=2\n");
+    EXPECT_FALSE(std::filesystem::exists(userFolder));
+}
+
+TEST_F(SettingsTest, LegacyFallback) {
+    writeFile(userIni, "[KIRANO]\nBOTH=user\n");
+    writeFile(legacyIni, "[KIRANO]\nBOTH=legacy\nONLYLEGACY=@/velho\n[KIRANO]\nLATE=x\n");
+    EXPECT_FALSE(speech::legacyFallback());
+
+    EXPECT_EQ(readSetting("KIRANO", "ONLYLEGACY"), "");
+    speech::setLegacyFallback(true);
+    EXPECT_TRUE(speech::legacyFallback());
+    EXPECT_EQ(readSetting("KIRANO", "ONLYLEGACY"), programDir + "/velho");
+    EXPECT_EQ(readSetting("KIRANO", "BOTH"), "user");
+    EXPECT_EQ(readSetting("KIRANO", "LATE"), "");
+
+    // Writes reach both files while the fallback is on.
+    writeSetting("KIRANO", "NOVO", "1");
+    EXPECT_EQ(readFile(userIni), "[KIRANO]\nBOTH=user\nNOVO=1\n");
+    EXPECT_EQ(readFile(legacyIni),
+              "[KIRANO]\nBOTH=legacy\nONLYLEGACY=@/velho\nNOVO=1\n[KIRANO]\nLATE=x\n");
+
+    speech::resetSettings();
+    EXPECT_FALSE(speech::legacyFallback());
+    EXPECT_EQ(readSetting("KIRANO", "ONLYLEGACY"), "");
+    writeSetting("KIRANO", "NOVO", "2");
+    EXPECT_EQ(readIniValue("KIRANO", "NOVO", "", legacyIni), "1");
+    EXPECT_EQ(readIniValue("KIRANO", "NOVO", "", userIni), "2");
+}
+
+TEST_F(SettingsTest, LegacyFallbackDoesNotCreateTheCopy) {
+    speech::setLegacyFallback(true);
+    writeFile(userIni, "[KIRANO]\n");
+    writeSetting("KIRANO", "NOVO", "1");
+    EXPECT_EQ(readSetting("KIRANO", "NOVO"), "1");
+    EXPECT_FALSE(std::filesystem::exists(legacyIni));
+}
+
+TEST_F(SettingsTest, LegacyFallbackSuppliesTheFamilyFolder) {
+    writeFile(userIni, "[X]\nDIR=@\\som\n");
+    writeFile(legacyIni, "[KIRANO]\nPGMKIRANO=/legado\n");
+    EXPECT_EQ(readSetting("X", "DIR"), programDir + "/som");
+    speech::setLegacyFallback(true);
+    EXPECT_EQ(readSetting("X", "DIR"), "/legado/som");
+}
+
+TEST_F(SettingsTest, MalformedFilesReadCleanly) {
+    const std::vector<std::pair<const char*, std::string>> files = {
+        {"empty", ""},
+        {"zero bytes", std::string(64, '\0')},
+        {"no line ends", "[KIRANO"},
+        {"garbage", "\x01\xff[\x80]=\r\r\n=\n;;;[\n]]]=[[\n\xfe\xfe"},
+        {"only keys", "FALANDO=N\xe3o\nVOZ\n"},
+    };
+    for (const auto& [label, text] : files) {
+        writeFile(userIni, text);
+        EXPECT_EQ(readSetting("KIRANO", "FALANDO"), "") << label;
+        EXPECT_EQ(readSettingOr("KIRANO", "FALANDO", "Sim"), "Sim") << label;
+        EXPECT_EQ(readSetting("KIRANO", "FALANDO"), "Sim") << label;
+        EXPECT_EQ(readFile(userIni).compare(0, text.size(), text), 0) << label;
+    }
+}
+
+TEST(LastCharPos, FindsTheLastOne) {
+    struct Case {
+        char c;
+        const char* text;
+        std::size_t expected;
+    };
+    const std::vector<Case> cases = {
+        {'\\', "Software\\Microsoft\\AppData", 19},
+        {'\\', "noslash", 0},
+        {'\\', "", 0},
+        {'a', "a", 1},
+        {'x', "abcx", 4},
+    };
+    for (const Case& c : cases) EXPECT_EQ(speech::lastCharPos(c.c, c.text), c.expected) << c.text;
+}
+
+}  // namespace
