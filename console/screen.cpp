@@ -83,7 +83,8 @@ void advanceLine(State& s) {
 
 void allocateCells(uint8_t initialAttr) {
     State& s = st();
-    releaseCells();
+    delete[] s.chars;
+    delete[] s.attrs;
     s.attr = initialAttr;
     s.chars = new uint8_t[cellCount];
     s.attrs = new uint8_t[cellCount];

@@ -90,6 +90,7 @@ bool parseKeyToken(std::string token, ScriptEntry& e, std::string& why) {
         why = "unknown key";
         return false;
     }
+    if (e.key == keySpace) e.typed = ' ';
     return true;
 }
 

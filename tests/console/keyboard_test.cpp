@@ -1,0 +1,309 @@
+#include "console_fixture.h"
+
+namespace {
+
+class Keys : public ConsoleTest {
+  protected:
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        console::openConsoleWindow();
+    }
+};
+
+TEST_F(Keys, KeyCodeTable) {
+    const struct {
+        const char* key;
+        std::vector<int> codes;
+    } cases[] = {
+        {"Up", {0, 72}},
+        {"Ctrl+Up", {0, 113}},
+        {"Shift+Up", {0, 72}},
+        {"Ctrl+Down", {0, 114}},
+        {"Insert", {0, 82}},
+        {"Ctrl+Insert", {0, 255}},
+        {"Shift+Insert", {0, 254}},
+        {"Ctrl+Shift+Insert", {0, 255}},
+        {"Delete", {0, 83}},
+        {"Ctrl+Delete", {0, 83}},
+        {"F1", {0, 59}},
+        {"Ctrl+F1", {0, 94}},
+        {"F10", {0, 68}},
+        {"F11", {0, 69}},
+        {"F12", {0, 70}},
+        {"Ctrl+F12", {0, 105}},
+        {"Home", {0, 71}},
+        {"Ctrl+Home", {0, 119}},
+        {"End", {0, 79}},
+        {"Ctrl+End", {0, 117}},
+        {"PgUp", {0, 73}},
+        {"Ctrl+PgUp", {0, 132}},
+        {"PgDn", {0, 81}},
+        {"Ctrl+PgDn", {0, 118}},
+        {"Ctrl+Left", {0, 115}},
+        {"Ctrl+Right", {0, 116}},
+        {"Alt+Left", {0, 75}},
+        {"Alt+Right", {0, 77}},
+        {"Enter", {13}},
+        {"Ctrl+Enter", {10}},
+        {"Backspace", {8}},
+        {"Ctrl+Backspace", {127}},
+        {"Esc", {27}},
+        {"Tab", {9}},
+        {"Ctrl+a", {1}},
+        {"Ctrl+Z", {26}},
+        {"a", {97}},
+        {"A", {65}},
+        {"\xc3\xa7", {231}},
+        {"$", {36}},
+        {"Space", {32}},
+        {"Ctrl+Alt+A", {0, 30}},
+        {"Ctrl+Alt+Q", {0, 16}},
+        {"Ctrl+Alt+1", {0, 120}},
+        {"Ctrl+Alt+0", {0, 129}},
+        {"Alt+A", {}},
+        {"Alt+F5", {}},
+        {"MouseLeft", {13}},
+        {"MouseRight", {27}},
+        {"MouseMiddle", {0, 67}},
+        {"WheelUp", {0, 72}},
+        {"WheelDown", {0, 80}},
+    };
+    for (const auto& c : cases) {
+        press(c.key);
+        EXPECT_EQ(drainKeys(), c.codes) << c.key;
+    }
+}
+
+TEST_F(Keys, BufferKeepsTheFirst64Bytes) {
+    for (int i = 0; i < 70; ++i) console::translateChar(static_cast<uint8_t>('a' + i % 26), 0);
+    EXPECT_EQ(console::keyCount(), 64);
+    EXPECT_EQ(console::readKey(), 'a');
+}
+
+TEST_F(Keys, TwoByteCodesNeedTwoFreeSlots) {
+    const struct {
+        int waiting;
+        const char* key;
+        int expectedCount;
+    } cases[] = {
+        {62, "Up", 64},          // 62 waiting: room for both bytes
+        {63, "Up", 63},          // dropped whole, never half a code
+        {63, "Ctrl+Alt+A", 63},  // Alt codes too
+        {63, "a", 64},           // a character still fits
+        {64, "a", 64},
+    };
+    for (const auto& c : cases) {
+        console::discardKeys();
+        for (int i = 0; i < c.waiting; ++i) console::pushKey('x');
+        press(c.key);
+        EXPECT_EQ(console::keyCount(), c.expectedCount) << c.waiting << " " << c.key;
+    }
+}
+
+TEST_F(Keys, ActivatingClickIsSwallowed) {
+    platform::Event focus;
+    focus.type = platform::EventType::focusGained;
+    focus.buttonsHeld = true;
+    console::handleEvent(focus);
+    press("MouseLeft");
+    EXPECT_TRUE(drainKeys().empty()) << "the click that gave the focus is not a command";
+    press("MouseLeft");
+    EXPECT_EQ(drainKeys(), std::vector<int>{13});
+
+    console::handleEvent(focus);
+    platform::Event lost;
+    lost.type = platform::EventType::focusLost;
+    console::handleEvent(lost);
+    press("MouseRight");
+    EXPECT_EQ(drainKeys(), std::vector<int>{27}) << "losing the focus forgets the held click";
+
+    focus.buttonsHeld = false;
+    console::handleEvent(focus);
+    press("MouseMiddle");
+    EXPECT_EQ(drainKeys(), (std::vector<int>{0, 67}));
+}
+
+TEST_F(Keys, ZeroWheelTurnProducesNothing) {
+    platform::Event wheel;
+    wheel.type = platform::EventType::wheel;
+    wheel.delta = 0;
+    console::handleEvent(wheel);
+    EXPECT_EQ(console::keyCount(), 0);
+}
+
+TEST_F(Keys, CtrlBreakEndsTheProgram) {
+    try {
+        press("Ctrl+Break");
+        FAIL() << "Ctrl+Break must end the program";
+    } catch (const ProgramEnded& e) {
+        EXPECT_EQ(e.status, 0);
+    }
+}
+
+TEST_F(Keys, AltF4ClosesTheWindow) {
+    EXPECT_THROW(press("Alt+F4"), ProgramEnded);
+}
+
+// Braille keyboard: dots 1-6 on F D S J K L, space is bit 64.
+class Braille : public Keys {
+  protected:
+    // Presses all the keys of a chord, then releases them in the same order.
+    static void chord(const std::string& keys) {
+        for (char k : keys)
+            keyDown(k == ' ' ? static_cast<uint16_t>(platform::keySpace)
+                             : static_cast<uint16_t>(k));
+        for (char k : keys)
+            keyUp(k == ' ' ? static_cast<uint16_t>(platform::keySpace) : static_cast<uint16_t>(k));
+    }
+    static std::string typed() {
+        std::string s;
+        for (int b : drainKeys()) s += static_cast<char>(b);
+        return s;
+    }
+};
+
+TEST_F(Braille, ChordTable) {
+    const struct {
+        int mode;
+        std::vector<std::string> chords;
+        std::string expected;
+        const char* label;
+    } cases[] = {
+        {1, {"FD"}, "b", "dots 1-2"},
+        {1, {"FDJK"}, "g", "dots 1-2-4-5"},
+        {1, {"F", "FS", "FJ"}, "akc", "three letters"},
+        {1, {" "}, " ", "space alone"},
+        {1, {" F"}, "\x01", "space with dot 1 is a control character"},
+        {1, {" FSJK"}, "\x0e", "space with dots 1-3-4-5"},
+        {1, {"G"}, " ", "a letter that is not a dot key types a space"},
+        {1, {"JKL", "F"}, "_a", "dots 4-5-6 are an underscore"},
+        {1, {"JL", "F"}, "{a", "no capital sign in mode 1"},
+        {1, {"S"}, "'", "dot 3 stays an apostrophe in mode 1"},
+        {2, {"SJKL", "F", "FD"}, "12", "number sign then a and b"},
+        {2, {"SJKL", "F", "K", "F"}, "1~a", "dot 5 ends the numbers"},
+        {2, {"SJKL", "FD", "S"}, "2.", "dot 3 is a full stop and keeps the number mode"},
+        {2, {"JL", "F"}, "A", "capital sign then a"},
+        {2, {"JL", "F", "F"}, "Aa", "one capital sign is for one letter"},
+        {2, {"JL", "JL", "F", "FD", " ", "F"}, "AB a", "two capital signs lock until a space"},
+        {2, {"S"}, ".", "dot 3 is a full stop"},
+        {2, {"FKL"}, "@", "dots 1-5-6 are the at sign"},
+        {2, {"JL", "SJ"}, "\xed", "accented letters are not capitalised"},
+    };
+    for (const auto& c : cases) {
+        console::resetKeyboard();
+        console::setBrailleKeyMode(c.mode);
+        for (const auto& keys : c.chords) chord(keys);
+        EXPECT_EQ(typed(), c.expected) << c.label;
+    }
+}
+
+TEST_F(Braille, ChordCompletesWhenTheLastKeyIsReleased) {
+    console::setBrailleKeyMode(1);
+    keyDown('F');
+    keyDown('D');
+    keyUp('F');
+    EXPECT_EQ(console::keyCount(), 0) << "D is still held";
+    keyUp('D');
+    EXPECT_EQ(typed(), "b");
+}
+
+TEST_F(Braille, LettersAndSpaceTypeNothingButDigitsDo) {
+    console::setBrailleKeyMode(1);
+    press("5");
+    press(",");
+    EXPECT_EQ(typed(), "5,");
+    console::translateChar('x', 0);
+    console::translateChar(' ', 0);
+    EXPECT_EQ(console::keyCount(), 0);
+}
+
+TEST_F(Braille, CtrlOrANonLetterReleaseClearsTheSigns) {
+    console::setBrailleKeyMode(2);
+    chord("JL");  // capital sign
+    press("5");   // releasing a digit key clears it
+    chord("F");
+    EXPECT_EQ(typed(), "5a");
+    chord("SJKL");  // number sign
+    keyUp('F', platform::modCtrl);
+    chord("F");
+    EXPECT_EQ(typed(), "a");
+}
+
+TEST_F(Braille, ModeSwitching) {
+    const struct {
+        int start;
+        const char* key;
+        int expected;
+    } cases[] = {
+        {0, "Ctrl+Alt+F11", 1}, {1, "Ctrl+Alt+F11", 2}, {2, "Ctrl+Alt+F11", 1},
+        {2, "Ctrl+Alt+F12", 0}, {0, "Ctrl+Alt+F12", 0},
+    };
+    for (const auto& c : cases) {
+        console::setBrailleKeyMode(c.start);
+        press(c.key);
+        EXPECT_EQ(console::brailleKeyMode(), c.expected) << c.start << " " << c.key;
+    }
+    console::setBrailleKeyMode(3);
+    EXPECT_EQ(console::brailleKeyMode(), 1);
+}
+
+TEST_F(Braille, ModeFromTheSettings) {
+    const struct {
+        const char* modo;
+        int expected;
+    } cases[] = {{"1", 1}, {"2", 2}, {"3", 1}, {"0", 0}, {"", 0}, {"A", 1}};
+    for (const auto& c : cases) {
+        console::resetConsole();
+        settings(std::string("[BRAILLE]\nMODO=") + c.modo + "\n");
+        console::openConsoleWindow();
+        EXPECT_EQ(console::brailleKeyMode(), c.expected) << c.modo;
+    }
+}
+
+class LineInput : public Keys {};
+
+TEST_F(LineInput, ReadLineTable) {
+    const struct {
+        std::vector<std::string> keys;
+        std::string line;
+        std::string screen;
+        const char* label;
+    } cases[] = {
+        {{"a", "b", "Enter"}, "ab", "ab", "plain"},
+        {{"Backspace", "x", "Enter"}, "x", "x", "backspace first changes nothing"},
+        {{"a", "b", "Backspace", "c", "Enter"}, "ac", "ac", "backspace deletes"},
+        {{"a", "Esc", "Tab", "b", "Enter"}, "ab", "ab", "escape and tab are ignored"},
+        {{"a", "Up", "Enter"}, "aH", "aH", "the code byte of a cursor key is taken as a character"},
+        {{"Enter"}, "", "", "empty line"},
+    };
+    for (const auto& c : cases) {
+        console::resetConsole();
+        console::openConsoleWindow();
+        for (const auto& k : c.keys) press(k);
+        uint8_t buffer[128];
+        int n = console::readLine(buffer, 128);
+        ASSERT_GE(n, 2) << c.label;
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), static_cast<size_t>(n - 2)), c.line)
+            << c.label;
+        EXPECT_EQ(buffer[n - 2], 13);
+        EXPECT_EQ(buffer[n - 1], 10);
+        EXPECT_EQ(trimmedRow(1), c.screen) << c.label;
+        EXPECT_EQ(console::whereY(), 2) << c.label;
+        EXPECT_EQ(console::whereX(), 1) << c.label;
+    }
+}
+
+TEST_F(LineInput, At126CharactersFurtherLettersAreNotTaken) {
+    std::vector<platform::ScriptEntry> script;
+    std::string error;
+    ASSERT_TRUE(
+        platform::parseKeyScript("text " + std::string(130, 'k') + "\nEnter\n", script, error));
+    platform::headless::setScript(script);
+    uint8_t buffer[128];
+    int n = console::readLine(buffer, 128);
+    EXPECT_EQ(n, 128);
+    EXPECT_EQ(trimmedRow(1), std::string(80, 'k'));
+    EXPECT_EQ(trimmedRow(2), std::string(46, 'k')) << "126 characters echoed, no more";
+}
+
+}  // namespace
