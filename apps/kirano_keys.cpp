@@ -5,15 +5,23 @@
 #include "console/keyboard.h"
 #include "console/launch.h"
 #include "console/output.h"
+#include "console/screen.h"
 #include "console/window.h"
 
 int main(int argc, char** argv) {
     console::launch(argc, argv);
-    console::writeLn(
+    const uint8_t normal = console::textAttr() ? console::textAttr() : 0x0F;
+    console::setTextBackground(1);
+    console::setTextColor(14);
+    console::write(
         "Kirano: c\xf3"
         "digos das teclas");
+    console::clearToEndOfLine();
+    console::setTextAttr(normal);
+    console::writeLn();
     console::writeLn("Tecle, clique ou gire a roda do mouse. Esc duas vezes termina.");
     console::writeLn();
+    console::setTextColor(11);
     int escapes = 0;
     while (escapes < 2) {
         uint8_t b = console::readKey();

@@ -402,23 +402,24 @@ FontHandle sdlOpenFont(const FontRequest& request, FontMetrics& m) {
     int height = request.height > 0 ? request.height : 16;
     TTF_Font* ttf = TTF_OpenFont(file.c_str(), height);
     if (!ttf) return noFont;
-    // Scale so that the line height is the requested height, then stretch
-    // horizontally so that one character is the requested width.
-    int natural = TTF_FontHeight(ttf);
-    if (natural > 0 && natural != height) {
-        int pt = std::max(1, height * height / natural);
-        TTF_SetFontSizeDPI(ttf, pt, 72, 72);
-    }
+    // Find the largest size whose line fits the requested height, then stretch
+    // horizontally so that one character is the requested width. The cell is
+    // exactly the requested size; the glyphs are fitted into it.
+    int pt = height;
+    while (pt > 1 && TTF_FontHeight(ttf) > height) TTF_SetFontSizeDPI(ttf, --pt, 72, 72);
     int minx, maxx, miny, maxy, advance = 0;
     TTF_GlyphMetrics32(ttf, 'M', &minx, &maxx, &miny, &maxy, &advance);
     if (request.width > 0 && advance > 0 && advance != request.width) {
-        int pt = std::max(1, height * height / std::max(1, natural));
-        unsigned hdpi = static_cast<unsigned>(72 * request.width / advance);
-        TTF_SetFontSizeDPI(ttf, pt, std::max(1u, hdpi), 72);
+        unsigned hdpi = std::max(1u, static_cast<unsigned>(72 * request.width / advance));
+        TTF_SetFontSizeDPI(ttf, pt, hdpi, 72);
         TTF_GlyphMetrics32(ttf, 'M', &minx, &maxx, &miny, &maxy, &advance);
+        while (advance > request.width && hdpi > 1) {
+            TTF_SetFontSizeDPI(ttf, pt, --hdpi, 72);
+            TTF_GlyphMetrics32(ttf, 'M', &minx, &maxx, &miny, &maxy, &advance);
+        }
     }
-    m.cellWidth = std::max(1, advance);
-    m.cellHeight = std::max(1, TTF_FontLineSkip(ttf));
+    m.cellWidth = request.width > 0 ? request.width : std::max(1, advance);
+    m.cellHeight = request.height > 0 ? request.height : std::max(1, TTF_FontLineSkip(ttf));
     m.ascent = TTF_FontAscent(ttf);
     m.overhang = 0;
     Font f;
