@@ -1,0 +1,37 @@
+// Line reading and splitting shared by the rule files of the voices: each rule
+// line has the shape left(focus)right=output|comment.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The four fields of a rule line. When a delimiter is missing, the field it would
+// end runs to the end of the line, every later field is empty and `missing`
+// names the delimiter.
+struct RuleLineFields {
+    std::string left;
+    std::string focus;
+    std::string right;
+    std::string output;
+    char missing = 0;  // '(', ')' or '=' when that delimiter was not found
+};
+
+RuleLineFields splitRuleLine(std::string_view line);
+
+// Reads a whole file; false when it cannot be opened or read (error names it).
+bool readWholeFile(const std::string& path, std::string& bytes, std::string& error);
+
+// One line of a data file with its 1-based number.
+struct DataLine {
+    int number = 0;
+    std::string text;
+};
+
+// Reads a text file as lines, without their CR LF or LF ends. A last line
+// without an end is kept. False when the file cannot be opened or read; `error`
+// then names the file.
+bool readDataLines(const std::string& path, std::vector<DataLine>& lines, std::string& error);
+
+// "path:line: message", the form every loader uses for its errors.
+std::string dataLineError(const std::string& path, int line, std::string_view message);

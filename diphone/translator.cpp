@@ -1,0 +1,632 @@
+#include "diphone/translator.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <unordered_set>
+#include <utility>
+
+#include "diphone/rule_file.h"
+
+namespace {
+
+struct TranslationRule {
+    std::string left;
+    std::string focus;
+    std::string right;
+    std::string output;
+};
+
+struct ExceptionWord {
+    std::string word;
+    std::string replacement;
+};
+
+constexpr int kFirstChain = 32;
+constexpr int kChains = 64;
+constexpr size_t kContextMax = 5;
+constexpr size_t kOutputMax = 11;
+constexpr size_t kMaxExceptions = 15000;
+constexpr size_t kExceptionLineMax = 255;
+constexpr size_t kMaxWord = 256;
+
+// Rules of one chain keep file order: that order is the matching order.
+std::array<std::vector<TranslationRule>, kChains> chains;
+std::vector<ExceptionWord> exceptions;
+std::string lastError;
+
+bool isUpperVowel(char c) {
+    return c == 'A' || c == 'E' || c == 'I' || c == 'O' || c == 'U';
+}
+bool isVowel(char c) {
+    return isUpperVowel(c) || c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u';
+}
+bool isAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isConsonant(char c) {
+    return isAsciiLetter(c) && !isVowel(c);
+}
+bool isLetter(char c) {
+    return isAsciiLetter(c);
+}
+bool isAccentMark(char c) {
+    return c == '\'' || c == '`' || c == '^' || c == '~' || c == '"';
+}
+bool isPauseMark(char c) {
+    return c == ' ' || c == '!' || c == ',' || c == '.' || c == ':' || c == ';' || c == '?';
+}
+bool isWordChar(char c) {
+    return isLetter(c) || isAccentMark(c);
+}
+char upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+char lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+bool isOneOf(char c, std::string_view set) {
+    return set.find(lower(c)) != std::string_view::npos;
+}
+
+// ---- Text preparation ----
+
+constexpr char kUnknown = 1;  // table marker: the code becomes " \0 "
+constexpr char kSelf = 2;     // table marker: the code is copied
+
+// Replacement of codes 128-255; kUnknown and kSelf as single-character markers.
+std::string_view accentReplacement(unsigned char code) {
+    static const std::string_view unknown(&kUnknown, 1);
+    static const std::string_view self(&kSelf, 1);
+    switch (code) {
+        case 0xC0:
+        case 0xE0:
+            return "a`";
+        case 0xC1:
+        case 0xE1:
+            return "a'";
+        case 0xC2:
+        case 0xE2:
+            return "a^";
+        case 0xC3:
+        case 0xE3:
+        case 0xC4:
+        case 0xE4:
+            return "a~";
+        case 0xC5:
+        case 0xE5:
+            return "aa";
+        case 0xC6:
+        case 0xE6:
+            return "ae";
+        case 0xC7:
+        case 0xE7:
+            return "ss";
+        case 0xC8:
+        case 0xE8:
+            return "e`";
+        case 0xC9:
+        case 0xE9:
+            return "e'";
+        case 0xCA:
+        case 0xEA:
+            return "e^";
+        case 0xCB:
+        case 0xEB:
+            return "e\"";
+        case 0xCC:
+        case 0xEC:
+            return "i`";
+        case 0xCD:
+        case 0xED:
+            return "i'";
+        case 0xCE:
+        case 0xEE:
+            return "i^";
+        case 0xCF:
+        case 0xEF:
+            return "i\"";
+        case 0xD1:
+        case 0xF1:
+            return "nh";
+        case 0xD2:
+        case 0xF2:
+        case 0xD6:
+        case 0xF6:
+            return "o`";
+        case 0xD3:
+        case 0xF3:
+            return "o'";
+        case 0xD4:
+        case 0xF4:
+            return "o^";
+        case 0xD5:
+        case 0xF5:
+            return "o~";
+        case 0xD8:
+        case 0xF8:
+            return "oe";
+        case 0xD9:
+        case 0xF9:
+            return "u`";
+        case 0xDA:
+        case 0xFA:
+            return "u'";
+        case 0xDB:
+        case 0xFB:
+            return "u^";
+        case 0xDC:
+        case 0xFC:
+            return "u";
+        case 0xDD:
+        case 0xFD:
+        case 0xFF:
+            return "y";
+        case 0xDE:
+        case 0xFE:
+            return "th";
+        case 0xDF:
+            return "ss";
+        case 0xA0:
+            return " ";
+        case 129:
+        case 130:
+        case 131:
+        case 132:
+        case 136:
+        case 138:
+        case 139:
+        case 140:
+        case 141:
+        case 142:
+        case 143:
+        case 144:
+        case 152:
+        case 154:
+        case 155:
+        case 156:
+        case 157:
+        case 158:
+        case 159:
+        case 166:
+        case 173:
+        case 182:
+        case 0xD0:
+        case 0xF0:
+            return unknown;
+        default:
+            return self;
+    }
+}
+
+// ---- Exception lookup ----
+
+const ExceptionWord* findException(const std::string& word) {
+    auto it =
+        std::lower_bound(exceptions.begin(), exceptions.end(), word,
+                         [](const ExceptionWord& e, const std::string& w) { return e.word < w; });
+    if (it != exceptions.end() && it->word == word) return &*it;
+    return nullptr;
+}
+
+// A miss retries with trailing s and m letters moved to a suffix, so "casas"
+// takes the replacement of "casa" followed by "s".
+std::string applyExceptions(const std::string& word) {
+    std::string stem = word;
+    std::string suffix;
+    while (true) {
+        if (const ExceptionWord* hit = findException(stem)) {
+            stem = hit->replacement;
+            break;
+        }
+        char last = stem.back();
+        if (last != 's' && last != 'm') break;
+        suffix.insert(suffix.begin(), last);
+        stem.pop_back();
+        if (stem.empty()) break;
+    }
+    std::string result = stem + suffix;
+    if (result.size() > kMaxWord) result.resize(kMaxWord);
+    return result;
+}
+
+// ---- Stress ----
+
+enum class StressState { Start, Oxytone, FinalM, FinalS, High, Penult, HighPenult };
+
+// Upper-cases the vowel that carries the stress, scanning from the end.
+void markStress(std::string& w, int vowels, bool accented) {
+    const int n = static_cast<int>(w.size());
+    if (accented || vowels == 0) return;
+    if (vowels == 1 && w.back() != 'l') return;
+    auto at = [&](int pos) -> char { return (pos >= 1 && pos <= n) ? w[pos - 1] : '\0'; };
+    auto mark = [&](int pos) { w[pos - 1] = upper(w[pos - 1]); };
+    auto uAfterGQ = [&](int pos) {
+        return at(pos) == 'u' && (at(pos - 1) == 'g' || at(pos - 1) == 'q');
+    };
+    StressState state = StressState::Start;
+    int j = 0;
+    for (int i = n; i >= 1; --i) {
+        const char c = at(i);
+        switch (state) {
+            case StressState::Start:
+                if (c == 'a' || c == 'e' || c == 'o')
+                    state = StressState::Penult;
+                else if (c == 'i' || c == 'u')
+                    state = StressState::High, j = i;
+                else if (c == 'l' || c == 'n' || c == 'r' || c == 'x' || c == 'z')
+                    state = StressState::Oxytone;
+                else if (c == 'm')
+                    state = StressState::FinalM;
+                else if (c == 's')
+                    state = StressState::FinalS;
+                break;
+            case StressState::Oxytone:
+                if (isVowel(c)) return mark(i);
+                break;
+            case StressState::FinalM:
+                if (c == 'a' || c == 'e')
+                    state = StressState::Penult;
+                else if (c == 'i' || c == 'u')
+                    state = StressState::High, j = i;
+                else if (c == 'o')
+                    return mark(i);
+                break;
+            case StressState::FinalS:
+                if (c == 'a' || c == 'e' || c == 'o')
+                    state = StressState::Penult;
+                else if (c == 'i' || c == 'u')
+                    state = StressState::High, j = i;
+                break;
+            case StressState::High:
+                return (isConsonant(c) || uAfterGQ(i)) ? mark(j) : mark(i);
+            case StressState::Penult:
+                if (c == 'a' || c == 'e' || c == 'o') return mark(i);
+                if (c == 'i' || c == 'u') state = StressState::HighPenult, j = i;
+                break;
+            case StressState::HighPenult: {
+                if (isConsonant(c) || uAfterGQ(i)) return mark(j);
+                // A high vowel closed by l, m, n, r, z takes the stress: "rainha", "cair".
+                const char c2 = at(j + 1);
+                const char c3 = at(j + 2);
+                const bool closes = c2 == 'l' || c2 == 'm' || c2 == 'n' || c2 == 'r' || c2 == 'z';
+                const bool cluster = (c2 == 'n' && c3 == 'h') || (c2 == 'r' && c3 == 'r') ||
+                                     (isConsonant(c3) && c3 != 'h');
+                return (closes && cluster) ? mark(j) : mark(i);
+            }
+        }
+    }
+}
+
+// ---- Rule application ----
+
+// Positions are 1-based; 0 and n+1 are the two edges of the word.
+struct WordView {
+    const std::string& w;
+    int n;
+    char at(int pos) const { return (pos >= 1 && pos <= n) ? w[pos - 1] : '\0'; }
+    bool inside(int pos) const { return pos >= 1 && pos <= n; }
+};
+
+bool matchFocus(const WordView& v, int p, const std::string& focus) {
+    for (size_t k = 0; k < focus.size(); ++k) {
+        const int pos = p + static_cast<int>(k);
+        if (!v.inside(pos) || upper(v.at(pos)) != focus[k]) return false;
+    }
+    return true;
+}
+
+bool matchLeft(const WordView& v, int s, const std::string& left) {
+    for (size_t k = left.size(); k-- > 0;) {
+        const char sym = left[k];
+        switch (sym) {
+            case '#':
+                if (!v.inside(s) || !(isVowel(v.at(s)) || isAccentMark(v.at(s)))) return false;
+                while (v.inside(s) && (isVowel(v.at(s)) || isAccentMark(v.at(s)))) --s;
+                break;
+            case '%':
+                if (s > 0) return false;
+                break;
+            case ']': {
+                if (!v.inside(s)) return false;
+                const char c = upper(v.at(s));
+                if (c == 'A' || c == 'O')
+                    s -= 1;
+                else if (isAccentMark(c) &&
+                         (upper(v.at(s - 1)) == 'A' || upper(v.at(s - 1)) == 'O'))
+                    s -= 2;
+                else
+                    return false;
+                break;
+            }
+            case '_':
+                if (s <= 0) break;
+                if (isVowel(v.at(s)))
+                    s -= 1;
+                else if (isAccentMark(v.at(s)) && isVowel(v.at(s - 1)))
+                    s -= 2;
+                else
+                    return false;
+                break;
+            case '|':
+                if (s <= 0 || !isOneOf(v.at(s), "nrs")) return false;
+                s -= 1;
+                break;
+            default:
+                if (!v.inside(s) || upper(v.at(s)) != sym) return false;
+                s -= 1;
+        }
+    }
+    return true;
+}
+
+bool matchRight(const WordView& v, int s, const std::string& right) {
+    for (const char sym : right) {
+        switch (sym) {
+            case '#':
+                if (!v.inside(s) || !(isVowel(v.at(s)) || isAccentMark(v.at(s)))) return false;
+                while (v.inside(s) && (isVowel(v.at(s)) || isAccentMark(v.at(s)))) ++s;
+                break;
+            case '%':
+                if (s <= v.n) return false;
+                break;
+            case '[':
+                if (s > v.n) break;
+                if (!(isConsonant(v.at(s)) && lower(v.at(s)) != 'h')) return false;
+                break;
+            case '*':
+                if (!v.inside(s) || !isConsonant(v.at(s)) || isOneOf(v.at(s), "rl")) return false;
+                break;
+            case '+': {
+                if (!v.inside(s)) return false;
+                const char c = upper(v.at(s));
+                if (c != 'E' && c != 'I') return false;
+                s += isAccentMark(v.at(s + 1)) ? 2 : 1;
+                break;
+            }
+            case '\\':
+                if (v.inside(s) && lower(v.at(s)) == 's') s += 1;
+                break;
+            case '&':
+                if (s > v.n || !isOneOf(v.at(s), "lmnrz")) return false;
+                s += 1;
+                break;
+            default:
+                if (!v.inside(s) || upper(v.at(s)) != sym) return false;
+                s += 1;
+        }
+    }
+    return true;
+}
+
+void applyRules(const std::string& w, std::string& out) {
+    const WordView v{w, static_cast<int>(w.size())};
+    out += '[';
+    int p = 1;
+    while (p <= v.n) {
+        const char c = upper(v.at(p));
+        std::string segment = std::string(" /_") + c;
+        size_t advance = 1;
+        const int code = static_cast<unsigned char>(c);
+        if (code >= kFirstChain && code < kFirstChain + kChains) {
+            for (const TranslationRule& rule : chains[code - kFirstChain]) {
+                if (!matchFocus(v, p, rule.focus)) continue;
+                if (!matchLeft(v, p - 1, rule.left)) continue;
+                if (!matchRight(v, p + static_cast<int>(rule.focus.size()), rule.right)) continue;
+                segment = rule.output;
+                advance = rule.focus.size();
+                break;
+            }
+        }
+        if (isUpperVowel(v.at(p))) {
+            for (char& s : segment) {
+                if (isVowel(s)) {
+                    s = upper(s);
+                    break;
+                }
+            }
+        }
+        out += segment;
+        p += static_cast<int>(advance);
+        if (p <= v.n) out += '/';
+    }
+    out += ']';
+}
+
+void spell(const std::string& w, std::string& out) {
+    for (const char c : w) {
+        out += "[ /_";
+        out += c;
+        out += ']';
+    }
+}
+
+void translateWord(const std::string& read, int vowels, bool accented, std::string& out) {
+    std::string w = applyExceptions(read);
+    if (w.empty()) return;
+    markStress(w, vowels, accented);
+    const bool spelled = w[0] == '\0' || std::all_of(w.begin(), w.end(), [](char c) {
+                             return isConsonant(c) || isPauseMark(c);
+                         });
+    if (spelled)
+        spell(w, out);
+    else
+        applyRules(w, out);
+}
+
+// ---- Loading ----
+
+// What is wrong with a rule line, or "" when it can be stored.
+std::string ruleProblem(const RuleLineFields& f) {
+    if (f.missing) return std::string("missing '") + f.missing + "'";
+    if (f.focus.empty()) return "empty focus";
+    const int first = static_cast<unsigned char>(f.focus[0]);
+    // Only codes 32-95 have a chain; word letters are compared upper-cased.
+    if (first < kFirstChain || first >= kFirstChain + kChains)
+        return "focus must begin with a character from ' ' to '_'";
+    const std::pair<const std::string*, const char*> fields[] = {
+        {&f.focus, "focus"}, {&f.left, "left context"}, {&f.right, "right context"}};
+    for (const auto& [field, name] : fields)
+        if (std::any_of(field->begin(), field->end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+            return std::string(name) + " has a lower-case letter";
+    return "";
+}
+
+}  // namespace
+
+bool loadTranslationRules(const std::string& path) {
+    resetTranslator();
+    std::vector<DataLine> lines;
+    if (!readDataLines(path, lines, lastError)) return false;
+    size_t count = 0;
+    for (const DataLine& line : lines) {
+        const std::string& text = line.text;
+        if (text.empty() || text[0] == ';') continue;
+        if (text.find_first_not_of(" \t") == std::string::npos) continue;
+        RuleLineFields f = splitRuleLine(text);
+        const std::string problem = ruleProblem(f);
+        if (!problem.empty()) {
+            lastError = dataLineError(path, line.number, problem);
+            freeTranslationRules();
+            return false;
+        }
+        f.left.resize(std::min(f.left.size(), kContextMax));
+        f.focus.resize(std::min(f.focus.size(), kContextMax));
+        f.right.resize(std::min(f.right.size(), kContextMax));
+        f.output.resize(std::min(f.output.size(), kOutputMax));
+        const int first = static_cast<unsigned char>(f.focus[0]);
+        chains[first - kFirstChain].push_back({f.left, f.focus, f.right, f.output});
+        ++count;
+    }
+    if (count == 0) {
+        lastError = dataLineError(path, static_cast<int>(lines.size()), "no rules");
+        return false;
+    }
+    lastError.clear();
+    return true;
+}
+
+bool loadExceptionWords(const std::string& path) {
+    exceptions.clear();
+    std::vector<DataLine> lines;
+    if (!readDataLines(path, lines, lastError)) return false;
+    for (const DataLine& line : lines) {
+        if (exceptions.size() >= kMaxExceptions) break;
+        std::string text = line.text.substr(0, kExceptionLineMax);
+        if (text.empty() || text[0] == ';') continue;
+        if (text.find_first_not_of(" \t") == std::string::npos) continue;
+        const size_t eq = text.find('=');
+        if (eq == std::string::npos) {
+            lastError = dataLineError(path, line.number, "missing '='");
+            exceptions.clear();
+            return false;
+        }
+        std::string word = text.substr(0, eq);
+        std::string rest = text.substr(eq + 1);
+        std::string replacement = rest.substr(0, rest.find('|'));
+        if (word.empty() || replacement.empty()) {
+            lastError =
+                dataLineError(path, line.number, word.empty() ? "empty word" : "empty replacement");
+            exceptions.clear();
+            return false;
+        }
+        exceptions.push_back({std::move(word), std::move(replacement)});
+    }
+    if (exceptions.empty()) {
+        lastError = dataLineError(path, static_cast<int>(lines.size()), "no entries");
+        return false;
+    }
+    // Stable, so that the first of two equal words in the file is the one found.
+    std::stable_sort(
+        exceptions.begin(), exceptions.end(),
+        [](const ExceptionWord& a, const ExceptionWord& b) { return a.word < b.word; });
+    lastError.clear();
+    return true;
+}
+
+void freeTranslationRules() {
+    for (auto& chain : chains) chain.clear();
+}
+
+void resetTranslator() {
+    freeTranslationRules();
+    exceptions.clear();
+    lastError.clear();
+}
+
+const std::string& translatorError() {
+    return lastError;
+}
+
+std::vector<std::string> translationRuleOutputs() {
+    std::vector<std::string> outputs;
+    std::unordered_set<std::string> seen;
+    for (const auto& chain : chains)
+        for (const TranslationRule& rule : chain)
+            if (seen.insert(rule.output).second) outputs.push_back(rule.output);
+    return outputs;
+}
+
+std::string prepareText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 8);
+    auto unknown = [&] { out += std::string_view(" \0 ", 3); };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const unsigned char code = static_cast<unsigned char>(c);
+        const char before = out.empty() ? '\0' : out.back();
+        const char after = i + 1 < text.size() ? text[i + 1] : '\0';
+        const bool betweenLetters = isLetter(before) || isLetter(after);
+        if ((c == 'W' || c == 'w') && betweenLetters) {
+            out += 'u';
+        } else if ((c == 'Y' || c == 'y') &&
+                   (betweenLetters ||
+                    ((out.empty() || before == ' ') && (after == '\0' || after == ' ')))) {
+            out += 'i';
+        } else if (c == '\'' && (before == 'D' || before == 'd')) {
+            // "d'água": the apostrophe is elision, not an accent
+        } else if (code < 32) {
+            unknown();
+        } else if (code >= 128) {
+            const std::string_view r = accentReplacement(code);
+            if (r.size() == 1 && r[0] == kUnknown)
+                unknown();
+            else if (r.size() == 1 && r[0] == kSelf)
+                out += c;
+            else
+                out += r;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string translateToPhonetic(std::string_view text) {
+    const std::string prepared = prepareText(text);
+    std::string out;
+    size_t i = 0;
+    while (true) {
+        while (i < prepared.size() && prepared[i] == ' ') ++i;
+        if (i >= prepared.size()) break;
+        const char first = lower(prepared[i]);
+        std::string word;
+        int vowels = 0;
+        bool accented = false;
+        if (isLetter(first)) {
+            // Runs past the word buffer continue as the next word.
+            while (i < prepared.size() && isWordChar(prepared[i]) && word.size() < kMaxWord) {
+                const char c = lower(prepared[i]);
+                if (isVowel(c)) ++vowels;
+                if (!word.empty() && isAccentMark(c) && c != '"') accented = true;
+                word += c;
+                ++i;
+            }
+        } else {
+            word = first;
+            ++i;
+        }
+        translateWord(word, vowels, accented, out);
+    }
+    return out;
+}

@@ -1,0 +1,38 @@
+// Letter-to-sound translation of Portuguese text for the unit voice: accented
+// letters are rewritten as a letter and a mark, each word goes through the
+// exception list, the stress marker and the rules file, and the result is a
+// phonetic string of bracketed word groups, "[k/a /z/a^ ]". Text is cp1252.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Empties the rule chains and the exception table, then reads the rules file.
+// False when the file cannot be read, holds no rule, or has a malformed line;
+// translatorError() then names the file and line.
+bool loadTranslationRules(const std::string& path);
+
+// Reads the exception list ("word=replacement|comment" lines, ";" comments) into
+// an empty table and sorts it. False when the file cannot be read, holds no
+// entry, or has a malformed line (see translatorError()).
+bool loadExceptionWords(const std::string& path);
+
+// Releases every rule; the exception table is kept.
+void freeTranslationRules();
+
+// The phonetic string of a cp1252 text; an empty or blank text gives "".
+std::string translateToPhonetic(std::string_view text);
+
+// The last loader error, "path:line: problem" (empty after a successful load).
+const std::string& translatorError();
+
+// Text preparation alone: accents become a base letter and a mark, w and y
+// between letters become u and i, unknown characters become " \0 ".
+std::string prepareText(std::string_view text);
+
+// Every distinct rule output, in file order; the unit inventory follows from them.
+std::vector<std::string> translationRuleOutputs();
+
+// Empties the rules and the exception table (tests start from a clean state).
+void resetTranslator();

@@ -1,0 +1,20 @@
+// Sample-rate conversion and the 8-bit form of the unit database.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Band-limited conversion from one rate to another (windowed sinc).
+std::vector<float> resample(const std::vector<float>& in, int inRate, int outRate);
+
+// Signed 16-bit little-endian bytes to samples.
+std::vector<float> samplesFromS16(const std::string& bytes);
+
+// Moves `end` back to the nearest rising zero crossing within `reach` samples,
+// so that a unit stops between two pitch periods.
+size_t endAtZeroCrossing(const std::vector<float>& x, size_t begin, size_t end, size_t reach);
+
+// 8-bit unsigned (silence 128) after multiplying by `gain`, with short linear
+// fades at both ends against clicks where units meet.
+std::string toUnsigned8(const std::vector<float>& x, float gain, size_t fadeIn, size_t fadeOut);
