@@ -1,0 +1,33 @@
+// Making puzzles: a random complete grid, then clues taken away in
+// symmetric pairs while the puzzle keeps one solution and stays within the
+// techniques of its level.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "tools/puzzles/grader.h"
+
+namespace puzzlegen {
+
+// A small generator with a fixed sequence for a given seed on every machine.
+struct TRandom {
+    uint64_t state;
+    uint64_t next();
+    int below(int n);  // 0 .. n-1
+};
+
+Grid randomSolution(TRandom& random);
+
+// Clues a puzzle of the level keeps at least: 34 easy, 28 medium, none hard.
+int minimumClues(Level level);
+
+// A puzzle graded exactly `level`, with one solution as the game's solver
+// counts it; nothing after maxAttempts complete grids.
+std::optional<Grid> makePuzzle(TRandom& random, Level level, int maxAttempts = 10000);
+
+// The puzzle file: nine lines of nine digits, "0" for an empty cell, CR LF.
+std::string puzzleFileText(const Grid& puzzle);
+
+}  // namespace puzzlegen

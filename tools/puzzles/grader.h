@@ -1,0 +1,36 @@
+// Grading puzzles by the techniques a player needs, and the generator's own
+// solution counter (candidate sets and singles, independent of the game's
+// exact-cover solver, so each checks the other).
+#pragma once
+
+#include <cstdint>
+
+#include "game/susolve.h"
+
+namespace puzzlegen {
+
+using Grid = susolve::Grid;
+
+// The three levels and the techniques each allows:
+// easy   - naked and hidden singles;
+// medium - also naked and hidden pairs and locked candidates (pointing, claiming);
+// hard   - also guessing: any puzzle with one solution.
+enum class Level : uint8_t { easy = 1, medium = 2, hard = 3 };
+
+// Folder of a level under the data root's "sudoku": facil, medio, dificil.
+const char* levelFolder(Level level);
+
+enum class LogicResult : uint8_t { solved, stuck, contradiction };
+
+// Applies the techniques of the level until the grid is complete, nothing
+// more follows, or a contradiction shows; out holds the cells reached.
+LogicResult solveWithTechniques(const Grid& in, Level level, Grid& out);
+
+// The lowest level whose techniques complete the puzzle, for a puzzle with
+// exactly one solution.
+Level gradePuzzle(const Grid& puzzle);
+
+// Solutions of the puzzle, counting stops at limit; 0 when givens clash.
+int countSolutionsChecked(const Grid& puzzle, int limit = 2);
+
+}  // namespace puzzlegen
