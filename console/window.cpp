@@ -29,6 +29,7 @@ struct State {
     bool painting = false;
     bool needsPresent = false;
     bool invalid = false;  // the whole window must be repainted from the cells
+    uint64_t lastPresentMs = 0;
     bool legacyCursor = true;
     bool maximise = false;
     platform::FontHandle font = platform::noFont;
@@ -121,11 +122,18 @@ void paintWholeWindow() {
     paintPass(all);
 }
 
-void presentIfNeeded() {
+// Shows what has been drawn. Output flushes come in quick bursts, so between
+// waits the window is refreshed at most once a frame; before every wait it is
+// refreshed at once.
+void presentIfNeeded(bool now = true) {
+    constexpr uint64_t frameMs = 16;
     State& s = st();
     if (s.invalid && s.open) paintWholeWindow();
     if (!s.needsPresent || !s.open) return;
+    uint64_t time = platform::nowMs();
+    if (!now && time - s.lastPresentMs < frameMs) return;
     s.needsPresent = false;
+    s.lastPresentMs = time;
     platform::backend().present();
 }
 
@@ -274,7 +282,7 @@ void handleEvent(const platform::Event& e) {
 void pumpAllMessages() {
     platform::Event e;
     while (platform::pollEvent(e)) handleEvent(e);
-    presentIfNeeded();
+    presentIfNeeded(false);
 }
 
 void pumpWindowMessages() {
@@ -390,8 +398,9 @@ void invalidateWindow() {
 }
 
 void repaintNow() {
+    // The canvas is repainted at once; the window shows it within a frame.
     st().needsPresent = true;
-    presentIfNeeded();
+    presentIfNeeded(false);
 }
 
 void requestPresent() {

@@ -40,6 +40,9 @@ struct State {
     FontHandle nextFont = 1;
     bool caretVisible = false;
     SDL_Rect caret{};
+    SDL_Rect dirty{};  // canvas area changed since the last present
+    SDL_Rect shownCaret{};
+    bool wholeWindow = true;
 };
 
 State& st() {
@@ -147,6 +150,7 @@ SDL_Keycode keypadAsCursor(const SDL_Keysym& sym) {
 }
 
 void paintAll(State& s) {
+    s.wholeWindow = true;
     if (!s.canvas) return;
     Event e;
     e.type = EventType::paint;
@@ -255,6 +259,15 @@ void translate(const SDL_Event& ev) {
             }
             return;
     }
+}
+
+void markDirty(int x, int y, int w, int h) {
+    State& s = st();
+    SDL_Rect r{x, y, w, h};
+    if (s.dirty.w <= 0 || s.dirty.h <= 0)
+        s.dirty = r;
+    else
+        SDL_UnionRect(&s.dirty, &r, &s.dirty);
 }
 
 bool takePending(Event& out) {
@@ -464,6 +477,7 @@ void sdlDrawText(FontHandle font, int x, int y, const uint8_t* text, int count, 
     if (!s.canvas || it == s.fonts.end()) return;
     Font& f = it->second;
     SDL_Rect cell{x, y, f.advance, f.height};
+    markDirty(x, y, f.advance * count, f.height);
     for (int i = 0; i < count; ++i, cell.x += f.advance) {
         SDL_FillRect(s.canvas, &cell, mapColour(s.canvas, bg));
         if (text[i] == ' ') continue;
@@ -480,6 +494,7 @@ void sdlFillRect(int x, int y, int w, int h, Rgb colour) {
     if (!s.canvas) return;
     SDL_Rect r{x, y, w, h};
     SDL_FillRect(s.canvas, &r, mapColour(s.canvas, colour));
+    markDirty(x, y, w, h);
 }
 
 void sdlScrollUp(int x, int y, int w, int h, int dy) {
@@ -489,6 +504,7 @@ void sdlScrollUp(int x, int y, int w, int h, int dy) {
     w = std::min(w, c->w - x);
     h = std::min(h, c->h - y);
     if (w <= 0 || h <= dy) return;
+    markDirty(x, y, w, h);
     auto* pixels = static_cast<uint8_t*>(c->pixels);
     for (int row = y; row + dy < y + h; ++row)
         std::memmove(pixels + row * c->pitch + x * 4, pixels + (row + dy) * c->pitch + x * 4,
@@ -499,27 +515,43 @@ void sdlInvalidate() {
     paintAll(st());
 }
 
+void invertRect(SDL_Surface* screen, SDL_Rect r) {
+    SDL_Rect bounds{0, 0, screen->w, screen->h};
+    if (!SDL_IntersectRect(&r, &bounds, &r) || SDL_LockSurface(screen) != 0) return;
+    for (int yy = r.y; yy < r.y + r.h; ++yy) {
+        auto* row =
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(screen->pixels) + yy * screen->pitch);
+        for (int xx = r.x; xx < r.x + r.w; ++xx) row[xx] ^= 0x00FFFFFF;
+    }
+    SDL_UnlockSurface(screen);
+}
+
+// Copies what changed on the canvas to the window, with the caret on top.
 void sdlPresent() {
     State& s = st();
     if (!s.window || !s.canvas) return;
     SDL_Surface* screen = SDL_GetWindowSurface(s.window);
     if (!screen) return;
-    SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
-    SDL_BlitSurface(s.canvas, nullptr, screen, nullptr);
-    if (s.caretVisible) {
-        // The caret inverts what lies under it, like a text console's cursor.
-        SDL_Rect r = s.caret;
-        SDL_Rect bounds{0, 0, screen->w, screen->h};
-        if (SDL_IntersectRect(&r, &bounds, &r) && SDL_LockSurface(screen) == 0) {
-            for (int yy = r.y; yy < r.y + r.h; ++yy) {
-                auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(screen->pixels) +
-                                                        yy * screen->pitch);
-                for (int xx = r.x; xx < r.x + r.w; ++xx) row[xx] ^= 0x00FFFFFF;
-            }
-            SDL_UnlockSurface(screen);
-        }
+    SDL_Rect area = s.dirty;
+    if (s.shownCaret.w > 0) SDL_UnionRect(&area, &s.shownCaret, &area);  // where the old caret was
+    if (s.caretVisible) SDL_UnionRect(&area, &s.caret, &area);
+    if (s.wholeWindow) {
+        SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
+        area = {0, 0, screen->w, screen->h};
     }
-    SDL_UpdateWindowSurface(s.window);
+    SDL_Rect canvasArea{0, 0, s.canvas->w, s.canvas->h};
+    SDL_Rect copy;
+    if (SDL_IntersectRect(&area, &canvasArea, &copy)) {
+        SDL_Rect to = copy;
+        SDL_BlitSurface(s.canvas, &copy, screen, &to);
+    }
+    // The caret inverts what lies under it, like a text console's cursor.
+    if (s.caretVisible) invertRect(screen, s.caret);
+    s.shownCaret = s.caretVisible ? s.caret : SDL_Rect{};
+    s.dirty = {};
+    s.wholeWindow = false;
+    SDL_Rect bounds{0, 0, screen->w, screen->h};
+    if (SDL_IntersectRect(&area, &bounds, &area)) SDL_UpdateWindowSurfaceRects(s.window, &area, 1);
 }
 
 void sdlSetCaret(bool visible, int x, int y, int w, int h) {
