@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/screen.h"
+#include "console/tone.h"
 #include "console/window.h"
 #include "platform/transcript.h"
 
@@ -187,6 +188,16 @@ void discardKeys() {
     s.secondByteLogged = false;
 }
 
+namespace {
+
+void signalTone(int frequency) {
+    playTone(frequency);
+    delayMs(200);
+    stopTone();
+}
+
+}  // namespace
+
 void setBrailleKeyMode(int mode) {
     State& s = st();
     if (mode > 2) mode = 1;
@@ -194,6 +205,11 @@ void setBrailleKeyMode(int mode) {
     if (mode == 0) {
         s.chord = s.held = 0;
         clearBrailleStates(s);
+        if (s.brailleMode != 0) signalTone(100);
+    } else {
+        // Rising for mode 1, falling for mode 2.
+        signalTone(800);
+        signalTone(mode == 1 ? 1600 : 400);
     }
     s.brailleMode = mode;
 }

@@ -8,6 +8,7 @@
 
 #include "console/keyboard.h"
 #include "console/screen.h"
+#include "console/tone.h"
 #include "platform/cp1252.h"
 #include "platform/paths.h"
 #include "platform/transcript.h"
@@ -355,14 +356,14 @@ void hideCaret() {
     platform::backend().setCaret(false, 0, 0, 0, 0);
 }
 
-static BeepSound beepSound = nullptr;
-void setBeepSound(BeepSound sound) {
-    beepSound = sound;
-}
-
 void beep() {
     platform::transcriptEvent("beep");
-    if (beepSound) beepSound();
+    std::vector<uint8_t> image = toneImage(1000);
+    if (!platform::backend().loopStart(image.data() + 44, image.size() - 44,
+                                       platform::AudioFormat{11025, 8, 1}))
+        return;
+    delayMs(80);
+    platform::backend().loopStop();
 }
 
 const CellMetrics& cellMetrics() {

@@ -52,11 +52,8 @@ void getTime(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& hundr
 
 void showCaret();
 void hideCaret();
-// The system's default beep: noted in the transcript and played by the sound
-// output once it has registered its beep.
+// The system's default beep: a short tone.
 void beep();
-using BeepSound = void (*)();
-void setBeepSound(BeepSound sound);
 
 const CellMetrics& cellMetrics();
 platform::FontHandle consoleFont();

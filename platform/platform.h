@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -96,6 +97,13 @@ struct WindowRequest {
     bool maximised = false;
 };
 
+struct AudioFormat {
+    int rate = 11025;
+    int bits = 8;  // 8 (unsigned) or 16 (signed, little-endian)
+    int channels = 1;
+    bool operator==(const AudioFormat&) const = default;
+};
+
 struct Date {
     uint16_t year, month, day, dayOfWeek;  // dayOfWeek 0 = Sunday
 };
@@ -132,6 +140,16 @@ struct Backend {
     bool (*getClipboard)(std::string& text);
     // A message for the user when no console can show it.
     void (*messageBox)(const std::string& title, const std::string& text);
+    // Audio output: one device playing queued blocks in order. Each finished
+    // block arrives as an audioDone event (b = its id) on the program's thread.
+    std::vector<std::string> (*audioDevices)();
+    int (*audioOpen)(const AudioFormat& format, const std::string& deviceName);  // 0 = opened
+    void (*audioClose)();
+    bool (*audioQueue)(const uint8_t* data, size_t bytes, uint32_t blockId);
+    void (*audioReset)();  // drops every queued block; each is reported finished at once
+    // A looping sound beside the device (the tone generator).
+    bool (*loopStart)(const uint8_t* samples, size_t bytes, const AudioFormat& format);
+    void (*loopStop)();
 };
 
 // Selects the back end for the whole process; the SDL one is the default.

@@ -53,6 +53,26 @@ std::string windowTitle();
 FontRequest fontRequest(FontHandle font);
 int presentCount();
 void setWorkArea(int width, int height);
+
+// The audio sink: every block queued, with the virtual time it started playing.
+struct PlayedBlock {
+    AudioFormat format;
+    std::vector<uint8_t> data;
+    uint64_t startMs;
+    uint64_t endMs;
+    uint32_t id;
+    bool cut;  // dropped by a reset before it had finished
+};
+const std::vector<PlayedBlock>& playedBlocks();
+void clearPlayedBlocks();
+bool audioDeviceOpen();
+AudioFormat audioFormat();
+// The looping sound, when one plays.
+bool loopPlaying();
+std::vector<uint8_t> loopSamples();
+void setAudioDevices(std::vector<std::string> names);
+// Makes the next audioOpen fail with this code (0: succeed again).
+void failAudioOpen(int code);
 void setFocus(bool focus);
 
 }  // namespace platform::headless

@@ -48,6 +48,17 @@ struct State {
     int presents = 0;
     int workWidth = 1024, workHeight = 734;
     bool focus = true;
+    // Audio sink.
+    bool audioOpen = false;
+    AudioFormat audioFormat;
+    uint64_t audioEndUs = 0;  // when the last queued block finishes, in microseconds
+    std::vector<PlayedBlock> played;
+    std::vector<std::string> audioDevices{
+        "Sa\xed"
+        "da headless"};
+    int failOpen = 0;
+    bool loop = false;
+    std::vector<uint8_t> loopData;
 };
 
 void initWallClock(State& s);
@@ -316,13 +327,98 @@ void headlessMessageBox(const std::string& title, const std::string& text) {
     std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
 }
 
+std::vector<std::string> headlessAudioDevices() {
+    return st().audioDevices;
+}
+
+int headlessAudioOpen(const AudioFormat& format, const std::string&) {
+    State& s = st();
+    if (s.failOpen) return s.failOpen;
+    s.audioOpen = true;
+    s.audioFormat = format;
+    return 0;
+}
+
+void headlessAudioClose() {
+    st().audioOpen = false;
+}
+
+// A block plays for the time its samples last, after the blocks queued before it.
+bool headlessAudioQueue(const uint8_t* data, size_t bytes, uint32_t blockId) {
+    State& s = st();
+    if (!s.audioOpen) return false;
+    const AudioFormat& f = s.audioFormat;
+    uint64_t bytesPerSecond = static_cast<uint64_t>(f.rate) * f.channels * (f.bits / 8);
+    uint64_t durationUs = bytesPerSecond ? bytes * 1000000ull / bytesPerSecond : 0;
+    uint64_t startUs = std::max(s.audioEndUs, s.now * 1000);
+    s.audioEndUs = startUs + durationUs;
+    s.played.push_back({f, std::vector<uint8_t>(data, data + bytes), startUs / 1000,
+                        (s.audioEndUs + 999) / 1000, blockId, false});
+    Event done;
+    done.type = EventType::audioDone;
+    done.b = blockId;
+    s.scheduled.push_back({(s.audioEndUs + 999) / 1000, s.scheduleOrder++, done, true});
+    return true;
+}
+
+void headlessAudioReset() {
+    State& s = st();
+    std::vector<Scheduled> keep;
+    for (const Scheduled& x : s.scheduled) {
+        if (x.event.type != EventType::audioDone) {
+            keep.push_back(x);
+            continue;
+        }
+        s.queue.push_back(x.event);  // reported finished at once
+    }
+    for (auto& b : s.played)
+        if (b.endMs > s.now) b.cut = true;
+    s.scheduled = std::move(keep);
+    s.audioEndUs = s.now * 1000;
+}
+
+bool headlessLoopStart(const uint8_t* samples, size_t bytes, const AudioFormat&) {
+    st().loop = true;
+    st().loopData.assign(samples, samples + bytes);
+    return true;
+}
+
+void headlessLoopStop() {
+    st().loop = false;
+    st().loopData.clear();
+}
+
 const Backend table = {
-    "headless",           headlessPoll,         headlessWait,       headlessPostWakeUp,
-    headlessSleep,        headlessNow,          headlessDateTime,   headlessWorkArea,
-    headlessOpenWindow,   headlessCloseWindow,  headlessSetTitle,   headlessOpenFont,
-    headlessCloseFont,    headlessDrawText,     headlessFillRect,   headlessScrollUp,
-    headlessInvalidate,   headlessPresent,      headlessSetCaret,   headlessHasFocus,
-    headlessSetClipboard, headlessGetClipboard, headlessMessageBox,
+    .name = "headless",
+    .pollEvent = headlessPoll,
+    .waitEvent = headlessWait,
+    .postWakeUp = headlessPostWakeUp,
+    .sleepMs = headlessSleep,
+    .nowMs = headlessNow,
+    .localDateTime = headlessDateTime,
+    .workArea = headlessWorkArea,
+    .openWindow = headlessOpenWindow,
+    .closeWindow = headlessCloseWindow,
+    .setTitle = headlessSetTitle,
+    .openFont = headlessOpenFont,
+    .closeFont = headlessCloseFont,
+    .drawText = headlessDrawText,
+    .fillRect = headlessFillRect,
+    .scrollUp = headlessScrollUp,
+    .invalidate = headlessInvalidate,
+    .present = headlessPresent,
+    .setCaret = headlessSetCaret,
+    .hasFocus = headlessHasFocus,
+    .setClipboard = headlessSetClipboard,
+    .getClipboard = headlessGetClipboard,
+    .messageBox = headlessMessageBox,
+    .audioDevices = headlessAudioDevices,
+    .audioOpen = headlessAudioOpen,
+    .audioClose = headlessAudioClose,
+    .audioQueue = headlessAudioQueue,
+    .audioReset = headlessAudioReset,
+    .loopStart = headlessLoopStart,
+    .loopStop = headlessLoopStop,
 };
 
 }  // namespace
@@ -401,6 +497,30 @@ void setWorkArea(int width, int height) {
 }
 void setFocus(bool focus) {
     st().focus = focus;
+}
+const std::vector<PlayedBlock>& playedBlocks() {
+    return st().played;
+}
+void clearPlayedBlocks() {
+    st().played.clear();
+}
+bool audioDeviceOpen() {
+    return st().audioOpen;
+}
+AudioFormat audioFormat() {
+    return st().audioFormat;
+}
+bool loopPlaying() {
+    return st().loop;
+}
+std::vector<uint8_t> loopSamples() {
+    return st().loopData;
+}
+void setAudioDevices(std::vector<std::string> names) {
+    st().audioDevices = std::move(names);
+}
+void failAudioOpen(int code) {
+    st().failOpen = code;
 }
 
 }  // namespace platform::headless

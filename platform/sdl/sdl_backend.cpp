@@ -11,7 +11,9 @@
 #include <ctime>
 #include <deque>
 #include <map>
+#include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/cp1252.h"
 #include "platform/keyevents.h"
@@ -587,11 +589,199 @@ void sdlMessageBox(const std::string& title, const std::string& text) {
         std::fprintf(stderr, "%s: %s\n", t.c_str(), m.c_str());
 }
 
+// Audio: the callback runs on SDL's audio thread. It plays the queued blocks in
+// order and, for each one it finishes, pushes an event that the program's
+// thread handles as the block's completion.
+struct AudioBlock {
+    std::vector<uint8_t> data;
+    size_t played = 0;
+    uint32_t id = 0;
+};
+
+struct Audio {
+    std::mutex lock;
+    SDL_AudioDeviceID device = 0;
+    uint8_t silence = 0;
+    std::deque<AudioBlock> blocks;
+    SDL_AudioDeviceID loopDevice = 0;
+    std::vector<uint8_t> loop;
+    size_t loopPos = 0;
+};
+
+Audio& audio() {
+    static Audio a;
+    return a;
+}
+
+bool ensureAudio() {
+    if (SDL_WasInit(SDL_INIT_AUDIO)) return true;
+    ensureVideo();  // the completion events need the event queue
+    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
+
+void pushAudioDone(uint32_t id) {
+    SDL_Event ev{};
+    ev.type = st().wakeUpEvent;
+    ev.user.code = 1;
+    ev.user.data2 = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
+    SDL_PushEvent(&ev);
+}
+
+void audioCallback(void*, Uint8* stream, int len) {
+    Audio& a = audio();
+    std::vector<uint32_t> finished;
+    {
+        std::lock_guard<std::mutex> guard(a.lock);
+        int filled = 0;
+        while (filled < len && !a.blocks.empty()) {
+            AudioBlock& b = a.blocks.front();
+            size_t n = std::min(static_cast<size_t>(len - filled), b.data.size() - b.played);
+            std::memcpy(stream + filled, b.data.data() + b.played, n);
+            filled += static_cast<int>(n);
+            b.played += n;
+            if (b.played == b.data.size()) {
+                finished.push_back(b.id);
+                a.blocks.pop_front();
+            }
+        }
+        if (filled < len)
+            std::memset(stream + filled, a.silence, static_cast<size_t>(len - filled));
+    }
+    for (uint32_t id : finished) pushAudioDone(id);
+}
+
+SDL_AudioSpec specFor(const AudioFormat& f, SDL_AudioCallback callback) {
+    SDL_AudioSpec want{};
+    want.freq = f.rate;
+    want.format = f.bits == 16 ? AUDIO_S16LSB : AUDIO_U8;
+    want.channels = static_cast<Uint8>(f.channels);
+    want.samples = 512;
+    want.callback = callback;
+    return want;
+}
+
+std::vector<std::string> sdlAudioDevices() {
+    std::vector<std::string> names;
+    if (!ensureAudio()) return names;
+    int n = SDL_GetNumAudioDevices(0);
+    for (int i = 0; i < n; ++i) {
+        const char* name = SDL_GetAudioDeviceName(i, 0);
+        names.push_back(name ? utf8ToCp1252(name) : std::string());
+    }
+    return names;
+}
+
+int sdlAudioOpen(const AudioFormat& format, const std::string& deviceName) {
+    Audio& a = audio();
+    if (a.device) return 0;
+    if (!ensureAudio()) return 2;
+    SDL_AudioSpec want = specFor(format, audioCallback), have{};
+    std::string name = cp1252ToUtf8(deviceName);
+    // Any format the device prefers is converted by SDL from the one asked for.
+    a.device = SDL_OpenAudioDevice(name.empty() ? nullptr : name.c_str(), 0, &want, &have, 0);
+    if (!a.device) return 2;
+    a.silence = have.silence;
+    SDL_PauseAudioDevice(a.device, 0);
+    return 0;
+}
+
+void sdlAudioReset() {
+    Audio& a = audio();
+    std::deque<AudioBlock> dropped;
+    {
+        std::lock_guard<std::mutex> guard(a.lock);
+        dropped.swap(a.blocks);
+    }
+    for (const AudioBlock& b : dropped) {
+        Event e;
+        e.type = EventType::audioDone;
+        e.b = b.id;
+        st().pending.push_back(e);
+    }
+}
+
+void sdlAudioClose() {
+    Audio& a = audio();
+    sdlAudioReset();
+    if (a.device) SDL_CloseAudioDevice(a.device);
+    a.device = 0;
+}
+
+bool sdlAudioQueue(const uint8_t* data, size_t bytes, uint32_t blockId) {
+    Audio& a = audio();
+    if (!a.device) return false;
+    AudioBlock b;
+    b.data.assign(data, data + bytes);
+    b.id = blockId;
+    std::lock_guard<std::mutex> guard(a.lock);
+    a.blocks.push_back(std::move(b));
+    return true;
+}
+
+void loopCallback(void*, Uint8* stream, int len) {
+    Audio& a = audio();
+    std::lock_guard<std::mutex> guard(a.lock);
+    for (int i = 0; i < len; ++i) {
+        stream[i] = a.loop.empty() ? 128 : a.loop[a.loopPos];
+        if (!a.loop.empty()) a.loopPos = (a.loopPos + 1) % a.loop.size();
+    }
+}
+
+void sdlLoopStop() {
+    Audio& a = audio();
+    if (a.loopDevice) SDL_CloseAudioDevice(a.loopDevice);
+    a.loopDevice = 0;
+    std::lock_guard<std::mutex> guard(a.lock);
+    a.loop.clear();
+}
+
+bool sdlLoopStart(const uint8_t* samples, size_t bytes, const AudioFormat& format) {
+    sdlLoopStop();
+    if (format.bits != 8 || bytes == 0 || !ensureAudio()) return false;
+    Audio& a = audio();
+    {
+        std::lock_guard<std::mutex> guard(a.lock);
+        a.loop.assign(samples, samples + bytes);
+        a.loopPos = 0;
+    }
+    SDL_AudioSpec want = specFor(format, loopCallback), have{};
+    a.loopDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (!a.loopDevice) return false;
+    SDL_PauseAudioDevice(a.loopDevice, 0);
+    return true;
+}
+
 const Backend table = {
-    "sdl",        sdlPoll,     sdlWait,         sdlPostWakeUp,   sdlSleep,      sdlNow,
-    sdlDateTime,  sdlWorkArea, sdlOpenWindow,   sdlCloseWindow,  sdlSetTitle,   sdlOpenFont,
-    sdlCloseFont, sdlDrawText, sdlFillRect,     sdlScrollUp,     sdlInvalidate, sdlPresent,
-    sdlSetCaret,  sdlHasFocus, sdlSetClipboard, sdlGetClipboard, sdlMessageBox,
+    .name = "sdl",
+    .pollEvent = sdlPoll,
+    .waitEvent = sdlWait,
+    .postWakeUp = sdlPostWakeUp,
+    .sleepMs = sdlSleep,
+    .nowMs = sdlNow,
+    .localDateTime = sdlDateTime,
+    .workArea = sdlWorkArea,
+    .openWindow = sdlOpenWindow,
+    .closeWindow = sdlCloseWindow,
+    .setTitle = sdlSetTitle,
+    .openFont = sdlOpenFont,
+    .closeFont = sdlCloseFont,
+    .drawText = sdlDrawText,
+    .fillRect = sdlFillRect,
+    .scrollUp = sdlScrollUp,
+    .invalidate = sdlInvalidate,
+    .present = sdlPresent,
+    .setCaret = sdlSetCaret,
+    .hasFocus = sdlHasFocus,
+    .setClipboard = sdlSetClipboard,
+    .getClipboard = sdlGetClipboard,
+    .messageBox = sdlMessageBox,
+    .audioDevices = sdlAudioDevices,
+    .audioOpen = sdlAudioOpen,
+    .audioClose = sdlAudioClose,
+    .audioQueue = sdlAudioQueue,
+    .audioReset = sdlAudioReset,
+    .loopStart = sdlLoopStart,
+    .loopStop = sdlLoopStop,
 };
 
 }  // namespace

@@ -1,4 +1,8 @@
+#include <fstream>
+
+#include "console/tone.h"
 #include "console_fixture.h"
+#include "platform/transcript.h"
 
 namespace {
 
@@ -304,6 +308,49 @@ TEST_F(LineInput, At126CharactersFurtherLettersAreNotTaken) {
     EXPECT_EQ(n, 128);
     EXPECT_EQ(trimmedRow(1), std::string(80, 'k'));
     EXPECT_EQ(trimmedRow(2), std::string(46, 'k')) << "126 characters echoed, no more";
+}
+
+}  // namespace
+
+namespace {
+
+class ModeSignals : public Keys {};
+
+TEST_F(ModeSignals, EachModeChangeSoundsItsTones) {
+    std::string path = base + "/tones.txt";
+    ASSERT_TRUE(platform::transcriptOpen(path));
+    uint64_t start = platform::nowMs();
+    console::setBrailleKeyMode(1);
+    console::setBrailleKeyMode(2);
+    console::setBrailleKeyMode(0);
+    console::setBrailleKeyMode(0);  // already off: silent
+    platform::transcriptClose();
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    auto at = [&](uint64_t ms, const char* hz) {
+        return std::to_string(start + ms) + " tone " + hz;
+    };
+    const std::vector<std::string> expected = {at(0, "800"), at(200, "1600"), at(400, "800"),
+                                               at(600, "400"), at(800, "100")};
+    EXPECT_EQ(lines, expected);
+    EXPECT_FALSE(platform::headless::loopPlaying()) << "every tone is stopped after its 200 ms";
+}
+
+TEST(Tone, SquareWaveImage) {
+    std::vector<uint8_t> image = console::toneImage(1000);
+    // 11 samples a period: 5 low, 6 high; periods start at k * 11025 / 1000.
+    ASSERT_EQ(image.size(), 44u + 11024u);
+    auto le32 = [&](size_t at) {
+        return image[at] | image[at + 1] << 8 | image[at + 2] << 16 | image[at + 3] << 24;
+    };
+    EXPECT_EQ(le32(40), 11024);
+    EXPECT_EQ(le32(4), 11024 + 36);
+    EXPECT_EQ(std::string(image.begin(), image.begin() + 4), "RIFF");
+    const uint8_t firstPeriod[11] = {96, 96, 96, 96, 96, 160, 160, 160, 160, 160, 160};
+    for (int i = 0; i < 11; ++i) EXPECT_EQ(image[44 + i], firstPeriod[i]) << i;
+    EXPECT_EQ(image[44 + 11025 * 5 / 1000], 96) << "the sixth period starts at sample 55";
+    EXPECT_EQ(image.back(), 128) << "the sample before the end is silence";
 }
 
 }  // namespace

@@ -1,0 +1,351 @@
+#include "sound/wavplay.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "console/keyboard.h"
+#include "console/output.h"
+#include "console/window.h"
+#include "platform/cp1252.h"
+#include "platform/paths.h"
+#include "platform/platform.h"
+#include "platform/transcript.h"
+#include "speech/settings.h"
+
+namespace sound {
+
+namespace {
+
+struct State {
+    bool started = false;
+    WavOptions options;
+    int deviceId = -1;
+    std::string deviceName;
+    bool deviceOpen = false;
+    platform::AudioFormat format;
+    int queued = 0;
+    int lastBlock = 0;
+    uint8_t block[blockSize];
+};
+
+State& st() {
+    static State s;
+    return s;
+}
+
+void closeDevice() {
+    State& s = st();
+    if (s.deviceOpen) platform::backend().audioClose();
+    s.deviceOpen = false;
+    s.queued = 0;
+}
+
+// Module start: the device named by SAIDADEAUDIO (section TRADUTOR), else the default.
+void ensureStarted() {
+    State& s = st();
+    if (s.started) return;
+    s.started = true;
+    s.deviceId = -1;
+    std::string wanted = speech::readSetting("TRADUTOR", "SAIDADEAUDIO");
+    auto trim = [](std::string t) {
+        size_t b = t.find_first_not_of(' '), e = t.find_last_not_of(' ');
+        return b == std::string::npos ? std::string() : t.substr(b, e - b + 1);
+    };
+    wanted = trim(wanted);
+    if (!wanted.empty()) {
+        std::vector<std::string> names = platform::backend().audioDevices();
+        for (size_t i = 0; i < names.size(); ++i)
+            if (strcasecmp(trim(names[i]).c_str(), wanted.c_str()) == 0) {
+                s.deviceId = static_cast<int>(i);
+                s.deviceName = names[i];
+                break;
+            }
+    }
+    console::atConsoleClose(closeDevice);
+}
+
+bool keyWaiting() {
+    return st().options.stopOnKey && console::keyPressed();
+}
+
+int openDevice(int rate, int bits, int channels) {
+    State& s = st();
+    platform::AudioFormat wanted{rate, bits, channels};
+    if (s.deviceOpen && !(s.format == wanted)) {
+        while (wavPlaying()) console::waitAndPump(100);
+        closeDevice();
+    }
+    s.format = wanted;
+    if (s.deviceOpen) return 0;
+    console::setWaveDoneHandler(waveBlockDone);
+    int result = platform::backend().audioOpen(wanted, s.deviceName);
+    s.deviceOpen = result == 0;
+    return result;
+}
+
+bool queueBlock(const uint8_t* data, size_t length) {
+    State& s = st();
+    for (int i = 0; i < 40 && s.queued >= blockCount; ++i) {
+        console::pumpAllMessages();
+        console::delayMs(50);
+    }
+    if (s.queued >= blockCount) return false;  // the device is stuck: drop this piece
+    ++s.queued;
+    s.lastBlock = s.lastBlock % blockCount + 1;
+    size_t size = std::max(length, minimumBlock);
+    std::memcpy(s.block, data, length);
+    std::memset(s.block + length, s.format.bits == 8 ? 128 : 0, size - length);
+    // End a partial 8-bit mono block on silence so that it does not click.
+    if (s.format.bits == 8 && s.format.channels == 1 && length != blockSize && length > 0)
+        s.block[length - 1] = 128;
+    if (!platform::backend().audioQueue(s.block, size, static_cast<uint32_t>(s.lastBlock))) {
+        --s.queued;
+        return false;
+    }
+    return true;
+}
+
+int playSamples(const uint8_t* data, size_t length, int rate, int bits, int channels) {
+    State& s = st();
+    if (s.options.rateBoost) rate = rate * 3 / 2;
+    bool narrow = s.options.fastMode && channels == 1 && bits == 16;
+    int result = narrow ? openDevice(rate, 8, 1) : openDevice(rate, bits, channels);
+    if (result != 0) return result;
+    std::vector<uint8_t> piece;
+    for (size_t done = 0; done < length;) {
+        while (s.queued >= blockCount) {
+            if (keyWaiting()) {
+                stopWav();
+                return 0;
+            }
+            console::delayMs(10);
+        }
+        if (keyWaiting()) {
+            stopWav();
+            return 0;
+        }
+        size_t n = std::min(length - done, blockSize);
+        size_t out = n;
+        const uint8_t* from = data + done;
+        if (s.options.fastMode && channels == 1) {
+            piece.assign(from, from + n);
+            out = compressSpeech(piece.data(), n, bits, rate);
+            from = piece.data();
+        }
+        queueBlock(from, out);
+        done += n;
+    }
+    return 0;
+}
+
+uint16_t le16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+uint32_t le32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+bool idIs(const uint8_t* p, const char* id) {
+    return strncasecmp(reinterpret_cast<const char*>(p), id, 4) == 0;
+}
+
+struct Format {
+    int channels = 0, rate = 0, bits = 0;
+};
+
+bool readFully(FILE* f, uint8_t* into, size_t n) {
+    return std::fread(into, 1, n, f) == n;
+}
+
+// Reads the RIFF header and chunks up to the data; returns the data length, or -1.
+long readWavHeader(FILE* f, Format& fmt) {
+    uint8_t head[12], chunk[8];
+    if (!readFully(f, head, 12) || !idIs(head, "RIFF")) return -1;
+    if (!readFully(f, chunk, 8) || !idIs(chunk, "fmt ")) return -1;
+    uint32_t fmtSize = le32(chunk + 4);
+    if (fmtSize > blockSize || fmtSize < 16) return -1;
+    std::vector<uint8_t> body(fmtSize);
+    if (!readFully(f, body.data(), fmtSize)) return -1;
+    fmt.channels = le16(body.data() + 2);
+    fmt.rate = static_cast<int>(le32(body.data() + 4));
+    fmt.bits = le16(body.data() + 14);
+    for (;;) {
+        if (!readFully(f, chunk, 8)) return -1;
+        uint32_t size = le32(chunk + 4);
+        if (idIs(chunk, "data")) return static_cast<long>(size);
+        if (std::fseek(f, static_cast<long>(size), SEEK_CUR) != 0) return -1;
+    }
+}
+
+bool formatPlayable(const Format& f) {
+    return (f.bits == 8 || f.bits == 16) && f.channels >= 1 && f.channels <= 2 && f.rate >= 1000 &&
+           f.rate <= 192000;
+}
+
+void noteSoundStart(size_t bytes, const Format& f) {
+    platform::transcriptEvent("sound", std::to_string(bytes) + " " + std::to_string(f.rate) + " " +
+                                           std::to_string(f.bits) + " " +
+                                           std::to_string(f.channels));
+}
+
+}  // namespace
+
+WavOptions& wavOptions() {
+    return st().options;
+}
+int wavDeviceId() {
+    ensureStarted();
+    return st().deviceId;
+}
+int queuedBlocks() {
+    return st().queued;
+}
+
+int playWavFile(const std::string& path) {
+    ensureStarted();
+    State& s = st();
+    if (keyWaiting()) {
+        stopWav();
+        return 0;
+    }
+    if (s.options.fastMode) {
+        size_t slash = path.find_last_of('/');
+        std::string fast =
+            (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "rapido/" +
+            path.substr(slash == std::string::npos ? 0 : slash + 1);
+        if (platform::fileExists(platform::cp1252ToUtf8(fast))) {
+            s.options.fastMode = false;
+            int result = playWavFile(fast);
+            s.options.fastMode = true;
+            return result;
+        }
+    }
+    FILE* f = std::fopen(platform::cp1252ToUtf8(path).c_str(), "rb");
+    if (!f) return -1;
+    Format fmt;
+    long length = readWavHeader(f, fmt);
+    if (length < 0 || !formatPlayable(fmt)) {
+        std::fclose(f);
+        return -1;
+    }
+    noteSoundStart(static_cast<size_t>(length), fmt);
+    int result = 0;
+    std::vector<uint8_t> buffer(blockSize);
+    for (size_t remaining = static_cast<size_t>(length); remaining > 0;) {
+        // Never leave a last piece shorter than 256 bytes.
+        size_t piece = remaining > blockSize && remaining < blockSize + minimumBlock
+                           ? blockSize - minimumBlock
+                           : std::min(remaining, blockSize);
+        size_t got = std::fread(buffer.data(), 1, piece, f);
+        if (got == 0) {
+            result = -1;
+            break;
+        }
+        result = playSamples(buffer.data(), got, fmt.rate, fmt.bits, fmt.channels);
+        if (result != 0) break;
+        remaining -= got;
+        if (keyWaiting()) break;
+    }
+    std::fclose(f);
+    if (!s.options.noWait)
+        while (wavPlaying()) console::waitAndPump(100);
+    return result;
+}
+
+void playWavBuffer(const uint8_t* image, size_t imageSize) {
+    ensureStarted();
+    if (!image || imageSize < 20 || !idIs(image, "RIFF") || !idIs(image + 12, "fmt ")) return;
+    uint32_t fmtSize = le32(image + 16);
+    if (fmtSize < 16 || 20 + static_cast<size_t>(fmtSize) > imageSize) return;
+    Format fmt{le16(image + 22), static_cast<int>(le32(image + 24)), le16(image + 34)};
+    for (size_t at = 20 + fmtSize; at + 8 <= imageSize;) {
+        uint32_t size = le32(image + at + 4);
+        if (idIs(image + at, "data")) {
+            // A size that runs past the image (the 0xFFFFFFFF template) is cut to what is there.
+            size_t bytes = std::min<size_t>(size, imageSize - at - 8);
+            if (!formatPlayable(fmt)) return;
+            noteSoundStart(bytes, fmt);
+            playSamples(image + at + 8, bytes, fmt.rate, fmt.bits, fmt.channels);
+            return;
+        }
+        at += 8 + static_cast<size_t>(size);
+    }
+}
+
+bool wavPlaying() {
+    State& s = st();
+    console::pumpAllMessages();
+    if ((s.options.stopOnKey && console::keyCount() > 0) || s.queued == 0) stopWav();
+    return s.queued > 0;
+}
+
+void stopWav() {
+    State& s = st();
+    if (!s.deviceOpen) return;
+    if (s.queued > 0) {
+        platform::transcriptEvent("stop");
+        platform::backend().audioReset();
+    }
+    console::pumpAllMessages();
+}
+
+void waveBlockDone(uint32_t, uint32_t) {
+    State& s = st();
+    if (s.queued > 0) --s.queued;
+}
+
+size_t compressSpeech(uint8_t* samples, size_t length, int bits, int rate) {
+    if (bits == 16) {
+        // Keep the high byte with its sign bit flipped: signed 16-bit to unsigned 8-bit.
+        for (size_t i = 0; i < length / 2; ++i) samples[i] = samples[2 * i + 1] ^ 0x80;
+        length /= 2;
+    }
+    if (length < 1000) return length;
+    const size_t a = rate == 11025 ? 200 : 800, skip = rate == 11025 ? 80 : 320,
+                 width = rate == 11025 ? 50 : 200;
+    // First position of the largest sample in [from, from + width]; a window
+    // without any sample above 0 keeps `previous`.
+    auto peak = [&](size_t from, size_t previous) {
+        size_t best = previous;
+        uint8_t top = 0;
+        for (size_t i = from; i <= from + width && i < length; ++i)
+            if (samples[i] > top) {
+                top = samples[i];
+                best = i;
+            }
+        return best;
+    };
+    size_t p0 = a;
+    {
+        uint8_t top = 0;
+        for (size_t i = a; i <= a + skip + width && i < length; ++i)
+            if (samples[i] > top) {
+                top = samples[i];
+                p0 = i;
+            }
+    }
+    size_t r = p0, w = p0;
+    while (length > 2 * (skip + width) && r < length - 2 * (skip + width)) {
+        size_t p1 = peak(r + skip, r);
+        size_t p2 = peak(p1 + skip, p1);
+        if (p2 <= r) break;  // no progress: flat signal
+        std::memmove(samples + w, samples + p1, p2 - p1 + 1);
+        w += p2 - p1 + 1;
+        r = p2;
+    }
+    while (w < length && r < length && std::abs(static_cast<int>(samples[w]) - 128) > 20)
+        samples[w++] = samples[r++];
+    return w;
+}
+
+void resetSound() {
+    closeDevice();
+    st() = State{};
+}
+
+}  // namespace sound

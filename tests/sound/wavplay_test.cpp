@@ -1,0 +1,279 @@
+#include <cmath>
+#include <cstring>
+#include <fstream>
+
+#include "platform/transcript.h"
+#include "sound/wavplay.h"
+#include "tests/console/console_fixture.h"
+
+namespace {
+
+using platform::headless::playedBlocks;
+
+std::vector<uint8_t> wavImage(const std::vector<uint8_t>& samples, int rate, int bits,
+                              int channels) {
+    std::vector<uint8_t> w(44);
+    auto put = [&](size_t at, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            w[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    std::memcpy(w.data(), "RIFF", 4);
+    put(4, static_cast<uint32_t>(samples.size() + 36), 4);
+    std::memcpy(w.data() + 8, "WAVEfmt ", 8);
+    put(16, 16, 4);
+    put(20, 1, 2);
+    put(22, static_cast<uint32_t>(channels), 2);
+    put(24, static_cast<uint32_t>(rate), 4);
+    put(28, static_cast<uint32_t>(rate * channels * bits / 8), 4);
+    put(32, static_cast<uint32_t>(channels * bits / 8), 2);
+    put(34, static_cast<uint32_t>(bits), 2);
+    std::memcpy(w.data() + 36, "data", 4);
+    put(40, static_cast<uint32_t>(samples.size()), 4);
+    w.resize(44 + samples.size());
+    if (!samples.empty()) std::memcpy(w.data() + 44, samples.data(), samples.size());
+    return w;
+}
+
+std::vector<uint8_t> tone8(size_t n) {
+    std::vector<uint8_t> s(n);
+    for (size_t i = 0; i < n; ++i) s[i] = static_cast<uint8_t>(128 + 100 * std::sin(i * 0.3));
+    return s;
+}
+
+std::vector<uint8_t> tone16(size_t samples, double hz, int rate) {
+    std::vector<uint8_t> s(samples * 2);
+    for (size_t i = 0; i < samples; ++i) {
+        auto v =
+            static_cast<int16_t>(20000 * std::sin(2 * M_PI * hz * static_cast<double>(i) / rate));
+        s[2 * i] = static_cast<uint8_t>(v & 0xFF);
+        s[2 * i + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
+    }
+    return s;
+}
+
+class WavPlay : public ConsoleTest {
+  protected:
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        sound::resetSound();
+        console::openConsoleWindow();
+        platform::headless::clearPlayedBlocks();
+    }
+    void TearDown() override {
+        sound::resetSound();
+        ConsoleTest::TearDown();
+    }
+    std::string file(const std::string& name, const std::vector<uint8_t>& bytes) {
+        std::string path = base + "/" + name;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+    static std::vector<size_t> blockSizes() {
+        std::vector<size_t> sizes;
+        for (const auto& b : playedBlocks()) sizes.push_back(b.data.size());
+        return sizes;
+    }
+};
+
+TEST_F(WavPlay, FilePiecesNeverEndShorterThan256Bytes) {
+    const struct {
+        size_t length;
+        std::vector<size_t> blocks;
+    } cases[] = {
+        {8192 + 108, {7936, 364}},
+        {8192 + 256, {8192, 256}},
+        {8192, {8192}},
+        {3 * 8192 + 10, {8192, 8192, 7936, 266}},
+        {100, {256}},
+    };
+    for (const auto& c : cases) {
+        platform::headless::clearPlayedBlocks();
+        EXPECT_EQ(sound::playWavFile(file("a.wav", wavImage(tone8(c.length), 11025, 8, 1))), 0);
+        EXPECT_EQ(blockSizes(), c.blocks) << c.length;
+        EXPECT_FALSE(sound::wavPlaying());
+    }
+}
+
+TEST_F(WavPlay, ShortImageIsPaddedWithSilence) {
+    auto image = wavImage(std::vector<uint8_t>(100, 200), 11025, 8, 1);
+    sound::playWavBuffer(image.data(), image.size());
+    ASSERT_EQ(playedBlocks().size(), 1u);
+    const auto& block = playedBlocks()[0].data;
+    ASSERT_EQ(block.size(), 256u);
+    EXPECT_EQ(block[98], 200);
+    for (size_t i = 99; i < 256; ++i) ASSERT_EQ(block[i], 128) << i;
+    EXPECT_TRUE(sound::wavPlaying());
+    while (sound::wavPlaying()) console::waitAndPump();
+    EXPECT_EQ(platform::nowMs(), 24u) << "256 samples at 11025 Hz last 23.2 ms";
+}
+
+TEST_F(WavPlay, MalformedFilesAreRefused) {
+    auto good = wavImage(tone8(500), 11025, 8, 1);
+    auto listFirst = good;
+    std::memcpy(listFirst.data() + 12, "LIST", 4);
+    auto noData = std::vector<uint8_t>(good.begin(), good.begin() + 36);
+    auto truncatedFmt = std::vector<uint8_t>(good.begin(), good.begin() + 30);
+    auto hugeFmt = good;
+    hugeFmt[16] = 0xFF;
+    hugeFmt[17] = 0xFF;
+    auto badBits = good;
+    badBits[34] = 12;
+    const struct {
+        const char* label;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"first chunk is not fmt", listFirst},
+        {"no data chunk", noData},
+        {"cut inside fmt", truncatedFmt},
+        {"fmt larger than the buffer", hugeFmt},
+        {"12-bit samples", badBits},
+        {"empty", {}},
+        {"not RIFF", std::vector<uint8_t>(64, 'x')},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(sound::playWavFile(file("bad.wav", c.bytes)), -1) << c.label;
+        sound::playWavBuffer(c.bytes.data(), c.bytes.size());
+    }
+    EXPECT_EQ(sound::playWavFile(base + "/missing.wav"), -1);
+    EXPECT_TRUE(playedBlocks().empty());
+}
+
+TEST_F(WavPlay, ChunksBeforeTheDataAreSkipped) {
+    auto image = wavImage(tone8(300), 11025, 8, 1);
+    std::vector<uint8_t> withList(image.begin(), image.begin() + 36);
+    const uint8_t list[] = {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c'};
+    withList.insert(withList.end(), list, list + sizeof list);
+    withList.insert(withList.end(), image.begin() + 36, image.end());
+    EXPECT_EQ(sound::playWavFile(file("list.wav", withList)), 0);
+    ASSERT_EQ(playedBlocks().size(), 1u);
+    EXPECT_EQ(playedBlocks()[0].data[0], image[44]);
+}
+
+TEST_F(WavPlay, KeyDuringALongClipStopsItAndStaysWaiting) {
+    std::vector<platform::ScriptEntry> script;
+    std::string error;
+    ASSERT_TRUE(platform::parseKeyScript("wait 1000\nx\n", script, error));
+    platform::headless::setScript(script);
+    // 20 blocks of 8192 bytes: about 15 s of sound.
+    EXPECT_EQ(sound::playWavFile(file("long.wav", wavImage(tone8(20 * 8192), 11025, 8, 1))), 0);
+    EXPECT_EQ(platform::nowMs(), 1000u) << "stopped the moment the key arrived";
+    EXPECT_EQ(sound::queuedBlocks(), 0);
+    EXPECT_EQ(console::readKey(), 'x') << "the key is still there for the program";
+    EXPECT_LT(playedBlocks().size(), 20u) << "the rest of the clip was never queued";
+    EXPECT_TRUE(playedBlocks().back().cut);
+}
+
+TEST_F(WavPlay, WaitingKeyPlaysNothing) {
+    press("y");
+    EXPECT_EQ(sound::playWavFile(file("a.wav", wavImage(tone8(1000), 11025, 8, 1))), 0);
+    EXPECT_TRUE(playedBlocks().empty());
+    EXPECT_EQ(console::keyCount(), 1);
+}
+
+TEST_F(WavPlay, RateBoostPlaysOneAndAHalfTimesFaster) {
+    sound::wavOptions().rateBoost = true;
+    EXPECT_EQ(sound::playWavFile(file("a.wav", wavImage(tone8(1000), 11025, 8, 1))), 0);
+    EXPECT_EQ(platform::headless::audioFormat().rate, 16537);
+}
+
+TEST_F(WavPlay, FastModePrefersTheRecordingInRapido) {
+    sound::wavOptions().fastMode = true;
+    std::string clip = file("som/_65.wav", wavImage(tone16(8000, 200, 16000), 16000, 16, 1));
+    file("som/rapido/_65.wav", wavImage(tone8(2000), 22050, 8, 1));
+    EXPECT_EQ(sound::playWavFile(clip), 0);
+    EXPECT_EQ(platform::headless::audioFormat().rate, 22050)
+        << "the pre-made fast recording, at its own speed";
+    EXPECT_EQ(blockSizes(), std::vector<size_t>{2000});
+    EXPECT_TRUE(sound::wavOptions().fastMode) << "switched back on afterwards";
+}
+
+TEST_F(WavPlay, FastModeCompresses16BitMonoTo8Bit) {
+    sound::wavOptions().fastMode = true;
+    // 0.5 s of a 200 Hz tone at 16000 Hz, 16-bit.
+    std::string clip = file("b.wav", wavImage(tone16(8000, 200, 16000), 16000, 16, 1));
+    EXPECT_EQ(sound::playWavFile(clip), 0);
+    auto format = platform::headless::audioFormat();
+    EXPECT_EQ(format.bits, 8);
+    EXPECT_EQ(format.rate, 16000);
+    size_t total = 0;
+    for (size_t s : blockSizes()) total += s;
+    EXPECT_GT(total, 8000u * 35 / 100) << "about half of the 8000 samples are kept";
+    EXPECT_LT(total, 8000u * 65 / 100);
+}
+
+TEST_F(WavPlay, CompressedSpeechKeepsThePitch) {
+    const int rate = 11025;
+    std::vector<uint8_t> s(11025);
+    for (size_t i = 0; i < s.size(); ++i)
+        s[i] = static_cast<uint8_t>(
+            128 + 90 * std::sin(2 * M_PI * 110.0 * static_cast<double>(i) / rate));
+    auto crossings = [](const uint8_t* p, size_t n) {
+        int c = 0;
+        for (size_t i = 1; i < n; ++i)
+            if (p[i - 1] < 128 && p[i] >= 128) ++c;
+        return c;
+    };
+    size_t n = sound::compressSpeech(s.data(), s.size(), 8, rate);
+    EXPECT_LT(n, s.size() * 7 / 10);
+    EXPECT_GT(n, s.size() * 4 / 10);
+    double periodsPerSample = crossings(s.data(), n) / static_cast<double>(n);
+    EXPECT_NEAR(periodsPerSample * rate, 110.0, 12.0) << "the tone is shorter, not higher";
+    std::vector<uint8_t> tiny(999, 128);
+    EXPECT_EQ(sound::compressSpeech(tiny.data(), tiny.size(), 8, rate), 999u);
+    std::vector<uint8_t> flat(5000, 0);
+    EXPECT_LE(sound::compressSpeech(flat.data(), flat.size(), 8, rate), flat.size())
+        << "a flat signal ends";
+}
+
+TEST_F(WavPlay, NoWaitReturnsWhileTheClipSounds) {
+    sound::wavOptions().noWait = true;
+    EXPECT_EQ(sound::playWavFile(file("a.wav", wavImage(tone8(11025), 11025, 8, 1))), 0);
+    EXPECT_EQ(platform::nowMs(), 0u);
+    EXPECT_TRUE(sound::wavPlaying());
+    while (sound::wavPlaying()) console::waitAndPump();
+    EXPECT_EQ(platform::nowMs(), 1000u);
+}
+
+TEST_F(WavPlay, ANewFormatWaitsForTheSoundThenReopens) {
+    sound::wavOptions().noWait = true;
+    sound::playWavFile(file("a.wav", wavImage(tone8(11025), 11025, 8, 1)));
+    sound::wavOptions().noWait = false;
+    sound::playWavFile(file("b.wav", wavImage(tone16(1600, 200, 16000), 16000, 16, 1)));
+    ASSERT_EQ(playedBlocks().size(), 3u);
+    EXPECT_EQ(playedBlocks()[2].format.rate, 16000);
+    EXPECT_GE(playedBlocks()[2].startMs, 1000u) << "the 8-bit clip finished first";
+}
+
+TEST_F(WavPlay, DeviceThatCannotOpenReturnsItsCode) {
+    platform::headless::failAudioOpen(2);
+    EXPECT_EQ(sound::playWavFile(file("a.wav", wavImage(tone8(500), 11025, 8, 1))), 2);
+    platform::headless::failAudioOpen(0);
+}
+
+TEST_F(WavPlay, DeviceChosenBySettingName) {
+    platform::headless::setAudioDevices({"Placa A", "  Fone USB  "});
+    sound::resetSound();
+    settings("[TRADUTOR]\nSAIDADEAUDIO=fone usb\n");
+    EXPECT_EQ(sound::wavDeviceId(), 1);
+    sound::resetSound();
+    settings("[TRADUTOR]\nSAIDADEAUDIO=nenhum\n");
+    EXPECT_EQ(sound::wavDeviceId(), -1);
+}
+
+TEST_F(WavPlay, StopIsNotedOnlyWhenSoundIsCut) {
+    std::string path = base + "/t.txt";
+    ASSERT_TRUE(platform::transcriptOpen(path));
+    sound::wavOptions().noWait = true;
+    sound::playWavFile(file("a.wav", wavImage(tone8(300), 11025, 8, 1)));
+    sound::stopWav();
+    sound::stopWav();
+    platform::transcriptClose();
+    std::ifstream in(path);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(all, "0 sound 300 11025 8 1\n0 stop\n");
+}
+
+}  // namespace
