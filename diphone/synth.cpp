@@ -1,0 +1,289 @@
+#include "diphone/synth.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "diphone/phonetic_tokens.h"
+#include "diphone/translator.h"
+#include "diphone/unit_index.h"
+#include "platform/cp1252.h"
+#include "platform/paths.h"
+#include "platform/transcript.h"
+#include "speech/ini.h"
+#include "speech/settings.h"
+#include "speech/speech.h"
+
+namespace diphone {
+
+namespace {
+
+constexpr size_t bufferSize = 64000;
+constexpr size_t headerSize = 44;
+
+struct Timing {
+    int cut = 400;
+    int minimumKept = 0;
+    int wordGap = 100;
+};
+
+struct State {
+    std::string letters, difones;
+    std::vector<DiphoneIndexEntry> index;
+    FILE* samples = nullptr;
+    std::vector<uint8_t> buffer;
+    size_t fill = headerSize;
+    std::vector<std::string> flushedNames;  // the units of the buffer, for the transcript
+    Timing timing;
+    std::mt19937 random{12345};
+};
+
+State& st() {
+    static State s;
+    return s;
+}
+
+std::string withSlash(std::string folder) {
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
+}
+
+// Plain settings of section TRADUTOR, no macros, at most 79 characters.
+std::string plainSetting(const char* key) {
+    std::string v =
+        speech::readIniValue("TRADUTOR", key, "", speech::settingsFolder() + "/Kirano.ini");
+    if (v.size() > 79) v.resize(79);
+    return v;
+}
+
+bool folderExists(const std::string& cp1252Folder) {
+    return platform::directoryExists(platform::cp1252ToUtf8(cp1252Folder));
+}
+
+bool openDiphoneDatabase() {
+    State& s = st();
+    std::string letters = plainSetting("dirLetras");
+    if (letters.empty()) letters = platform::utf8ToCp1252(platform::dataRoot()) + "/som/letras";
+    if (!folderExists(letters)) return false;
+    s.letters = withSlash(letters);
+    std::string difones = plainSetting("DIRDIFONES");
+    if (difones.empty()) difones = platform::utf8ToCp1252(platform::dataRoot()) + "/som/difones";
+    if (!folderExists(difones)) return false;
+    s.difones = withSlash(difones);
+    std::string error;
+    if (!readDiphoneIndex(platform::cp1252ToUtf8(s.difones + "DIFONES2.IND"), s.index, error))
+        return false;
+    std::sort(s.index.begin(), s.index.end(),
+              [](const DiphoneIndexEntry& a, const DiphoneIndexEntry& b) {
+                  return diphoneNameLess(a.name, b.name);
+              });
+    s.samples = std::fopen(platform::cp1252ToUtf8(s.difones + "DIFONES2.DIF").c_str(), "rb");
+    return s.samples != nullptr;
+}
+
+void flushSampleBuffer() {
+    State& s = st();
+    if (s.fill <= headerSize) return;
+    speech::buildWavHeader(s.buffer.data(), static_cast<uint32_t>(s.fill - headerSize), 11025, 8,
+                           1);
+    std::string names;
+    for (const auto& n : s.flushedNames) names += (names.empty() ? "" : " ") + n;
+    platform::transcriptEvent("units", names);
+    speech::playBufferAndWait(s.buffer.data(), s.fill);
+    s.fill = headerSize;
+    s.flushedNames.clear();
+}
+
+void ensureBufferRoom(size_t n) {
+    if (st().fill + n >= bufferSize) {
+        flushSampleBuffer();
+        while (speech::isSpeaking()) speech::waitForSpeechEnd();
+    }
+}
+
+void append(const uint8_t* data, size_t n) {
+    State& s = st();
+    n = std::min(n, bufferSize - 1 - headerSize);  // more than a whole buffer is cut to one
+    ensureBufferRoom(n);
+    std::memcpy(s.buffer.data() + s.fill, data, n);
+    s.fill += n;
+}
+
+void appendSilence(int bytes) {
+    static const std::vector<uint8_t> silence(100, 128);
+    for (int i = 0; i < bytes / 100; ++i) append(silence.data(), 100);
+}
+
+void appendNoise() {
+    State& s = st();
+    std::uniform_int_distribution<int> noise(0, 79);
+    uint8_t burst[300];
+    for (uint8_t& b : burst) b = static_cast<uint8_t>(88 + noise(s.random));
+    append(burst, sizeof burst);
+    s.flushedNames.push_back("*");
+}
+
+uint32_t le32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+// The length of the data chunk, with the file positioned at its first byte; 0 when malformed.
+size_t findWaveData(FILE* f) {
+    uint8_t head[12], chunk[8];
+    if (std::fread(head, 1, 12, f) != 12 ||
+        strncasecmp(reinterpret_cast<char*>(head), "RIFF", 4) != 0)
+        return 0;
+    if (std::fread(chunk, 1, 8, f) != 8 ||
+        strncasecmp(reinterpret_cast<char*>(chunk), "fmt ", 4) != 0)
+        return 0;
+    if (std::fseek(f, static_cast<long>(le32(chunk + 4)), SEEK_CUR) != 0) return 0;
+    for (;;) {
+        if (std::fread(chunk, 1, 8, f) != 8) return 0;
+        if (strncasecmp(reinterpret_cast<char*>(chunk), "data", 4) == 0) return le32(chunk + 4);
+        if (std::fseek(f, static_cast<long>(le32(chunk + 4)), SEEK_CUR) != 0) return 0;
+    }
+}
+
+bool appendLetterClip(const std::string& name) {
+    FILE* f = std::fopen(platform::cp1252ToUtf8(st().letters + name + ".wav").c_str(), "rb");
+    if (!f) return false;
+    size_t length = std::min(findWaveData(f), bufferSize);
+    std::vector<uint8_t> data(length);
+    size_t got = length ? std::fread(data.data(), 1, length, f) : 0;
+    std::fclose(f);
+    if (got == 0) return false;
+    append(data.data(), got);
+    st().flushedNames.push_back(name);
+    return true;
+}
+
+bool letterClipPlayable(const std::string& name) {
+    FILE* f = std::fopen(platform::cp1252ToUtf8(st().letters + name + ".wav").c_str(), "rb");
+    if (!f) return false;
+    bool ok = findWaveData(f) > 0;
+    std::fclose(f);
+    return ok;
+}
+
+bool appendDiphone(const std::string& name, bool stressed, double factor) {
+    State& s = st();
+    const DiphoneIndexEntry* e = findDiphone(s.index, unitKey(name));
+    if (!e) return false;
+    int length = e->length;
+    if (!stressed && unitKey(name).size() > 2) {
+        length = e->length - s.timing.cut;
+        if (length < s.timing.minimumKept) length = std::min<int>(e->length, s.timing.minimumKept);
+    }
+    int bytes = static_cast<int>(std::max(0, length) * factor);
+    if (bytes <= 0) return true;
+    std::vector<uint8_t> data(static_cast<size_t>(bytes));
+    size_t got = 0;
+    if (std::fseek(s.samples, static_cast<long>(e->offset), SEEK_SET) == 0)
+        got = std::fread(data.data(), 1, data.size(), s.samples);
+    if (got > 0) append(data.data(), got);
+    s.flushedNames.push_back(unitKey(name));
+    return true;
+}
+
+void playUnits(const std::vector<PlannedUnit>& planned) {
+    State& s = st();
+    auto exists = [&](const std::string& name) {
+        return name[0] == '_' ? letterClipPlayable(name)
+                              : findDiphone(s.index, unitKey(name)) != nullptr;
+    };
+    std::vector<ResolvedUnit> resolved;
+    for (const PlannedUnit& u : planned) {
+        resolved.clear();
+        resolveUnit(u.name, u.stressed, u.factor, exists, resolved);
+        for (const ResolvedUnit& r : resolved) {
+            if (r.kind == ResolvedUnit::Noise)
+                appendNoise();
+            else if (r.kind == ResolvedUnit::Found && r.name[0] == '_')
+                appendLetterClip(r.name);
+            else if (r.kind == ResolvedUnit::Found)
+                appendDiphone(r.name, r.stressed, r.factor);
+        }
+    }
+}
+
+int pauseFor(char mark) {
+    switch (mark) {
+        case ',':
+            return 4000;
+        case '.':
+            return 8000;
+        case ';':
+            return 6000;
+        case ':':
+            return 8000;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+int initDiphoneSynth() {
+    State& s = st();
+    closeDiphoneSynth();
+    if (!openDiphoneDatabase()) return 1;
+    if (!loadTranslationRules(platform::cp1252ToUtf8(s.difones + "regras.rgr")) ||
+        !loadExceptionWords(platform::cp1252ToUtf8(s.difones + "portug.exc")))
+        return 2;
+    s.buffer.assign(bufferSize, 128);
+    s.fill = headerSize;
+    return 0;
+}
+
+void closeDiphoneSynth() {
+    State& s = st();
+    s.buffer.clear();
+    s.buffer.shrink_to_fit();
+    freeTranslationRules();
+    if (s.samples) std::fclose(s.samples);
+    s.samples = nullptr;
+    s.index.clear();
+}
+
+void setDiphoneTiming(int cut, int minimumKept, int wordGap) {
+    st().timing = {cut, minimumKept, wordGap};
+}
+
+void speakPhonetic(std::string_view phonetic) {
+    State& s = st();
+    if (s.buffer.empty() || !s.samples) return;
+    s.fill = headerSize;
+    s.flushedNames.clear();
+    bool stressed = false;
+    std::vector<PlannedUnit> planned;
+    for (size_t pos = 0; pos < phonetic.size();) {
+        PhoneticToken token = nextPhoneticToken(phonetic, pos);
+        if (token.opensGroup) stressed = false;
+        if (token.pauseMark) {
+            appendSilence(pauseFor(token.pauseMark));
+        } else {
+            planned.clear();
+            planToken(token.text, 1.0, stressed, planned);
+            playUnits(planned);
+        }
+        if (pos < phonetic.size() && phonetic[pos - 1] != ' ') appendSilence(s.timing.wordGap);
+    }
+    flushSampleBuffer();
+}
+
+const std::string& letterClipFolder() {
+    return st().letters;
+}
+const std::string& diphoneFolder() {
+    return st().difones;
+}
+const char* databaseBaseName() {
+    return "DIFONES2";
+}
+
+}  // namespace diphone

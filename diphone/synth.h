@@ -1,0 +1,24 @@
+// The unit voice's player: turns a phonetic string into units of the recorded
+// database (DIFONES2.IND / DIFONES2.DIF), with letter clips, silences and
+// fallbacks, assembles them in one 8-bit 11025 Hz buffer and plays it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace diphone {
+
+// 0: ready; 1: the database (or its folders) could not be opened; 2: the rules
+// or the exception list could not be read.
+int initDiphoneSynth();
+void closeDiphoneSynth();
+void setDiphoneTiming(int cut, int minimumKept, int wordGap);
+// Plays the phonetic string and returns when it has been heard or cut short.
+void speakPhonetic(std::string_view phonetic);
+
+// Folders read by initDiphoneSynth, each ending with "/".
+const std::string& letterClipFolder();
+const std::string& diphoneFolder();
+const char* databaseBaseName();  // "DIFONES2"
+
+}  // namespace diphone

@@ -1,0 +1,201 @@
+#include "speech/numbers.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "console/window.h"
+#include "diphone/synth.h"
+#include "platform/cp1252.h"
+#include "platform/transcript.h"
+#include "speech/clips.h"
+#include "speech/speech.h"
+
+namespace speech {
+
+namespace {
+
+constexpr size_t wordBufferSamples = 30000;
+
+const char* const units[] = {"zero",  "um",   "dois", "tres", "quatro",
+                             "cinco", "seis", "sete", "oito", "nove"};
+const char* const teens[] = {"dez",    "onze",      "doze",      "treze",   "quatorze",
+                             "quinze", "dezesseis", "dezessete", "dezoito", "dezenove"};
+const char* const tens[] = {"",          "",         "vinte",   "trinta",  "quarenta",
+                            "cinquenta", "sessenta", "setenta", "oitenta", "noventa"};
+const char* const hundreds[] = {
+    "",           "cento",      "duzentos",   "trezentos",  "quatrocentos",
+    "quinhentos", "seiscentos", "setecentos", "oitocentos", "novecentos"};
+const char* const scaleOne[] = {"trilh\xe3o ", "bilh\xe3o ", "milh\xe3o ", "mil "};
+const char* const scaleMany[] = {
+    "trilh\xf5"
+    "es ",
+    "bilh\xf5"
+    "es ",
+    "milh\xf5"
+    "es ",
+    "mil "};
+
+std::string hundredsToWords(const std::string& hdu) {
+    if (hdu == "000") return "";
+    if (hdu == "100") return "cem";
+    int h = hdu[0] - '0', d = hdu[1] - '0', u = hdu[2] - '0';
+    std::string r;
+    if (h != 0) {
+        r = hundreds[h];
+        if (d == 0 && u == 0) return r;
+        r += " e ";
+    }
+    if (d == 1) return r + teens[u];
+    if (d != 0) {
+        r += tens[d];
+        if (u == 0) return r;
+        r += " e ";
+    }
+    if (u != 0) r += units[u];
+    return r;
+}
+
+std::string wordKey(std::string word) {
+    for (char& c : word) {
+        if (static_cast<uint8_t>(c) == 0xE3)
+            c = 'a';
+        else if (static_cast<uint8_t>(c) == 0xF5)
+            c = 'o';
+    }
+    if (word == "dezessete") word = "dezeset";
+    return ("_" + word).substr(0, 8);
+}
+
+const char* const weekdays[] = {"Domingo", "Segunda", "Terca", "Quarta",
+                                "Quinta",  "Sexta",   "Sabado"};
+const char* const months[] = {"Janeiro",  "Fevereiro", "Marco",    "Abril",
+                              "Maio",     "Junho",     "Julho",    "Agosto",
+                              "Setembro", "Outubro",   "Novembro", "Dezembro"};
+
+void putHeaderAndPlay(std::vector<uint8_t>& buffer, size_t length) {
+    buildWavHeader(buffer.data(), static_cast<uint32_t>(length), 11025, 8, 1);
+    playBufferAndWait(buffer.data(), 44 + length);
+    waitForSpeechEnd();
+}
+
+}  // namespace
+
+std::string numberToWords(long long n) {
+    if (n <= 0) return "zero";
+    if (n >= 1000000000000000LL) return "";  // beyond the trillions: no words
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%015lld", n);
+    std::string text[5];
+    int last = -1;
+    for (int i = 0; i < 5; ++i) {
+        std::string group(digits + 3 * i, 3);
+        text[i] = hundredsToWords(group);
+        if (i < 4 && group != "000")
+            text[i] += std::string(" ") + (group == "001" ? scaleOne[i] : scaleMany[i]);
+        if (!text[i].empty()) last = i;
+    }
+    std::string result, connector;
+    for (int i = 0; i <= last; ++i) {
+        result += i == last ? connector + text[i] : text[i];
+        if (!text[i].empty()) connector = "e ";
+    }
+    // One thousand is "mil", not "um mil".
+    if (result.rfind("um mil", 0) == 0 && result.rfind("um milh", 0) != 0) result.erase(0, 3);
+    return result;
+}
+
+std::vector<std::string> numberWordKeys(const std::string& words, bool feminine) {
+    std::vector<std::string> keys;
+    size_t pos = 0;
+    while (pos < words.size()) {
+        size_t end = words.find(' ', pos);
+        if (end == std::string::npos) end = words.size();
+        if (end > pos) keys.push_back(wordKey(words.substr(pos, end - pos)));
+        pos = end + 1;
+    }
+    if (feminine && !keys.empty()) {
+        if (keys.back() == "_um")
+            keys.back() = "_uma";
+        else if (keys.back() == "_dois")
+            keys.back() = "_duas";
+    }
+    return keys;
+}
+
+void speakNumberWords(const std::string& words, bool feminine) {
+    std::vector<std::string> keys = numberWordKeys(words, feminine);
+    std::string list;
+    for (const auto& k : keys) list += (list.empty() ? "" : " ") + k;
+    platform::transcriptEvent("numwords", list);
+    std::vector<uint8_t> buffer(44 + wordBufferSamples);
+    size_t length = 0;
+    for (const auto& key : keys) {
+        std::string path = diphone::letterClipFolder() + key + ".wav";
+        FILE* f = std::fopen(platform::cp1252ToUtf8(path).c_str(), "rb");
+        if (!f) continue;
+        std::vector<uint8_t> samples;
+        if (std::fseek(f, 44, SEEK_SET) == 0) {
+            uint8_t chunk[4096];
+            size_t got;
+            while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+                samples.insert(samples.end(), chunk, chunk + got);
+        }
+        std::fclose(f);
+        // A clip longer than the buffer is cut to it: the recordings are short words.
+        if (samples.size() > wordBufferSamples) samples.resize(wordBufferSamples);
+        if (length + samples.size() > wordBufferSamples) {
+            putHeaderAndPlay(buffer, length);
+            length = 0;
+        }
+        std::copy(samples.begin(), samples.end(), buffer.begin() + 44 + static_cast<long>(length));
+        length += samples.size();
+    }
+    if (length > 0) putHeaderAndPlay(buffer, length);
+}
+
+void speakTimeValue(int hour, int minute) {
+    bool verbose = speechSettings().sayEverything;
+    speakNumberWords(numberToWords(hour), true);
+    if (!verbose && minute != 0)
+        playClip("_EHORA");
+    else
+        playClip(hour < 2 ? "_hora" : "_horas");
+    if (minute != 0) {
+        speakNumberWords(numberToWords(minute), false);
+        if (verbose) playClip(minute < 2 ? "_minuto" : "_minutos");
+    }
+}
+
+void speakDateValue(int day, int month, int year) {
+    playClip(std::string("_") + weekdays[weekdayOf(day, month, year)]);
+    if (day == 1)
+        playClip("_primeir");
+    else
+        speakNumberWords(numberToWords(day), false);
+    playClip("_de");
+    if (month >= 1 && month <= 12) playClip(("_" + std::string(months[month - 1])).substr(0, 8));
+    playClip("_de");
+    speakNumberWords(numberToWords(year), false);
+}
+
+void speakTime() {
+    uint16_t h, m, s, cs;
+    console::getTime(h, m, s, cs);
+    speakTimeValue(h, m);
+}
+
+void speakDate() {
+    uint16_t y, m, d, dow;
+    console::getDate(y, m, d, dow);
+    speakDateValue(d, m, y);
+}
+
+int weekdayOf(int day, int month, int year) {
+    // Sakamoto's method for the Gregorian calendar.
+    static const int offsets[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
+    if (month < 1 || month > 12) return 0;
+    if (month < 3) year -= 1;
+    return (year + year / 4 - year / 100 + year / 400 + offsets[month - 1] + day) % 7;
+}
+
+}  // namespace speech

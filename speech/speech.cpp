@@ -1,0 +1,439 @@
+#include "speech/speech.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "console/keyboard.h"
+#include "console/output.h"
+#include "console/window.h"
+#include "diphone/synth.h"
+#include "diphone/translator.h"
+#include "platform/paths.h"
+#include "platform/platform.h"
+#include "platform/transcript.h"
+#include "sound/wavplay.h"
+#include "speech/clips.h"
+#include "speech/engines.h"
+#include "speech/numbers.h"
+#include "speech/settings.h"
+
+namespace speech {
+
+namespace {
+
+constexpr size_t phrasePieceLimit = 999;
+
+struct State {
+    bool started = false;
+    SpeechSettings settings;
+    bool stopRequested = false;
+    bool waitBeforeClip = true;
+    std::vector<uint8_t> clickSound;  // WAV image: header + up to 256 samples
+};
+
+State& st() {
+    static State s;
+    return s;
+}
+
+bool switchOn(const std::string& value) {
+    return !value.empty() && std::toupper(static_cast<unsigned char>(value[0])) == 'S';
+}
+
+std::string withSlash(std::string folder) {
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
+}
+
+// Module start: the behaviour settings and the click, drawn once per run.
+void ensureStarted() {
+    State& s = st();
+    if (s.started) return;
+    s.started = true;
+    SpeechSettings& k = s.settings;
+    k.echoTyping = switchOn(readSettingOr("KIRANO", "FALANDO", "Sim"));
+    setLegacyFallback(switchOn(readSetting("KIRANO", "LEGADO")));
+    k.echoKeys = switchOn(readSettingOr("KIRANO", "ECOAROPCAO", "Sim"));
+    k.sayEverything = switchOn(readSettingOr("KIRANO", "FALARTUDO", "Sim"));
+    k.beepDivisor = switchOn(readSettingOr("KIRANO", "BIPSCLECSCURTOS", "NAO")) ? 2 : 1;
+    std::random_device seed;
+    std::mt19937 random(seed());
+    std::uniform_int_distribution<int> noise(0, 59);
+    size_t n = 256 / static_cast<size_t>(k.beepDivisor);
+    s.clickSound.assign(44 + n, 128);
+    for (size_t i = 0; i < n / 4; ++i)
+        s.clickSound[44 + i] = static_cast<uint8_t>(128 + noise(random));
+    s.waitBeforeClip = true;
+    k.engineActive = false;
+}
+
+bool keyWaiting() {
+    return console::keyPressed();
+}
+
+bool isDigit(uint8_t c) {
+    return c >= '0' && c <= '9';
+}
+bool isLetter(uint8_t c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 128;
+}
+bool isWordChar(uint8_t c) {
+    return c == ' ' || isLetter(c);
+}
+
+void speakPunctuation(const std::string& text) {
+    if (keyWaiting()) return;
+    waitForSpeechEnd();
+    uint8_t c = static_cast<uint8_t>(text[0]);
+    speakChar(c);
+    const SpeechSettings& k = st().settings;
+    bool blankNext = text.size() > 1 && text[1] == ' ';
+    if (c == '(' || c == ')' || c == ':' || c == ';')
+        pauseMs(k.pauseColonMs);
+    else if ((c == ',' || c == '-') && blankNext)
+        pauseMs(k.pauseCommaMs);
+    else if (c == '.' && blankNext)
+        pauseMs(k.pausePeriodMs);
+}
+
+// A long phrase is spoken in pieces at blanks, so nothing of it is lost.
+void speakPhrase(const std::string& phrase) {
+    for (size_t at = 0; at < phrase.size();) {
+        size_t n = std::min(phrasePieceLimit, phrase.size() - at);
+        if (at + n < phrase.size()) {
+            size_t blank = phrase.rfind(' ', at + n);
+            if (blank != std::string::npos && blank > at) n = blank - at + 1;
+        }
+        diphone::speakPhonetic(translateToPhonetic(phrase.substr(at, n)));
+        at += n;
+        if (st().stopRequested || keyWaiting()) return;
+    }
+}
+
+void speakBuiltIn(std::string text) {
+    State& s = st();
+    text += ' ';
+    s.stopRequested = false;
+    int repeats = 0;
+    uint8_t last = ' ';
+    while (!s.stopRequested && !text.empty()) {
+        if (keyWaiting()) {
+            stopSpeech();
+            return;
+        }
+        while (!text.empty() && text[0] == '0') {
+            playClip("_zero");
+            text.erase(0, 1);
+        }
+        if (text.empty()) break;
+        uint8_t c = static_cast<uint8_t>(text[0]);
+        if (c >= '1' && c <= '9') {
+            size_t n = 0;
+            while (n < text.size() && (isDigit(static_cast<uint8_t>(text[n])) || text[n] == '-'))
+                ++n;
+            std::string number = text.substr(0, n);
+            text.erase(0, n);
+            if (number.find('-') != std::string::npos || number.size() >= 7)
+                spellText(number);
+            else
+                speakNumberWords(numberToWords(std::stoll(number)), false);
+            continue;
+        }
+        if (isWordChar(c)) {
+            size_t n = 0;
+            while (n < text.size() && isWordChar(static_cast<uint8_t>(text[n]))) ++n;
+            std::string phrase = text.substr(0, n);
+            text.erase(0, n);
+            if (upperCaseLatin(phrase) == "WWW")
+                spellText(phrase);
+            else
+                speakPhrase(phrase);
+            // A hyphen between two words is not spoken.
+            if (text.size() >= 2 && text[0] == '-' && isLetter(static_cast<uint8_t>(text[1])))
+                text.erase(0, 1);
+            continue;
+        }
+        uint8_t choice = c;
+        if (c == last) {
+            if (++repeats > 3) {
+                playClick();
+                choice = ' ';
+            }
+        } else {
+            repeats = 0;
+            last = c;
+        }
+        if (c == '-') {
+            uint8_t next = text.size() < 3 ? ' ' : static_cast<uint8_t>(text[1]);
+            if (next == ' ' || next == '-')
+                speakPunctuation(text);
+            else if (isDigit(next))
+                playClip("_MENOS");
+            else
+                speakChar('-');
+        } else if (text.compare(0, 3, "://") == 0) {
+            spellText(":");
+        } else if (std::strchr("(),.:;", choice) && choice != 0) {
+            speakPunctuation(text);
+        } else if (choice == 9) {
+            playClip("_FON9");
+        } else if (choice != ' ' && choice != 13 && choice != 10) {
+            if (!keyWaiting()) speakChar(choice);
+        }
+        text.erase(0, 1);
+    }
+}
+
+void waitForWavEnd() {
+    while (isSpeaking()) console::waitAndPump(50);
+}
+
+}  // namespace
+
+SpeechSettings& speechSettings() {
+    ensureStarted();
+    return st().settings;
+}
+
+void speechInit(int speed, const std::string& programSoundFolder) {
+    ensureStarted();
+    State& s = st();
+    applyLowVisionSettings();
+    setLegacyFallback(switchOn(readSetting("KIRANO", "LEGADO")));
+    if (speed <= 0) {
+        std::string v = readSetting("TRADUTOR", "VELOCIDADE");
+        speed = v.empty() || v.find_first_not_of("0123456789 ") != std::string::npos
+                    ? 0
+                    : std::atoi(v.c_str());
+    }
+    if (speed < 1 || speed > 5) speed = 3;
+    s.settings.currentSpeed = speed;
+    applySpeedSettings(speed);
+    if (int code = diphone::initDiphoneSynth(); code != 0) {
+        console::writeLn("Erro de inicializa\xe7\xe3o: " + std::to_string(code));
+        console::writeLn(std::string("Banco de dados de voz: ") + diphone::databaseBaseName());
+        diphone::closeDiphoneSynth();
+        console::readLineText();
+        console::closeConsole(1);
+    }
+    s.settings.programSoundFolder = withSlash(programSoundFolder);
+    std::string letters = readSetting("TRADUTOR", "DIRLETRAS");
+    if (letters.empty()) letters = platform::dataRoot() + "/som/letras";
+    s.settings.lettersFolder = withSlash(letters);
+    s.settings.engineActive = false;
+    s.settings.engineActive = startConfiguredEngine();
+}
+
+void speechDone() {
+    State& s = st();
+    waitForWavEnd();
+    stopSpeech();
+    if (s.settings.engineActive) {
+        engineDone();
+        s.settings.engineActive = false;
+    }
+    diphone::closeDiphoneSynth();
+}
+
+void speakText(const std::string& original) {
+    ensureStarted();
+    State& s = st();
+    std::string text = original;
+    if (text.size() >= 2) {
+        std::string silent = readSettingOr("KIRANO", "CARACTERESNAOFALAR", "");
+        for (char c : silent) std::replace(text.begin(), text.end(), c, ' ');
+    }
+    platform::transcriptEvent("say", text);
+    if (s.settings.engineActive) {
+        waitForSpeechEnd();
+        if (!keyWaiting()) {
+            engineSpeak(text);
+            s.waitBeforeClip = true;
+        }
+        return;
+    }
+    speakBuiltIn(text);
+}
+
+void writeAndSpeak(const std::string& text) {
+    console::write(text);
+    speakText(text);
+}
+
+void writelnAndSpeak(const std::string& text) {
+    writeAndSpeak(text);
+    console::writeLn();
+}
+
+void writeAndSpeakNumber(long long n) {
+    writeAndSpeak(std::to_string(n));
+}
+
+bool isSpeaking() {
+    ensureStarted();
+    if (keyWaiting()) {
+        stopSpeech();
+        return false;
+    }
+    if (sound::wavPlaying()) return true;
+    return st().settings.engineActive && engineBusy(0);
+}
+
+void stopSpeech() {
+    State& s = st();
+    sound::stopWav();
+    s.stopRequested = true;
+    if (s.settings.engineActive && (engineBusy(0) || engineType() == 3)) engineStop();
+    platform::postWakeUp();
+}
+
+void waitForSpeechEnd() {
+    waitForWavEnd();
+}
+
+void waitForPendingSpeech() {
+    ensureStarted();
+    State& s = st();
+    if (!s.waitBeforeClip) return;
+    waitForWavEnd();
+    s.waitBeforeClip = false;
+}
+
+void playClick() {
+    waitForPendingSpeech();
+    State& s = st();
+    platform::transcriptEvent("click");
+    bool fast = sound::wavOptions().fastMode;
+    sound::wavOptions().fastMode = false;
+    size_t n = 256 / static_cast<size_t>(s.settings.beepDivisor);
+    buildWavHeader(s.clickSound.data(), static_cast<uint32_t>(n), 11025, 8, 1);
+    sound::playWavBuffer(s.clickSound.data(), s.clickSound.size());
+    waitForWavEnd();
+    sound::wavOptions().fastMode = fast;
+}
+
+void beep() {
+    waitForPendingSpeech();
+    flushKeys();
+    platform::transcriptEvent("beep");
+    size_t n = 512 / static_cast<size_t>(st().settings.beepDivisor);
+    static const uint8_t triangle[8] = {128, 112, 96, 80, 64, 80, 96, 112};
+    std::vector<uint8_t> image(44 + n);
+    for (size_t i = 0; i < n; ++i) image[44 + i] = triangle[i % 8];
+    image[44 + n - 1] = 128;
+    buildWavHeader(image.data(), static_cast<uint32_t>(n), 11025, 8, 1);
+    sound::playWavBuffer(image.data(), image.size());
+    waitForWavEnd();
+}
+
+void pauseMs(int milliseconds) {
+    for (int i = 0; i < milliseconds / 50; ++i)
+        if (!keyWaiting()) console::delayMs(50);
+}
+
+void flushKeys() {
+    while (console::keyPressed()) console::readKey();
+}
+
+void readKeyWithEcho(uint8_t& key, uint8_t& ext) {
+    ensureStarted();
+    for (;;) {
+        waitForWavEnd();
+        ext = 32;
+        key = console::readKey();
+        if (key == 222 || key == 223) continue;
+        if (key == 0) {
+            ext = console::readKey();
+            if (ext == 16 || ext == 17 || ext == 18) key = console::readKey();
+        }
+        if (key == 0 && ext == 66) {
+            speakTime();
+            continue;
+        }
+        if (key == 0 && ext == 101) {
+            speakDate();
+            continue;
+        }
+        break;
+    }
+    if (key >= 32) {
+        console::write(std::string(1, static_cast<char>(key)));
+        if (st().settings.echoKeys) speakChar(key);
+    }
+}
+
+uint8_t readKeyAndSay() {
+    uint8_t key = console::readKey();
+    stopSpeech();
+    speakChar(key);
+    return key;
+}
+
+std::string upperCaseLatin(const std::string& text) {
+    std::string out = text;
+    for (char& ch : out) {
+        auto c = static_cast<uint8_t>(ch);
+        if (c >= 'a' && c <= 'z')
+            ch = static_cast<char>(c - 32);
+        else if (c >= 224)
+            ch = static_cast<char>(c - 32);
+    }
+    return out;
+}
+
+std::string upperNoAccents(const std::string& text) {
+    // Upper halves of code page 850 and Latin-1 to plain capitals; 254 for the rest.
+    static const uint8_t table[128] = {
+        'C', 'U', 'E', 'A', 'A', 'A', 'A', 'C', 'E', 'E', 'E', 'I', 'I', 'I', 'A', 'A',  // 128
+        'E', 254, 254, 'O', 'O', 'O', 'U', 'U', 'Y', 'O', 'U', 254, 254, 254, 254, 254,  // 144
+        'A', 'I', 'O', 'U', 'N', 'N', 254, 254, 254, 254, 254, 254, 254, 254, 254, 254,  // 160
+        254, 254, 254, 254, 254, 254, 254, 254, 254, 254, 254, 254, 254, 254, 254, 254,  // 176
+        'A', 'A', 'A', 'A', 'A', 'A', 145, 'C', 'E', 'E', 'E', 'E', 'I', 'I', 'I', 'I',  // 192
+        254, 'N', 'O', 'O', 'O', 'O', 'O', 'X', 254, 'U', 'U', 'U', 'U', 'Y', 254, 254,  // 208
+        'A', 'A', 'A', 'A', 'A', 'A', 145, 'C', 'E', 'E', 'E', 'E', 'I', 'I', 'I', 'I',  // 224
+        254, 'N', 'O', 'O', 'O', 'O', 'O', 'X', 254, 'U', 'U', 'U', 'U', 'Y', 254, 254,  // 240
+    };
+    std::string out = text;
+    for (char& ch : out) {
+        auto c = static_cast<uint8_t>(ch);
+        if (c >= 'a' && c <= 'z')
+            ch = static_cast<char>(c - 32);
+        else if (c >= 128)
+            ch = static_cast<char>(table[c - 128]);
+    }
+    return out;
+}
+
+void buildWavHeader(uint8_t* image, uint32_t dataSize, uint32_t rate, uint16_t bits,
+                    uint16_t channels) {
+    static const uint8_t header[44] = {
+        'R', 'I', 'F', 'F', 0xFF, 0xFF, 0xFF, 0xFF, 'W', 'A',  'V',  'E',  'f',  'm',  't',
+        ' ', 16,  0,   0,   0,    1,    0,    1,    0,   0x11, 0x2B, 0,    0,    0x11, 0x2B,
+        0,   0,   1,   0,   8,    0,    'd',  'a',  't', 'a',  0xFF, 0xFF, 0xFF, 0xFF};
+    std::memcpy(image, header, 44);
+    auto put = [&](size_t at, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            image[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    put(40, dataSize, 4);
+    put(4, dataSize + 36, 4);
+    put(22, channels, 2);
+    put(24, rate, 4);
+    put(28, rate * channels * (bits / 8u), 4);
+    put(34, bits, 2);
+}
+
+void playBufferAndWait(const uint8_t* image, size_t imageSize) {
+    waitForPendingSpeech();
+    sound::playWavBuffer(image, imageSize);
+    waitForWavEnd();
+}
+
+void resetSpeech() {
+    st() = State{};
+}
+
+}  // namespace speech

@@ -1,0 +1,65 @@
+// The speech service: every word the system says goes through here. A text is
+// handed whole to an engine back end when one is active; otherwise it is cut
+// into tokens: letters go to the unit voice, numbers to number-word clips,
+// signs to character clips. A waiting key stops all speech at once and stays
+// in the key buffer as the program's next command.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace speech {
+
+// Starts speech: large print, speed settings, the unit voice (a failure to start
+// it is fatal: reported on the console, then the program ends), the clip folders
+// and, when configured, an engine back end. speed <= 0: as configured.
+void speechInit(int speed, const std::string& programSoundFolder);
+void speechDone();
+
+void speakText(const std::string& text);
+void writeAndSpeak(const std::string& text);
+void writelnAndSpeak(const std::string& text);
+void writeAndSpeakNumber(long long n);
+
+bool isSpeaking();
+void stopSpeech();
+// Waits while isSpeaking(); a key press ends the wait.
+void waitForSpeechEnd();
+void waitForPendingSpeech();
+
+void playClick();
+void beep();
+void pauseMs(int milliseconds);
+void flushKeys();
+// Waits for speech to end, reads a key (two bytes for extended keys: key 0 and
+// the code in ext, else ext = 32), serves F8 (time) and Ctrl+F8 (date), echoes it.
+void readKeyWithEcho(uint8_t& key, uint8_t& ext);
+uint8_t readKeyAndSay();
+
+std::string upperNoAccents(const std::string& text);
+std::string upperCaseLatin(const std::string& text);
+
+// Fills the first 44 bytes of a WAV image of 8-bit mono samples.
+void buildWavHeader(uint8_t* image, uint32_t dataSize, uint32_t rate, uint16_t bits,
+                    uint16_t channels);
+void playBufferAndWait(const uint8_t* image, size_t imageSize);
+
+// State other speech modules share.
+struct SpeechSettings {
+    bool echoTyping = true;     // FALANDO
+    bool echoKeys = true;       // ECOAROPCAO
+    bool sayEverything = true;  // FALARTUDO
+    int beepDivisor = 1;        // BIPSCLECSCURTOS: 2 halves beeps and clicks
+    int currentSpeed = 3;
+    int pausePeriodMs = 250, pauseCommaMs = 150, pauseColonMs = 200;
+    std::string programSoundFolder;  // ends with "/" when not empty
+    std::string lettersFolder;       // ends with "/"
+    bool engineActive = false;
+};
+SpeechSettings& speechSettings();
+
+// Back to the state before the module started (tests).
+void resetSpeech();
+
+}  // namespace speech
