@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/cp1252.h"
+
 namespace suarq {
 
 namespace {
@@ -22,25 +24,6 @@ TFileResult missingGame(FileStatus status) {
 }
 TFileResult writeError() {
     return {FileStatus::writeFailed, "SUERRGRV", "Erro de grava\xe7\xe3o"};
-}
-
-// Unicode of cp1252 0x80-0x9f; the five unassigned bytes keep their C1 code.
-const uint16_t cp1252High[32] = {0x20ac, 0x0081, 0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021,
-                                 0x02c6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008d, 0x017d, 0x008f,
-                                 0x0090, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014,
-                                 0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0x009d, 0x017e, 0x0178};
-
-void appendUtf8(std::string& out, unsigned code) {
-    if (code < 0x80) {
-        out += char(code);
-    } else if (code < 0x800) {
-        out += char(0xc0 | (code >> 6));
-        out += char(0x80 | (code & 0x3f));
-    } else {
-        out += char(0xe0 | (code >> 12));
-        out += char(0x80 | ((code >> 6) & 0x3f));
-        out += char(0x80 | (code & 0x3f));
-    }
 }
 
 // Reads at most limit bytes; false when the file cannot be opened or read.
@@ -105,15 +88,7 @@ bool replaceFile(const std::string& path, std::string_view bytes) {
 }  // namespace
 
 std::string diskName(const std::string& name) {
-    std::string out;
-    out.reserve(name.size());
-    for (unsigned char ch : name) {
-        if (ch >= 0x80 && ch < 0xa0)
-            appendUtf8(out, cp1252High[ch - 0x80]);
-        else
-            appendUtf8(out, ch);
-    }
-    return out;
+    return platform::cp1252ToUtf8(name);
 }
 
 FileStatus parseBoardText(std::string_view bytes, suvars::TBoard& out) {
