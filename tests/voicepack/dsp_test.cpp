@@ -1,0 +1,179 @@
+#include "tools/voicepack/dsp.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace voicepack;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+std::vector<float> tone(double hz, int rate, double seconds, float amplitude = 0.5f) {
+    std::vector<float> s(static_cast<size_t>(seconds * rate));
+    for (size_t i = 0; i < s.size(); ++i)
+        s[i] = amplitude * static_cast<float>(std::sin(2 * kPi * hz * i / rate));
+    return s;
+}
+
+// Amplitude of the component at `hz` (Goertzel), over the middle of the signal
+// so that filter edges and fades do not count.
+double amplitudeAt(const std::vector<float>& s, int rate, double hz) {
+    const size_t from = s.size() / 8, to = s.size() - s.size() / 8;
+    const double w = 2 * kPi * hz / rate;
+    double s1 = 0, s2 = 0;
+    for (size_t i = from; i < to; ++i) {
+        double s0 = s[i] + 2 * std::cos(w) * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    double power = s1 * s1 + s2 * s2 - 2 * std::cos(w) * s1 * s2;
+    return 2 * std::sqrt(std::max(0.0, power)) / static_cast<double>(to - from);
+}
+
+}  // namespace
+
+TEST(Resample, KeepsFrequencyAndLength) {
+    struct Case {
+        int inRate, outRate;
+        double hz;
+    };
+    const Case cases[] = {
+        {16000, 11025, 1000},  // MBROLA's rate to the pack's
+        {22050, 11025, 3000},  // espeak-ng's own rate
+        {16000, 11025, 4500},  // near the top of the pass band
+        {8000, 11025, 440},    // upsampling
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.inRate) + "->" + std::to_string(c.outRate) + " " +
+                     std::to_string(c.hz));
+        const std::vector<float> in = tone(c.hz, c.inRate, 0.5);
+        const std::vector<float> out = resample(in, c.inRate, c.outRate);
+        EXPECT_EQ(out.size(),
+                  static_cast<size_t>(std::llround(in.size() * double(c.outRate) / c.inRate)));
+        EXPECT_NEAR(amplitudeAt(out, c.outRate, c.hz), 0.5, 0.05);
+        // A tone played at the wrong speed would sit elsewhere.
+        EXPECT_LT(amplitudeAt(out, c.outRate, c.hz * 1.1), 0.05);
+        EXPECT_LT(amplitudeAt(out, c.outRate, c.hz / 1.1), 0.05);
+    }
+}
+
+TEST(Resample, RemovesWhatWouldAlias) {
+    // 7000 Hz cannot exist at 11025 Hz; without a low-pass it folds down to 4025 Hz.
+    const std::vector<float> out = resample(tone(7000, 16000, 0.5), 16000, 11025);
+    EXPECT_LT(amplitudeAt(out, 11025, 4025), 0.01);
+}
+
+TEST(Resample, EdgeInputs) {
+    EXPECT_TRUE(resample({}, 16000, 11025).empty());
+    EXPECT_TRUE(resample({0.5f}, 0, 11025).empty());
+    EXPECT_TRUE(resample({0.5f}, 16000, -1).empty());
+    EXPECT_EQ(resample({0.1f, 0.2f}, 11025, 11025), (std::vector<float>{0.1f, 0.2f}));
+    EXPECT_EQ(resample({0.3f}, 16000, 11025).size(), 1u);
+}
+
+TEST(TrimSilence, CutsBothEndsAndKeepsMargins) {
+    const int rate = 16000;
+    std::vector<float> s(rate / 5, 0.0f);  // 200 ms of silence
+    const std::vector<float> t = tone(500, rate, 0.3);
+    s.insert(s.end(), t.begin(), t.end());
+    s.push_back(0.004f);                // a faint tick, below the threshold: still silence
+    s.insert(s.end(), rate / 4, 0.0f);  // 250 ms
+    TrimSettings settings;
+    const std::vector<float> out = trimSilence(s, rate, settings);
+    const size_t lead = settings.leadMs * rate / 1000, tail = settings.tailMs * rate / 1000;
+    // The tone's first and last samples near zero are below the threshold too.
+    EXPECT_NEAR(static_cast<double>(out.size()), static_cast<double>(t.size() + lead + tail), 8);
+    // The tone starts one lead margin into the result.
+    size_t firstLoud = 0;
+    while (std::fabs(out[firstLoud]) < 0.005f) ++firstLoud;
+    EXPECT_NEAR(static_cast<double>(firstLoud), static_cast<double>(lead), 3);
+}
+
+TEST(TrimSilence, KeepsASoftEnding) {
+    // A loud vowel followed by a faint "s"-like tail at 3% of the peak.
+    const int rate = 16000;
+    std::vector<float> s = tone(200, rate, 0.2, 0.8f);
+    const std::vector<float> hiss = tone(4000, rate, 0.1, 0.025f);
+    s.insert(s.end(), hiss.begin(), hiss.end());
+    s.insert(s.end(), rate / 10, 0.0f);
+    const std::vector<float> out = trimSilence(s, rate);
+    EXPECT_GE(out.size(), static_cast<size_t>(0.3 * rate) - 2);
+}
+
+TEST(TrimSilence, NothingAudibleGivesNothing) {
+    EXPECT_TRUE(trimSilence(std::vector<float>(1000, 0.0f), 16000).empty());
+    EXPECT_TRUE(trimSilence({}, 16000).empty());
+}
+
+TEST(ToUnsigned8, MapsAndClips) {
+    struct Case {
+        float in;
+        uint8_t out;
+    };
+    for (const Case& c : {Case{0.0f, 128}, Case{1.0f, 255}, Case{-1.0f, 1}, Case{1.5f, 255},
+                          Case{-7.0f, 1}, Case{0.5f, 192}, Case{NAN, 128}}) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(toUnsigned8({c.in})[0], c.out);
+    }
+}
+
+TEST(Level, NormalizeAndFade) {
+    std::vector<float> s(1000, 0.25f);
+    s[500] = -0.5f;
+    normalizePeak(s, 0.9f);
+    EXPECT_FLOAT_EQ(s[500], -0.9f);
+    EXPECT_FLOAT_EQ(s[100], 0.45f);
+    fadeEdges(s, 1000, 10, 20);  // 10 and 20 samples at 1000 Hz
+    EXPECT_LT(std::fabs(s[0]), 0.01f);
+    EXPECT_LT(std::fabs(s[999]), 0.01f);
+    EXPECT_FLOAT_EQ(s[10], 0.45f);
+    EXPECT_FLOAT_EQ(s[979], 0.45f);
+    EXPECT_LT(s[985], 0.45f);
+
+    std::vector<float> silent(10, 0.0f);
+    normalizePeak(silent, 0.9f);
+    EXPECT_EQ(silent, std::vector<float>(10, 0.0f));
+    std::vector<float> tiny = {0.5f};
+    fadeEdges(tiny, 11025, 5, 5);  // a fade longer than the clip must not run past it
+    EXPECT_EQ(tiny.size(), 1u);
+}
+
+TEST(Dtmf, EachKeyHoldsItsTwoFrequencies) {
+    struct Case {
+        char key;
+        int low, high;
+    };
+    const Case cases[] = {{'1', 697, 1209}, {'2', 697, 1336}, {'3', 697, 1477}, {'4', 770, 1209},
+                          {'5', 770, 1336}, {'6', 770, 1477}, {'7', 852, 1209}, {'8', 852, 1336},
+                          {'9', 852, 1477}, {'*', 941, 1209}, {'X', 941, 1209}, {'0', 941, 1336},
+                          {'#', 941, 1477}};
+    const int all[] = {697, 770, 852, 941, 1209, 1336, 1477};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const std::vector<float> s = dtmfTone(c.key, kPackRate, 150);
+        ASSERT_EQ(s.size(), static_cast<size_t>(kPackRate * 150 / 1000));
+        for (int hz : all) {
+            const double a = amplitudeAt(s, kPackRate, hz);
+            if (hz == c.low || hz == c.high)
+                EXPECT_GT(a, 0.3) << hz;
+            else
+                EXPECT_LT(a, 0.05) << hz;
+        }
+        float peak = 0;
+        for (float v : s) peak = std::max(peak, std::fabs(v));
+        EXPECT_LE(peak, 0.9f);
+        EXPECT_LT(std::fabs(s.front()), 0.01f);  // faded in and out: no click
+        EXPECT_LT(std::fabs(s.back()), 0.01f);
+    }
+}
+
+TEST(Dtmf, KeysWithoutATone) {
+    int low = 0, high = 0;
+    for (char k : {'A', 'D', ' ', '\0', '+'}) {
+        EXPECT_FALSE(dtmfFrequencies(k, low, high)) << k;
+        EXPECT_TRUE(dtmfTone(k, kPackRate, 150).empty()) << k;
+    }
+    EXPECT_TRUE(dtmfTone('5', kPackRate, 0).empty());
+}

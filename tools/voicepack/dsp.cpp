@@ -1,0 +1,146 @@
+#include "tools/voicepack/dsp.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace voicepack {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+double sinc(double x) {
+    if (std::fabs(x) < 1e-9) return 1.0;
+    return std::sin(kPi * x) / (kPi * x);
+}
+
+// Blackman window over [-1, 1].
+double blackman(double u) {
+    if (u <= -1.0 || u >= 1.0) return 0.0;
+    double t = (u + 1.0) / 2.0;
+    return 0.42 - 0.5 * std::cos(2 * kPi * t) + 0.08 * std::cos(4 * kPi * t);
+}
+
+}  // namespace
+
+std::vector<float> resample(const std::vector<float>& in, int inRate, int outRate) {
+    if (in.empty() || inRate <= 0 || outRate <= 0) return {};
+    if (inRate == outRate) return in;
+    const double ratio = static_cast<double>(outRate) / inRate;
+    // Pass band a little below the lower Nyquist frequency, so the transition
+    // band of the filter ends before aliasing starts.
+    const double cutoff = std::min(1.0, ratio) * 0.9;
+    const double halfWidth = 16.0 / cutoff;  // 16 zero crossings each side, in input samples
+
+    // The kernel tabulated finely and read with linear interpolation: the same
+    // result as evaluating it per tap, without three trigonometric calls a tap.
+    constexpr int kSteps = 512;  // table points per input sample
+    const auto tableHalf = static_cast<long>(std::ceil(halfWidth * kSteps));
+    std::vector<float> kernel(2 * tableHalf + 2);
+    for (long i = 0; i < static_cast<long>(kernel.size()); ++i) {
+        double x = static_cast<double>(i - tableHalf) / kSteps;
+        kernel[i] = static_cast<float>(cutoff * sinc(cutoff * x) * blackman(x / halfWidth));
+    }
+
+    const auto inCount = static_cast<long>(in.size());
+    const auto outCount = static_cast<size_t>(std::llround(in.size() * ratio));
+    std::vector<float> out(outCount);
+    for (size_t n = 0; n < outCount; ++n) {
+        const double t = n / ratio;
+        long first = std::max(0L, static_cast<long>(std::ceil(t - halfWidth)));
+        long last = std::min(inCount - 1, static_cast<long>(std::floor(t + halfWidth)));
+        double sum = 0.0;
+        for (long k = first; k <= last; ++k) {
+            double pos = (k - t) * kSteps + tableHalf;
+            auto i = static_cast<long>(pos);
+            double frac = pos - i;
+            sum += in[k] * (kernel[i] + frac * (kernel[i + 1] - kernel[i]));
+        }
+        out[n] = static_cast<float>(sum);
+    }
+    return out;
+}
+
+std::vector<float> trimSilence(const std::vector<float>& in, int rate,
+                               const TrimSettings& settings) {
+    float peak = 0.0f;
+    for (float v : in) peak = std::max(peak, std::fabs(v));
+    if (peak <= 0.0f || rate <= 0) return {};
+    const float level = peak * settings.threshold;
+    size_t first = 0;
+    while (first < in.size() && std::fabs(in[first]) < level) ++first;
+    size_t last = in.size();
+    while (last > first && std::fabs(in[last - 1]) < level) --last;
+    if (first >= last) return {};
+    const size_t lead = static_cast<size_t>(settings.leadMs) * rate / 1000;
+    const size_t tail = static_cast<size_t>(settings.tailMs) * rate / 1000;
+    size_t begin = first > lead ? first - lead : 0;
+    size_t end = std::min(in.size(), last + tail);
+    return std::vector<float>(in.begin() + begin, in.begin() + end);
+}
+
+void fadeEdges(std::vector<float>& samples, int rate, int fadeInMs, int fadeOutMs) {
+    const size_t n = samples.size();
+    auto ramp = [&](size_t len, bool atStart) {
+        len = std::min(len, n / 2);
+        for (size_t i = 0; i < len; ++i) {
+            double g = 0.5 - 0.5 * std::cos(kPi * (i + 0.5) / len);
+            size_t idx = atStart ? i : n - 1 - i;
+            samples[idx] = static_cast<float>(samples[idx] * g);
+        }
+    };
+    if (rate <= 0) return;
+    if (fadeInMs > 0) ramp(static_cast<size_t>(fadeInMs) * rate / 1000, true);
+    if (fadeOutMs > 0) ramp(static_cast<size_t>(fadeOutMs) * rate / 1000, false);
+}
+
+void normalizePeak(std::vector<float>& samples, float peak) {
+    float max = 0.0f;
+    for (float v : samples) max = std::max(max, std::fabs(v));
+    if (max <= 0.0f || peak <= 0.0f) return;
+    const float gain = peak / max;
+    for (float& v : samples) v *= gain;
+}
+
+std::vector<uint8_t> toUnsigned8(const std::vector<float>& samples) {
+    std::vector<uint8_t> out(samples.size());
+    for (size_t i = 0; i < samples.size(); ++i) {
+        float v = samples[i];
+        if (!(v == v)) v = 0.0f;  // NaN would make lround undefined
+        long q = std::lround(128.0 + std::clamp(v, -1.0f, 1.0f) * 127.0);
+        out[i] = static_cast<uint8_t>(std::clamp(q, 0L, 255L));
+    }
+    return out;
+}
+
+bool dtmfFrequencies(char key, int& lowHz, int& highHz) {
+    static const char kKeys[4][3] = {
+        {'1', '2', '3'}, {'4', '5', '6'}, {'7', '8', '9'}, {'*', '0', '#'}};
+    static const int kLow[4] = {697, 770, 852, 941};
+    static const int kHigh[3] = {1209, 1336, 1477};
+    if (key == 'X' || key == 'x') key = '*';
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (kKeys[r][c] == key) {
+                lowHz = kLow[r];
+                highHz = kHigh[c];
+                return true;
+            }
+    return false;
+}
+
+std::vector<float> dtmfTone(char key, int rate, int durationMs) {
+    int low = 0, high = 0;
+    if (!dtmfFrequencies(key, low, high) || rate <= 0 || durationMs <= 0) return {};
+    const size_t n = static_cast<size_t>(durationMs) * rate / 1000;
+    std::vector<float> out(n);
+    for (size_t i = 0; i < n; ++i) {
+        double t = static_cast<double>(i) / rate;
+        out[i] = static_cast<float>(0.42 * std::sin(2 * kPi * low * t) +
+                                    0.42 * std::sin(2 * kPi * high * t));
+    }
+    fadeEdges(out, rate, 5, 5);
+    return out;
+}
+
+}  // namespace voicepack

@@ -1,0 +1,43 @@
+// Signal steps of the voice pack: trimming, resampling, level, 8-bit samples, tones.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace voicepack {
+
+// The format of every clip in the letters folder: 8-bit unsigned mono at this rate.
+constexpr int kPackRate = 11025;
+
+// Band-limited resampling with a windowed-sinc kernel; the output has
+// round(size * outRate / inRate) samples. Rates must be positive.
+std::vector<float> resample(const std::vector<float>& in, int inRate, int outRate);
+
+struct TrimSettings {
+    float threshold = 0.01f;  // fraction of the clip's peak that counts as sound
+    int leadMs = 5;           // kept before the first sound
+    int tailMs = 20;          // kept after the last sound (soft endings: s, f, breath)
+};
+
+// Cuts leading and trailing silence. A clip with no sample above the threshold
+// (or all zeros) comes back empty.
+std::vector<float> trimSilence(const std::vector<float>& in, int rate,
+                               const TrimSettings& settings = TrimSettings());
+
+// Raised-cosine fade-in and fade-out, so a cut edge does not click.
+void fadeEdges(std::vector<float>& samples, int rate, int fadeInMs, int fadeOutMs);
+
+// Scales so the largest magnitude is `peak` (0 < peak <= 1); silence stays silence.
+void normalizePeak(std::vector<float>& samples, float peak);
+
+// Samples in [-1, 1] to 8-bit unsigned, silence 128; values beyond are clipped.
+std::vector<uint8_t> toUnsigned8(const std::vector<float>& samples);
+
+// The two frequencies of a telephone key: 0-9, "#", and "*" (also written "X").
+bool dtmfFrequencies(char key, int& lowHz, int& highHz);
+
+// The key's tone: both frequencies at equal level, peak below 0.9, with short
+// fades. Empty for a key without a tone or a non-positive duration.
+std::vector<float> dtmfTone(char key, int rate, int durationMs);
+
+}  // namespace voicepack
