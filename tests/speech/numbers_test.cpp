@@ -1,0 +1,126 @@
+#include "speech/numbers.h"
+#include "speech_fixture.h"
+
+namespace {
+
+TEST(NumberWords, Table) {
+    const struct {
+        long long n;
+        const char* words;
+    } cases[] = {
+        {0, "zero"},
+        {7, "sete"},
+        {16, "dezesseis"},
+        {17, "dezessete"},
+        {21, "vinte e um"},
+        {100, "cem"},
+        {101, "cento e um"},
+        {120, "cento e vinte"},
+        {1000, "mil "},
+        {1001, "mil e um"},
+        {1500, "mil e quinhentos"},
+        {1550, "mil e quinhentos e cinquenta"},
+        {2024, "dois mil e vinte e quatro"},
+        {100000, "cem mil "},
+        {1000000, "um milh\xe3o "},
+        {1000001, "um milh\xe3o e um"},
+        {2000000,
+         "dois milh\xf5"
+         "es "},
+        {999999999999999LL,
+         "novecentos e noventa e nove trilh\xf5"
+         "es novecentos e noventa e nove bilh\xf5"
+         "es novecentos e noventa e nove milh\xf5"
+         "es novecentos e noventa e nove mil e "
+         "novecentos e noventa e nove"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(speech::numberToWords(c.n), c.words) << c.n;
+}
+
+TEST(NumberWords, ClipKeys) {
+    const struct {
+        const char* words;
+        bool feminine;
+        std::vector<std::string> keys;
+    } cases[] = {
+        {"dezessete", false, {"_dezeset"}},
+        {"dezesseis", false, {"_dezesse"}},
+        {"um milh\xe3o e um", false, {"_um", "_milhao", "_e", "_um"}},
+        {"dois milh\xf5"
+         "es ",
+         false,
+         {"_dois", "_milhoes"}},
+        {"vinte e um", true, {"_vinte", "_e", "_uma"}},
+        {"dois", true, {"_duas"}},
+        {"duzentos", true, {"_duzento"}},
+        {"quatrocentos e cinquenta", false, {"_quatroc", "_e", "_cinquen"}},
+        {"um trilh\xe3o ", false, {"_um", "_trilhao"}},
+        {"dois trilh\xf5"
+         "es ",
+         false,
+         {"_dois", "_trilhoe"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(speech::numberWordKeys(c.words, c.feminine), c.keys) << c.words;
+}
+
+TEST(NumberWords, Weekdays) {
+    const struct {
+        int d, m, y, weekday;
+    } cases[] = {
+        {1, 3, 2026, 0}, {15, 12, 2026, 2}, {29, 2, 2024, 4}, {1, 1, 2000, 6}, {31, 12, 1999, 5}};
+    for (const auto& c : cases)
+        EXPECT_EQ(speech::weekdayOf(c.d, c.m, c.y), c.weekday) << c.d << "/" << c.m;
+}
+
+class TimeAndDate : public SpeechTest {};
+
+TEST_F(TimeAndDate, TimeTable) {
+    const struct {
+        const char* ini;
+        int hour, minute;
+        std::vector<std::string> said;
+    } cases[] = {
+        {"", 1, 0, {"numwords _uma", "clip _hora"}},
+        {"", 2, 0, {"numwords _duas", "clip _horas"}},
+        {"", 0, 30, {"numwords _zero", "clip _hora", "numwords _trinta", "clip _minutos"}},
+        {"", 21, 1, {"numwords _vinte _e _uma", "clip _horas", "numwords _um", "clip _minuto"}},
+        {"[KIRANO]\nFALARTUDO=N\n", 14, 5, {"numwords _quatorz", "clip _EHORA", "numwords _cinco"}},
+        {"[KIRANO]\nFALARTUDO=N\n", 14, 0, {"numwords _quatorz", "clip _horas"}},
+    };
+    for (const auto& c : cases) {
+        speech::resetSpeech();
+        settings(c.ini);
+        start();
+        speech::speakTimeValue(c.hour, c.minute);
+        EXPECT_EQ(eventsOf({"numwords", "clip"}), c.said)
+            << c.hour << ":" << c.minute << " " << c.ini;
+    }
+}
+
+TEST_F(TimeAndDate, FirstOfMarch) {
+    start();
+    speech::speakDateValue(1, 3, 2026);
+    EXPECT_EQ(eventsOf({"numwords", "clip"}),
+              (std::vector<std::string>{"clip _Domingo", "clip _primeir", "clip _de", "clip _Marco",
+                                        "clip _de", "numwords _dois _mil _e _vinte _e _seis"}));
+}
+
+TEST_F(TimeAndDate, WordsJoinIntoOneBufferUntil30000Bytes) {
+    start();
+    // Word clips of 12000 samples: two fit in a buffer, the third starts a new one.
+    for (const char* key : {"_cento", "_e", "_vinte"})
+        writeFile(letters + "/" + key + ".wav", testWav(12000));
+    speech::speakNumberWords("cento e vinte", false);
+    EXPECT_EQ(eventsOf({"sound"}),
+              (std::vector<std::string>{"sound 24000 11025 8 1", "sound 12000 11025 8 1"}));
+}
+
+TEST_F(TimeAndDate, MissingWordClipIsLeftOut) {
+    start();
+    std::filesystem::remove(letters + "/_e.wav");
+    speech::speakNumberWords("vinte e um", false);
+    EXPECT_EQ(eventsOf({"sound"}), std::vector<std::string>{"sound 200 11025 8 1"});
+}
+
+}  // namespace

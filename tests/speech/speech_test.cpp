@@ -1,0 +1,246 @@
+#include "speech/clips.h"
+#include "speech_fixture.h"
+
+namespace {
+
+// Only what is heard: clips, characters, number words, spelling marks, clicks and unit buffers.
+std::vector<std::string> heard(const std::vector<std::string>& all) {
+    std::vector<std::string> out;
+    for (const auto& e : all) {
+        if (e.rfind("say ", 0) == 0) continue;
+        out.push_back(e.rfind("units ", 0) == 0 ? "units" : e);
+    }
+    return out;
+}
+
+class SpeakText : public SpeechTest {};
+
+TEST_F(SpeakText, TokenTable) {
+    start();
+    const struct {
+        std::string text;
+        std::vector<std::string> heard;
+    } cases[] = {
+        {"007", {"clip _zero", "clip _zero", "numwords _sete"}},
+        {"1234567",
+         {"spell 1234567", "char 49", "char 50", "char 51", "char 52", "char 53", "char 54",
+          "char 55"}},
+        {"123456", {"numwords _cento _e _vinte _e _tres _mil _e _quatroc _e _cinquen _e _seis"}},
+        {"12-34", {"spell 12-34", "char 49", "char 50", "char 45", "char 51", "char 52"}},
+        {"-5", {"clip _MENOS", "numwords _cinco"}},
+        {"a - b", {"units", "char 45", "units"}},
+        {"guarda-chuva", {"units", "units"}},
+        {"www.", {"spell www", "char 119", "char 119", "char 119", "char 46"}},
+        {"abc://x", {"units", "spell :", "char 58", "char 47", "char 47", "units"}},
+        {"*******", {"char 42", "char 42", "char 42", "char 42", "click", "click", "click"}},
+        {"-------",
+         {"char 45", "char 45", "char 45", "char 45", "click", "char 45", "click", "char 45",
+          "click", "char 45"}},
+        {"\t", {"clip _FON9"}},
+        {"(", {"char 40"}},
+        {"\r\n", {}},
+    };
+    for (const auto& c : cases) {
+        clearTranscript();
+        speech::speakText(c.text);
+        EXPECT_EQ(heard(events()), c.heard) << c.text;
+    }
+}
+
+TEST_F(SpeakText, PausesFollowPunctuationByTheSettings) {
+    start();
+    const struct {
+        std::string text;
+        uint64_t pauseMs;
+    } cases[] = {
+        {"a - b", 150}, {"x. y", 250}, {"3.5", 0}, {"x: y", 200},
+        {"(", 200},     {"x, y", 150}, {"x,y", 0},
+    };
+    for (const auto& c : cases) {
+        clearTranscript();
+        uint64_t before = platform::nowMs();
+        speech::speakText(c.text);
+        uint64_t sounding = 0;
+        for (const auto& b : platform::headless::playedBlocks())
+            if (b.startMs >= before) sounding += b.endMs - b.startMs;
+        platform::headless::clearPlayedBlocks();
+        EXPECT_NEAR(static_cast<double>(platform::nowMs() - before - sounding),
+                    static_cast<double>(c.pauseMs), 3.0)
+            << c.text;
+    }
+}
+
+TEST_F(SpeakText, CharactersNotToSpeak) {
+    settings("[KIRANO]\nCARACTERESNAOFALAR=#\n");
+    start();
+    speech::speakText("#1");
+    EXPECT_EQ(heard(events()), std::vector<std::string>{"numwords _um"});
+    clearTranscript();
+    speech::speakText("#");
+    EXPECT_EQ(heard(events()), std::vector<std::string>{"char 35"})
+        << "a single character is not filtered";
+}
+
+TEST_F(SpeakText, KeyStopsALongTextBeforeTheNextToken) {
+    start();
+    std::vector<platform::ScriptEntry> script;
+    std::string error;
+    ASSERT_TRUE(platform::parseKeyScript("wait 5\nq\n", script, error));
+    platform::headless::setScript(script);
+    speech::speakText("1, 2, 3, 4, 5, 6, 7, 8, 9");
+    auto spoken = eventsOf({"numwords", "char"});
+    EXPECT_LT(spoken.size(), 4u) << "stopped after the first tokens";
+    EXPECT_EQ(console::readKey(), 'q') << "the key is the program's next command";
+}
+
+TEST_F(SpeakText, KeyWaitingBeforehandSpeaksNothing) {
+    start();
+    press("k");
+    speech::speakText("guarda chuva");
+    EXPECT_TRUE(eventsOf({"units", "char", "clip"}).empty());
+    EXPECT_EQ(console::keyCount(), 1);
+}
+
+TEST_F(SpeakText, LongPhraseIsSpokenInPiecesNotCut) {
+    start();
+    std::string phrase;
+    while (phrase.size() < 2500) phrase += "guarda chuva ";
+    speech::speakText(phrase);
+    size_t units = 0;
+    for (const auto& e : events())
+        if (e.rfind("units ", 0) == 0)
+            units += static_cast<size_t>(std::count(e.begin(), e.end(), ' '));
+    // Each "guarda chuva" has the same units; a cut at 999 characters would lose about 60%.
+    clearTranscript();
+    speech::speakText("guarda chuva");
+    size_t one = 0;
+    for (const auto& e : events())
+        if (e.rfind("units ", 0) == 0)
+            one += static_cast<size_t>(std::count(e.begin(), e.end(), ' '));
+    EXPECT_GE(units, one * (2500 / 13));
+}
+
+class Signals : public SpeechTest {};
+
+TEST_F(Signals, ShortBeepsAndClicks) {
+    const struct {
+        const char* ini;
+        const char* beepSound;
+        const char* clickSound;
+    } cases[] = {
+        {"", "sound 512 11025 8 1", "sound 256 11025 8 1"},
+        {"[KIRANO]\nBIPSCLECSCURTOS=S\n", "sound 256 11025 8 1", "sound 128 11025 8 1"},
+    };
+    for (const auto& c : cases) {
+        speech::resetSpeech();
+        settings(c.ini);
+        start();
+        speech::beep();
+        speech::playClick();
+        EXPECT_EQ(eventsOf({"sound", "beep", "click"}),
+                  (std::vector<std::string>{"beep", c.beepSound, "click", c.clickSound}))
+            << c.ini;
+    }
+}
+
+TEST_F(Signals, BeepDiscardsTypeAhead) {
+    start();
+    press("a");
+    press("b");
+    speech::beep();
+    EXPECT_EQ(console::keyCount(), 0);
+}
+
+TEST_F(Signals, ClickIsNoiseThenSilence) {
+    start();
+    speech::playClick();
+    const auto& block = platform::headless::playedBlocks().back().data;
+    bool noise = false;
+    for (size_t i = 0; i < 64; ++i) noise |= block[i] != 128;
+    EXPECT_TRUE(noise);
+    for (size_t i = 64; i < 255; ++i) ASSERT_EQ(block[i], 128) << i;
+}
+
+class ReadKeys : public SpeechTest {};
+
+TEST_F(ReadKeys, F8SaysTheTimeAndWaitsForAnotherKey) {
+    start();
+    platform::headless::setWallClock(2026, 3, 1, 14, 5, 0, 0);
+    std::vector<platform::ScriptEntry> script;
+    std::string error;
+    ASSERT_TRUE(platform::parseKeyScript("F8\nCtrl+F8\nz\n", script, error));
+    platform::headless::setScript(script);
+    uint8_t key, ext;
+    speech::readKeyWithEcho(key, ext);
+    EXPECT_EQ(key, 'z');
+    EXPECT_EQ(ext, 32);
+    auto said = eventsOf({"numwords", "clip", "char"});
+    ASSERT_GE(said.size(), 4u);
+    EXPECT_EQ(said[0], "numwords _quatorz");
+    EXPECT_EQ(said[1], "clip _horas");
+    EXPECT_EQ(said[3], "clip _minutos");
+    EXPECT_EQ(said[4], "clip _Domingo") << "Ctrl+F8 says the date";
+    EXPECT_EQ(said.back(), "char 122") << "the key is echoed";
+    EXPECT_EQ(trimmedRow(1), "z");
+}
+
+TEST_F(ReadKeys, ExtendedKeysAreNotEchoed) {
+    start();
+    press("Up");
+    uint8_t key, ext;
+    speech::readKeyWithEcho(key, ext);
+    EXPECT_EQ(key, 0);
+    EXPECT_EQ(ext, 72);
+    EXPECT_TRUE(eventsOf({"char"}).empty());
+}
+
+TEST_F(ReadKeys, EchoOffWritesButDoesNotSpeak) {
+    settings("[KIRANO]\nECOAROPCAO=Nao\n");
+    start();
+    press("s");
+    uint8_t key, ext;
+    speech::readKeyWithEcho(key, ext);
+    EXPECT_EQ(key, 's');
+    EXPECT_TRUE(eventsOf({"char"}).empty());
+    EXPECT_EQ(trimmedRow(1), "s");
+}
+
+class Clips : public SpeechTest {};
+
+TEST_F(Clips, FoldersAndFallbacks) {
+    start();
+    std::filesystem::create_directories(root + "/som/quadrim");
+    writeFile(root + "/som/quadrim/SUINIC.wav", testWav(300));
+    std::filesystem::remove(letters + "/_231.wav");
+    EXPECT_TRUE(speech::clipExists("SUINIC"));
+    EXPECT_FALSE(speech::clipExists("_SUINIC"));
+    EXPECT_TRUE(speech::clipExists("_zero"));
+    speech::playClip("SUINIC");
+    speech::speakChar(7);
+    speech::speakChar(12);
+    speech::speakChar(231);
+    speech::spellText("a\tb");
+    EXPECT_EQ(eventsOf({"clip", "char", "sound"}),
+              (std::vector<std::string>{"clip SUINIC", "sound 300 11025 8 1", "char 12",
+                                        "sound 100 11025 8 1", "char 231", "sound 100 11025 8 1",
+                                        "char 97", "sound 100 11025 8 1", "clip _FON9",
+                                        "sound 100 11025 8 1", "char 98", "sound 100 11025 8 1"}));
+}
+
+TEST(TextCase, UpperNoAccentsAndUpperCaseLatin) {
+    const struct {
+        std::string in, noAccents, latin;
+    } cases[] = {
+        {"abc XYZ 1", "ABC XYZ 1", "ABC XYZ 1"},
+        {"\xe1\xe9\xed\xf3\xfa\xe7\xe3\xf5", "AEIOUCAO", "\xc1\xc9\xcd\xd3\xda\xc7\xc3\xd5"},
+        {"\xc0\xd1\xfd\xd7", "ANYX", "\xc0\xd1\xdd\xd7"},
+        {"\x87\x82\xa4", "CEN", "\x87\x82\xa4"},
+        {"\xe6\xff\xb0", "\x91\xfe\xfe", "\xc6\xdf\xb0"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(speech::upperNoAccents(c.in), c.noAccents) << c.in;
+        EXPECT_EQ(speech::upperCaseLatin(c.in), c.latin) << c.in;
+    }
+}
+
+}  // namespace

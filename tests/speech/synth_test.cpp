@@ -1,0 +1,127 @@
+#include "speech_fixture.h"
+
+namespace {
+
+// A database of a few units of known lengths, and the synthesizer started on it.
+class Synth : public SpeechTest {
+  protected:
+    void SetUp() override {
+        SpeechTest::SetUp();
+        std::vector<DiphoneIndexEntry> entries = {
+            {"$KA", 1000, 0},
+            {"$K", 300, 1000},
+            {"$A", 400, 1300},
+            {"$LONGA", 2000, 1700},
+        };
+        std::sort(entries.begin(), entries.end(),
+                  [](const auto& a, const auto& b) { return diphoneNameLess(a.name, b.name); });
+        std::ofstream(difones + "/DIFONES2.IND", std::ios::binary) << encodeDiphoneIndex(entries);
+        std::ofstream(difones + "/DIFONES2.DIF", std::ios::binary) << std::string(3700, 'x');
+        writeFile(letters + "/_98.wav", testWav(700));
+        ASSERT_EQ(diphone::initDiphoneSynth(), 0);
+        console::openConsoleWindow();
+        clearTranscript();
+    }
+
+    // Data bytes of each buffer played.
+    std::vector<std::string> sounds() { return eventsOf({"sound"}); }
+};
+
+TEST_F(Synth, BufferTable) {
+    const struct {
+        const char* phonetic;
+        int cut, kept, gap;
+        std::vector<std::string> sounds;
+        const char* label;
+    } cases[] = {
+        {"", 400, 0, 100, {}, "an empty string plays nothing"},
+        {"[ /_,]",
+         400,
+         0,
+         100,
+         {"sound 4000 11025 8 1"},
+         "a spelled comma is 4000 bytes of silence"},
+        {"[ /_.]", 400, 0, 100, {"sound 8000 11025 8 1"}, "a spelled full stop"},
+        {"[ /_b]", 400, 0, 100, {"sound 700 11025 8 1"}, "a letter clip"},
+        {"[ka ]", 400, 0, 100, {"sound 600 11025 8 1"}, "unstressed unit: 1000 - 400"},
+        {"[ka ]", 400, 700, 100, {"sound 700 11025 8 1"}, "the cut keeps the minimum"},
+        {"[kA ]", 400, 0, 100, {"sound 1000 11025 8 1"}, "a stressed unit is whole"},
+        {"[ka ka ]", 0, 0, 100, {"sound 2000 11025 8 1"}, "tokens ended by a space get no gap"},
+        {"[ka ][ka ]",
+         0,
+         0,
+         100,
+         {"sound 2100 11025 8 1"},
+         "one gap where a group ends before another"},
+        {"[ka][ka]", 0, 0, 100, {"sound 2100 11025 8 1"}, "a word gap between groups"},
+        {"[ka][ka]", 0, 0, 250, {"sound 2200 11025 8 1"}, "the gap is whole blocks of 100 bytes"},
+    };
+    for (const auto& c : cases) {
+        clearTranscript();
+        diphone::setDiphoneTiming(c.cut, c.kept, c.gap);
+        diphone::speakPhonetic(c.phonetic);
+        EXPECT_EQ(sounds(), c.sounds) << c.label;
+    }
+}
+
+TEST_F(Synth, ShortUnitIsCutAway) {
+    // "$K" of 300 bytes with a 400-byte cut: only 2 characters, so it is not cut at all.
+    diphone::setDiphoneTiming(400, 0, 0);
+    diphone::speakPhonetic("[k ]");
+    EXPECT_EQ(sounds(), std::vector<std::string>{"sound 300 11025 8 1"});
+}
+
+TEST_F(Synth, MissingUnitsFallBack) {
+    diphone::setDiphoneTiming(0, 0, 0);
+    // "$KE" is missing: "$K" at 0.9 of its 300 bytes, then "$E" is missing too and
+    // has only two characters: 300 bytes of noise.
+    diphone::speakPhonetic("[ke ]");
+    EXPECT_EQ(sounds(), std::vector<std::string>{"sound 570 11025 8 1"});
+    auto units = eventsOf({"units"});
+    ASSERT_EQ(units.size(), 1u);
+    EXPECT_EQ(units[0], "units $K *");
+}
+
+TEST_F(Synth, KeyCutsTheBufferShort) {
+    diphone::setDiphoneTiming(0, 0, 0);
+    std::vector<platform::ScriptEntry> script;
+    std::string error;
+    ASSERT_TRUE(platform::parseKeyScript("wait 20\nx\n", script, error));
+    platform::headless::setScript(script);
+    diphone::speakPhonetic("[lOnga ][lOnga ][lOnga ]");
+    EXPECT_EQ(platform::nowMs(), 20u);
+    EXPECT_EQ(console::keyCount(), 1);
+}
+
+TEST_F(Synth, StartFailures) {
+    diphone::closeDiphoneSynth();
+    const struct {
+        const char* remove;
+        int code;
+    } cases[] = {{"/som/difones/regras.rgr", 2},
+                 {"/som/difones/portug.exc", 2},
+                 {"/som/difones/DIFONES2.DIF", 1},
+                 {"/som/letras", 1}};
+    for (const auto& c : cases) {
+        std::string path = root + c.remove;
+        std::string keep = base + "/kept";
+        std::filesystem::rename(path, keep);
+        EXPECT_EQ(diphone::initDiphoneSynth(), c.code) << c.remove;
+        diphone::closeDiphoneSynth();
+        std::filesystem::rename(keep, path);
+    }
+    EXPECT_EQ(diphone::initDiphoneSynth(), 0);
+}
+
+TEST_F(Synth, FoldersFromTheSettings) {
+    diphone::closeDiphoneSynth();
+    std::filesystem::rename(root + "/som", base + "/outros");
+    EXPECT_EQ(diphone::initDiphoneSynth(), 1);
+    settings("[TRADUTOR]\ndirLetras=" + base + "/outros/letras\nDIRDIFONES=" + base +
+             "/outros/difones/\n");
+    EXPECT_EQ(diphone::initDiphoneSynth(), 0);
+    EXPECT_EQ(diphone::letterClipFolder(), base + "/outros/letras/");
+    EXPECT_EQ(diphone::diphoneFolder(), base + "/outros/difones/");
+}
+
+}  // namespace
