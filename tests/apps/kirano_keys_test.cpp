@@ -16,8 +16,10 @@ struct ProgramRun {
 };
 
 ProgramRun runKeys(const std::string& keysFile) {
-    std::string transcript = testing::TempDir() + "kirano_keys_transcript.txt";
-    std::string home = testing::TempDir() + "kirano_keys_home";
+    // Each test has files of its own: ctest runs them in parallel.
+    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::string transcript = testing::TempDir() + name + ".transcript.txt";
+    std::string home = testing::TempDir() + name + ".home";
     std::string command = "XDG_CONFIG_HOME=" + home +
                           " '" KIRANO_BIN_DIR "/kirano-keys' --headless --keys '" + keysFile +
                           "' --transcript '" + transcript + "'";
@@ -51,7 +53,7 @@ TEST(KiranoKeys, ReportsTheCodesOfEveryKindOfKey) {
 }
 
 TEST(KiranoKeys, EndOfScriptClosesTheWindowLikeItsCloseButton) {
-    std::string keys = testing::TempDir() + "one.keys";
+    std::string keys = testing::TempDir() + "end_of_script.keys";
     std::ofstream(keys) << "F5\n";
     ProgramRun run = runKeys(keys);
     EXPECT_EQ(run.status, 0);
