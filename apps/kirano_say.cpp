@@ -1,0 +1,22 @@
+// kirano-say: speaks the words given on the command line with the speech
+// service (clips, number words and the unit voice, or the configured engine),
+// then ends. A quick way to hear the voice and the settings.
+#include <string>
+
+#include "console/launch.h"
+#include "console/output.h"
+#include "console/window.h"
+#include "platform/paths.h"
+#include "speech/speech.h"
+
+int main(int argc, char** argv) {
+    console::LaunchOptions options = console::launch(argc, argv);
+    std::string text;
+    for (const auto& word : options.rest) text += (text.empty() ? "" : " ") + word;
+    if (text.empty()) text = "Quadrim: sudoku falado. 1, 2, 3.";
+    speech::speechInit(0, platform::dataRoot() + "/som/quadrim");
+    speech::writelnAndSpeak(text);
+    speech::waitForSpeechEnd();
+    speech::speechDone();
+    console::closeConsole(0);
+}
