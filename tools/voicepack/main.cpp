@@ -2,6 +2,7 @@
 // folder: <key>.wav at 11025 Hz, 8-bit mono, the telephone tones dtmf_*.wav, and
 // faster versions of all of them in rapido/.
 #include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -211,6 +212,9 @@ int main(int argc, char** argv) {
         usage();
         return 2;
     }
+    // MBROLA runs as a child process behind a pipe; if it dies, a write must
+    // fail with an error instead of ending this program.
+    signal(SIGPIPE, SIG_IGN);
     const auto started = std::chrono::steady_clock::now();
     std::string error;
     std::vector<ClipEntry> clips;
