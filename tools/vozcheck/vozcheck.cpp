@@ -1,0 +1,256 @@
+// Checks the unit voice against a word list and the game's own texts:
+//  (a) coverage: the share of words whose every unit is in the database;
+//  (b) agreement: the share of words whose sounds match espeak-ng's pt-br
+//      phonemes in a broad alphabet (open and closed e and o folded).
+//
+//   vozcheck [--data DIR] [--words FILE] [--texts FILE] [--sample N]
+//            [--show N] [--espeak PROGRAM] [--word WORD ...]
+// DIR holds regras.rgr, portug.exc, DIFONES2.IND. Every Nth word of the list
+// (default 20) is compared with espeak-ng, which is slow; coverage uses all.
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "diphone/phonetic_tokens.h"
+#include "diphone/rule_file.h"
+#include "diphone/translator.h"
+#include "diphone/unit_index.h"
+#include "platform/cp1252.h"
+#include "tools/difones/child_process.h"
+#include "tools/vozcheck/broad_phonemes.h"
+
+namespace {
+
+struct Options {
+    std::string data = KIRANO_VOICE_DIR;
+    std::string words = "/usr/share/dict/brazilian";
+    std::string texts = KIRANO_GAME_TEXTS;
+    std::string espeak = "espeak-ng";
+    size_t sample = 20;
+    size_t show = 0;
+    std::vector<std::string> single;
+};
+
+struct Tally {
+    size_t words = 0, covered = 0, compared = 0, agreed = 0, agreedStrict = 0;
+    std::map<std::string, size_t> missingUnits;
+    std::vector<std::string> disagreements;
+};
+
+std::set<std::string> indexNames;
+
+bool isWordByte(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0xC0;
+}
+
+// The words of a cp1252 text, as speakText hands letter runs to the translator.
+std::vector<std::string> wordsOf(const std::string& text) {
+    std::vector<std::string> words;
+    std::string w;
+    for (const char c : text + " ") {
+        if (isWordByte(static_cast<unsigned char>(c)))
+            w += c;
+        else if (!w.empty())
+            words.push_back(w), w.clear();
+    }
+    return words;
+}
+
+bool covered(const std::string& phonetic, Tally& t) {
+    bool all = true;
+    for (const PlannedUnit& u : planPhonetic(phonetic)) {
+        if (u.name[0] != '$') continue;  // letter clips live in the letters folder
+        const std::string key = unitKey(u.name);
+        if (!indexNames.count(key)) {
+            ++t.missingUnits[key];
+            all = false;
+        }
+    }
+    return all;
+}
+
+// espeak-ng's mnemonics for each word, one line each; empty on failure.
+std::vector<std::string> espeakWords(const Options& o, const std::vector<std::string>& words) {
+    std::vector<std::string> result;
+    constexpr size_t kChunk = 400;
+    for (size_t start = 0; start < words.size(); start += kChunk) {
+        const size_t end = std::min(words.size(), start + kChunk);
+        std::string input;
+        for (size_t i = start; i < end; ++i) input += platform::cp1252ToUtf8(words[i]) + ".\n";
+        ChildResult r;
+        std::string error;
+        if (!runChild({o.espeak, "-q", "-x", "-v", "pt-br"}, input, r, error) ||
+            r.exitStatus != 0) {
+            std::fprintf(stderr, "vozcheck: %s\n", error.empty() ? r.err.c_str() : error.c_str());
+            return {};
+        }
+        std::vector<std::string> lines;
+        size_t pos = 0;
+        while (pos < r.out.size()) {
+            size_t nl = r.out.find('\n', pos);
+            if (nl == std::string::npos) nl = r.out.size();
+            std::string line = r.out.substr(pos, nl - pos);
+            line.erase(0, line.find_first_not_of(' '));
+            if (!line.empty()) lines.push_back(line);
+            pos = nl + 1;
+        }
+        // A word espeak splits or drops would shift every later line: mark the chunk unknown.
+        if (lines.size() != end - start) lines.assign(end - start, "");
+        result.insert(result.end(), lines.begin(), lines.end());
+    }
+    return result;
+}
+
+void compare(const Options& o, const std::vector<std::string>& words,
+             const std::vector<std::string>& phonetic, Tally& t) {
+    const std::vector<std::string> mnemonics = espeakWords(o, words);
+    for (size_t i = 0; i < words.size() && i < mnemonics.size(); ++i) {
+        if (mnemonics[i].empty()) continue;
+        const BroadSounds mine = broadFromPhonetic(phonetic[i], true);
+        // A lone letter is read by espeak-ng as the letter's name.
+        if (mine.empty() || words[i].size() < 2) continue;
+        const BroadSounds theirs = broadFromEspeak(mnemonics[i], true);
+        ++t.compared;
+        if (broadFromPhonetic(phonetic[i], false) == broadFromEspeak(mnemonics[i], false))
+            ++t.agreedStrict;
+        if (mine == theirs)
+            ++t.agreed;
+        else
+            t.disagreements.push_back(platform::cp1252ToUtf8(words[i]) + "\t" + joinSounds(mine) +
+                                      "\t| " + joinSounds(theirs) + "\t" + mnemonics[i]);
+    }
+}
+
+void check(const Options& o, const std::vector<std::string>& words, size_t sampleEvery, Tally& t) {
+    std::vector<std::string> sampled, sampledPhonetic;
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string phonetic = translateToPhonetic(words[i]);
+        ++t.words;
+        if (covered(phonetic, t)) ++t.covered;
+        if (sampleEvery && i % sampleEvery == 0)
+            sampled.push_back(words[i]), sampledPhonetic.push_back(phonetic);
+    }
+    compare(o, sampled, sampledPhonetic, t);
+}
+
+double percent(size_t part, size_t whole) {
+    return whole ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0;
+}
+
+void report(const char* what, const Options& o, const Tally& t) {
+    std::printf("%s: %zu words\n", what, t.words);
+    std::printf("  (a) coverage: %.2f %% of the words have every unit in the database\n",
+                percent(t.covered, t.words));
+    std::vector<std::pair<size_t, std::string>> missing;
+    for (const auto& [name, count] : t.missingUnits) missing.push_back({count, name});
+    std::sort(missing.rbegin(), missing.rend());
+    for (size_t i = 0; i < missing.size() && i < 10; ++i)
+        std::printf("      missing %s in %zu words\n", missing[i].second.c_str(), missing[i].first);
+    std::printf(
+        "  (b) agreement with espeak-ng pt-br: %.2f %% of %zu words compared"
+        " (%.2f %% without the loose folds)\n",
+        percent(t.agreed, t.compared), t.compared, percent(t.agreedStrict, t.compared));
+    for (size_t i = 0; i < t.disagreements.size() && i < o.show; ++i)
+        std::printf("      %s\n", t.disagreements[i].c_str());
+}
+
+bool parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "vozcheck: missing value after %s\n", a.c_str());
+            return false;
+        }
+        const std::string v = argv[++i];
+        if (a == "--data")
+            o.data = v;
+        else if (a == "--words")
+            o.words = v;
+        else if (a == "--texts")
+            o.texts = v;
+        else if (a == "--espeak")
+            o.espeak = v;
+        else if (a == "--sample")
+            o.sample = std::stoul(v);
+        else if (a == "--show")
+            o.show = std::stoul(v);
+        else if (a == "--word")
+            o.single.push_back(platform::utf8ToCp1252(v));
+        else {
+            std::fprintf(stderr, "vozcheck: unknown option %s\n", a.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    try {
+        if (!parse(argc, argv, o)) return 2;
+    } catch (const std::exception&) {
+        std::fprintf(stderr, "vozcheck: --sample and --show take a number\n");
+        return 2;
+    }
+    if (!loadTranslationRules(o.data + "/regras.rgr") ||
+        !loadExceptionWords(o.data + "/portug.exc")) {
+        std::fprintf(stderr, "vozcheck: %s\n", translatorError().c_str());
+        return 1;
+    }
+    std::vector<DiphoneIndexEntry> index;
+    std::string error;
+    if (!readDiphoneIndex(o.data + "/DIFONES2.IND", index, error)) {
+        std::fprintf(stderr, "vozcheck: %s\n", error.c_str());
+        return 1;
+    }
+    for (const DiphoneIndexEntry& e : index) indexNames.insert(e.name);
+
+    if (!o.single.empty()) {
+        Tally t;
+        o.show = o.single.size();
+        for (const std::string& w : o.single) {
+            const std::string phonetic = translateToPhonetic(w);
+            std::string units;
+            for (const PlannedUnit& u : planPhonetic(phonetic))
+                units += unitKey(u.name) + (u.stressed ? "' " : " ");
+            std::printf("%s\t%s\t%s\n", platform::cp1252ToUtf8(w).c_str(),
+                        platform::cp1252ToUtf8(phonetic).c_str(), units.c_str());
+        }
+        check(o, o.single, 1, t);
+        report("words", o, t);
+        return 0;
+    }
+
+    std::vector<DataLine> lines;
+    if (!readDataLines(o.texts, lines, error)) {
+        std::fprintf(stderr, "vozcheck: %s\n", error.c_str());
+        return 1;
+    }
+    std::vector<std::string> gameWords;
+    std::set<std::string> seen;
+    for (const DataLine& line : lines)
+        if (!line.text.empty() && line.text[0] != ';')
+            for (const std::string& w : wordsOf(line.text))
+                if (seen.insert(w).second) gameWords.push_back(w);
+    Tally game;
+    check(o, gameWords, 1, game);
+    report("game texts", o, game);
+
+    std::vector<DataLine> listLines;
+    if (!readDataLines(o.words, listLines, error)) {
+        std::fprintf(stderr, "vozcheck: %s\n", error.c_str());
+        return 1;
+    }
+    std::vector<std::string> listWords;
+    for (const DataLine& line : listLines)
+        if (!line.text.empty()) listWords.push_back(platform::utf8ToCp1252(line.text));
+    Tally list;
+    check(o, listWords, o.sample, list);
+    report("word list", o, list);
+    return 0;
+}
