@@ -59,6 +59,7 @@ struct State {
     bool capitalNext = false, capsLock = false, numberMode = false;
     bool swallowClick = false;
     bool secondByteLogged = false;
+    uint8_t mods = 0;
 };
 
 State& st() {
@@ -188,6 +189,10 @@ void discardKeys() {
     s.secondByteLogged = false;
 }
 
+uint8_t heldModifiers() {
+    return st().mods;
+}
+
 namespace {
 
 void signalTone(int frequency) {
@@ -226,6 +231,7 @@ void setBreakKeyActive(bool active) {
 
 bool translateKeyDown(uint16_t key, uint8_t mods) {
     State& s = st();
+    s.mods = mods;
     bool ctrl = mods & platform::modCtrl, alt = mods & platform::modAlt,
          shift = mods & platform::modShift;
     if (s.breakKeyActive && key == platform::keyBreak) closeConsole(0);
@@ -269,6 +275,7 @@ bool translateKeyDown(uint16_t key, uint8_t mods) {
 
 void translateChar(uint8_t ch, uint8_t mods) {
     State& s = st();
+    s.mods = mods;
     bool letter = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
     if (s.brailleMode != 0 && (ch == ' ' || letter)) return;
     if (s.count >= keyBufferSize) return;
@@ -283,6 +290,7 @@ void translateChar(uint8_t ch, uint8_t mods) {
 
 bool translateKeyUp(uint16_t key, uint8_t mods) {
     State& s = st();
+    s.mods = mods;
     if (s.brailleMode == 0) return false;
     if ((mods & platform::modCtrl) || (key != platform::keySpace && !isLetterKey(key))) {
         clearBrailleStates(s);

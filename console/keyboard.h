@@ -21,6 +21,9 @@ void pushKey(uint8_t b);
 int keyCount();
 // Drops every waiting key byte.
 void discardKeys();
+// Shift, Ctrl and Alt (platform::Modifier bits) as the last keyboard event
+// handled reported them: what is held down when a key has just been read.
+uint8_t heldModifiers();
 
 // Braille keyboard on F D S J K L and the space bar: 0 off, 1 six-dot table,
 // 2 table with the number and capital signs. Values above 2 mean 1.
