@@ -57,3 +57,39 @@ std::string toUnsigned8(const std::vector<float>& x, float gain, size_t fadeIn, 
     }
     return bytes;
 }
+
+std::vector<float> frameLevels(const std::vector<float>& x, size_t frame) {
+    std::vector<float> levels;
+    for (size_t start = 0; frame && start + frame <= x.size(); start += frame) {
+        double sum = 0;
+        for (size_t i = start; i < start + frame; ++i) sum += static_cast<double>(x[i]) * x[i];
+        levels.push_back(static_cast<float>(std::sqrt(sum / frame)));
+    }
+    return levels;
+}
+
+std::vector<float> liftSoftParts(const std::vector<float>& x, float reference, float maxGain,
+                                 size_t frame) {
+    if (x.empty() || frame == 0 || reference <= 0) return x;
+    // Gain at the centre of each frame (a last partial frame counts as a frame).
+    std::vector<double> gains;
+    for (size_t start = 0; start < x.size(); start += frame) {
+        const size_t end = std::min(x.size(), start + frame);
+        double sum = 0;
+        for (size_t i = start; i < end; ++i) sum += static_cast<double>(x[i]) * x[i];
+        const double level = std::sqrt(sum / static_cast<double>(end - start));
+        // Half the level difference in decibels: soft parts come up, loud ones stay.
+        const double gain = level > 0 ? std::sqrt(reference / level) : maxGain;
+        gains.push_back(std::clamp(gain, 1.0, static_cast<double>(maxGain)));
+    }
+    std::vector<float> y(x.size());
+    for (size_t i = 0; i < x.size(); ++i) {
+        const double position = (static_cast<double>(i) - frame / 2.0) / frame;
+        const size_t k = position <= 0 ? 0 : static_cast<size_t>(position);
+        const double t = position <= 0 ? 0 : position - static_cast<double>(k);
+        const double g =
+            k + 1 < gains.size() ? gains[k] * (1 - t) + gains[k + 1] * t : gains.back();
+        y[i] = static_cast<float>(x[i] * g);
+    }
+    return y;
+}

@@ -4,6 +4,8 @@
 //
 //   difones --rules regras.rgr --exceptions portug.exc --texts textos-jogo.txt
 //           --out DIR [--mbrola PROGRAM] [--voice FILE] [--units $KA,$S] [--list]
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -27,6 +29,8 @@ constexpr int kUnitRate = 11025;
 // cut of an unstressed unit also ends between two periods.
 constexpr int kPitchHz = 110;
 constexpr float kPeakLevel = 118.0f;
+constexpr size_t kFrame = kUnitRate / 100;  // 10 ms
+constexpr float kMaxLift = 4.0f;            // 12 dB
 
 struct Options {
     std::string rules, exceptions, texts, out;
@@ -35,6 +39,15 @@ struct Options {
     std::vector<std::string> units;
     bool list = false;
 };
+
+// The value below which the share q of the values lies.
+float quantile(std::vector<float> values, double q) {
+    if (values.empty()) return 0;
+    const size_t k =
+        std::min(values.size() - 1, static_cast<size_t>(q * static_cast<double>(values.size())));
+    std::nth_element(values.begin(), values.begin() + static_cast<long>(k), values.end());
+    return values[k];
+}
 
 bool fail(const std::string& message) {
     std::fprintf(stderr, "difones: %s\n", message.c_str());
@@ -164,7 +177,6 @@ bool run(const Options& o) {
     if (!probeMissingDiphones(o, missing)) return false;
     std::map<std::string, std::vector<float>, bool (*)(std::string_view, std::string_view)> units(
         diphoneNameLess);
-    float peak = 1.0f;
     int skipped = 0;
     for (const std::string& name : names) {
         PhonePlan plan;
@@ -179,11 +191,22 @@ bool run(const Options& o) {
         }
         std::vector<float> samples;
         if (!synthesizeUnit(o, plan, samples)) return fail("while synthesizing " + name);
-        for (const float s : samples) peak = std::max(peak, std::abs(s));
         units.emplace(name, std::move(samples));
     }
-    // One gain for every unit keeps their loudness in proportion.
-    const float gain = kPeakLevel / peak;
+    // Soft parts are lifted against the level of a vowel, then one gain for every
+    // unit keeps their loudness in proportion; the loudest thousandth is clipped.
+    std::vector<float> levels;
+    for (const auto& entry : units) {
+        const std::vector<float> unitLevels = frameLevels(entry.second, kFrame);
+        levels.insert(levels.end(), unitLevels.begin(), unitLevels.end());
+    }
+    const float reference = quantile(levels, 0.9);
+    std::vector<float> magnitudes;
+    for (auto& entry : units) {
+        entry.second = liftSoftParts(entry.second, reference, kMaxLift, kFrame);
+        for (const float s : entry.second) magnitudes.push_back(std::abs(s));
+    }
+    const float gain = kPeakLevel / std::max(1.0f, quantile(magnitudes, 0.999));
     std::string samples;
     std::vector<DiphoneIndexEntry> index;
     for (const auto& [name, wave] : units) {

@@ -64,9 +64,9 @@ BroadSounds fold(const BroadSounds& in, bool loose) {
         if (i + 1 < s.size() && isBroadVowel(s[i]) && s[i].back() == '~' &&
             isNasalConsonant(s[i + 1]))
             s[i].pop_back();
-        if (s[i] == "j")
+        if (loose && s[i] == "j")
             s[i] = "i";
-        else if (s[i] == "w")
+        else if (loose && s[i] == "w")
             s[i] = "u";
     }
     return s;

@@ -1,0 +1,52 @@
+// The unit index: 15-byte little-endian records sorted as length-prefixed names.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "diphone/unit_index.h"
+
+namespace {
+
+TEST(UnitIndex, RecordLayout) {
+    const std::string bytes = encodeDiphoneIndex({{"$KA", 0x1234, 0x89ABCDEF}});
+    ASSERT_EQ(bytes.size(), kDiphoneIndexRecord);
+    const std::string expected("\x03$KA\0\0\0\0\0\x34\x12\xEF\xCD\xAB\x89", 15);
+    EXPECT_EQ(bytes, expected);
+}
+
+TEST(UnitIndex, RoundTripAndRemainder) {
+    const std::vector<DiphoneIndexEntry> entries = {
+        {"$A", 10, 0}, {"$KACIRC", 65535, 10}, {"$TCHITIL", 1, 65545}};
+    std::string bytes = encodeDiphoneIndex(entries);
+    bytes += "xyz";  // a partial record is ignored
+    const std::vector<DiphoneIndexEntry> back = decodeDiphoneIndex(bytes);
+    ASSERT_EQ(back.size(), 3u);
+    for (size_t i = 0; i < back.size(); ++i) {
+        EXPECT_EQ(back[i].name, entries[i].name);
+        EXPECT_EQ(back[i].length, entries[i].length);
+        EXPECT_EQ(back[i].offset, entries[i].offset);
+    }
+    // Names are cut to 8 bytes; a length byte above 8 reads as 8.
+    EXPECT_EQ(decodeDiphoneIndex(encodeDiphoneIndex({{"$ABCDEFGHIJ", 1, 2}}))[0].name, "$ABCDEFG");
+    std::string odd = encodeDiphoneIndex({{"$B", 1, 2}});
+    odd[0] = 12;
+    EXPECT_EQ(decodeDiphoneIndex(odd)[0].name.size(), 8u);
+}
+
+TEST(UnitIndex, NamesSortAsLengthPrefixedBytes) {
+    EXPECT_TRUE(diphoneNameLess("$A", "$AB"));
+    EXPECT_FALSE(diphoneNameLess("$AB", "$A"));
+    EXPECT_TRUE(diphoneNameLess("$AZ", "$B"));
+    EXPECT_TRUE(diphoneNameLess("$Z", "$\xC0"));  // bytes compare unsigned
+    EXPECT_FALSE(diphoneNameLess("$A", "$A"));
+    const std::vector<DiphoneIndexEntry> sorted = {
+        {"$A", 1, 0}, {"$AB", 1, 1}, {"$B", 1, 2}, {"_98", 1, 3}};
+    EXPECT_EQ(findDiphone(sorted, "$AB")->offset, 1u);
+    EXPECT_EQ(findDiphone(sorted, "_98")->offset, 3u);
+    EXPECT_EQ(findDiphone(sorted, "$ABC"), nullptr);
+    EXPECT_EQ(findDiphone(sorted, "$"), nullptr);
+    EXPECT_EQ(findDiphone({}, "$A"), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,228 @@
+// The translator: golden tables over the real rules and over fixtures for each
+// context symbol, the stress marker and the exception lookup; text preparation;
+// the loaders' clean failures.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "diphone/translator.h"
+#include "tests/diphone/golden_table.h"
+
+namespace {
+
+const std::string kSource = KIRANO_SOURCE_DIR;
+const std::string kFixtures = kSource + "/tests/diphone/fixtures/";
+const std::string kGolden = kSource + "/tests/diphone/golden/";
+
+std::string writeTemp(const std::string& name, const std::string& bytes) {
+    const std::string path = testing::TempDir() + "diphone_" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct GoldenSet {
+    const char* table;
+    std::string rules;
+    std::string exceptions;  // empty: none loaded
+};
+
+class GoldenTranslation : public testing::TestWithParam<GoldenSet> {};
+
+TEST_P(GoldenTranslation, EveryCaseGivesItsPhoneticString) {
+    const GoldenSet& set = GetParam();
+    ASSERT_TRUE(loadTranslationRules(set.rules)) << translatorError();
+    if (!set.exceptions.empty()) {
+        ASSERT_TRUE(loadExceptionWords(set.exceptions)) << translatorError();
+    }
+    for (const GoldenCase& c : readGoldenTable(kGolden + set.table)) {
+        EXPECT_EQ(escapeBytes(translateToPhonetic(c.input)), escapeBytes(c.expected))
+            << set.table << ":" << c.line << " " << c.label << " (input \"" << escapeBytes(c.input)
+            << "\")";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, GoldenTranslation,
+    testing::Values(GoldenSet{"regras.txt", kSource + "/data/regras.rgr",
+                              kSource + "/data/portug.exc"},
+                    GoldenSet{"contextos.txt", kFixtures + "contextos.rgr", ""},
+                    GoldenSet{"tonica.txt", kFixtures + "eco.rgr", ""},
+                    GoldenSet{"excecoes.txt", kFixtures + "eco.rgr", kFixtures + "excecoes.exc"}),
+    [](const testing::TestParamInfo<GoldenSet>& param) {
+        std::string name = param.param.table;
+        return name.substr(0, name.find('.'));
+    });
+
+TEST(PrepareText, AccentsGlidesAndUnknownCharacters) {
+    struct Case {
+        std::string input, expected;
+    };
+    const std::vector<Case> cases = {
+        {"\xe1\xc1", "a'a'"},
+        {"\xe0\xe2\xe3\xc4", "a`a^a~a~"},
+        {"\xe5\xe6\xe7", "aaaess"},
+        {"\xe8\xe9\xea\xeb", "e`e'e^e\""},
+        {"\xec\xed\xee\xef", "i`i'i^i\""},
+        {"\xf1\xd1", "nhnh"},
+        {"\xf2\xf3\xf4\xf5\xf6\xf8", "o`o'o^o~o`oe"},
+        {"\xf9\xfa\xfb\xfc\xdc", "u`u'u^uu"},
+        {"\xfd\xff\xfe\xdf", "yythss"},
+        {"a\xa0"
+         "b",
+         "a b"},
+        {"\xaa\xba\xb0\xd7", "\xaa\xba\xb0\xd7"},
+        {"\x81", std::string(" \0 ", 3)},
+        {"\xd0", std::string(" \0 ", 3)},
+        {"a\x01"
+         "b",
+         std::string("a \0 b", 5)},
+        {"water", "uater"},
+        {"kiwi", "kiui"},
+        {"ww", "uu"},
+        {"W", "W"},
+        {"w w", "w w"},
+        {"y", "i"},
+        {"a y b", "a i b"},
+        {"y.", "y."},
+        {"Maya", "Maia"},
+        {"d'\xe1gua", "da'gua"},
+        {"D'Ouro", "DOuro"},
+        {"a'b", "a'b"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(escapeBytes(prepareText(c.input)), escapeBytes(c.expected))
+            << escapeBytes(c.input);
+}
+
+TEST(Translate, LoadingRulesEmptiesTheExceptions) {
+    ASSERT_TRUE(loadTranslationRules(kFixtures + "eco.rgr"));
+    ASSERT_TRUE(loadExceptionWords(kFixtures + "excecoes.exc"));
+    EXPECT_EQ(translateToPhonetic("casa"), "[k/A/z/a]");
+    ASSERT_TRUE(loadTranslationRules(kFixtures + "eco.rgr"));
+    EXPECT_EQ(translateToPhonetic("casa"), "[c/A/s/a]");
+}
+
+TEST(Translate, WithoutRulesEveryLetterIsItsDefaultSegment) {
+    ASSERT_TRUE(loadTranslationRules(kFixtures + "eco.rgr"));
+    freeTranslationRules();
+    EXPECT_EQ(translateToPhonetic("casa"), "[ /_C/ /_A/ /_S/ /_A]");
+    EXPECT_TRUE(translationRuleOutputs().empty());
+}
+
+TEST(Translate, AWordLongerThanTheBufferGoesOnAsTheNextWord) {
+    ASSERT_TRUE(loadTranslationRules(kFixtures + "eco.rgr"));
+    const std::string phonetic = translateToPhonetic(std::string(300, 'b') + "a");
+    // 256 consonants spelled one by one, then the rest as one word.
+    EXPECT_EQ(std::count(phonetic.begin(), phonetic.end(), '['), 257);
+}
+
+TEST(Translate, RuleFieldsKeepTheirFirstCharacters) {
+    // focus, contexts: 5 characters; output: 11.
+    const std::string path = writeTemp("long.rgr", "(ABCDEFG)=0123456789abcdef\n(A)=a\n");
+    ASSERT_TRUE(loadTranslationRules(path)) << translatorError();
+    EXPECT_EQ(translateToPhonetic("abcdeg"), "[0123456789A/ /_G]");
+}
+
+TEST(Translate, OnlyTheFirst15000ExceptionsAreRead) {
+    ASSERT_TRUE(loadTranslationRules(kFixtures + "eco.rgr"));
+    std::string list;
+    // Letters that text preparation and suffix stripping leave alone.
+    auto word = [](int n) {
+        const std::string letters = "abcdefghijklnopqrtuvxz";
+        std::string w;
+        for (int i = 0; i < 4; ++i, n /= static_cast<int>(letters.size()))
+            w += letters[n % letters.size()];
+        return w;
+    };
+    for (int i = 0; i < 15001; ++i) list += word(i) + "=zz" + word(i) + "\n";
+    ASSERT_TRUE(loadExceptionWords(writeTemp("many.exc", list))) << translatorError();
+    EXPECT_EQ(translateToPhonetic(word(14999)), translateToPhonetic("zz" + word(14999)));
+    EXPECT_NE(translateToPhonetic(word(15000)), translateToPhonetic("zz" + word(15000)));
+}
+
+TEST(Translate, OnlyTheFirst255CharactersOfAnExceptionLineCount) {
+    ASSERT_TRUE(loadTranslationRules(kFixtures + "eco.rgr"));
+    ASSERT_TRUE(
+        loadExceptionWords(writeTemp("longline.exc", "longa=" + std::string(300, 'b') + "a\n")));
+    const std::string phonetic = translateToPhonetic("longa");
+    // 249 letters survive, all consonants: spelled one group each.
+    EXPECT_EQ(std::count(phonetic.begin(), phonetic.end(), '['), 249);
+}
+
+struct LoadFailure {
+    const char* label;
+    bool rules;  // rules loader, else exception loader
+    std::string content;
+    std::string expected;  // the error after "path:"
+};
+
+TEST(Loaders, BadFilesFailNamingFileAndLine) {
+    const std::string realRules = readAll(kSource + "/data/regras.rgr");
+    const std::string realExceptions = readAll(kSource + "/data/portug.exc");
+    // Cut the real files in the middle of a line and find that line's number.
+    const size_t ruleCut = realRules.find("(A~O)") + 3;
+    const size_t exceptionCut = realExceptions.find("sudoku=") + 4;
+    const auto lineAt = [](const std::string& text, size_t cut) {
+        return std::to_string(
+            std::count(text.begin(), text.begin() + static_cast<long>(cut), '\n') + 1);
+    };
+    const std::vector<LoadFailure> cases = {
+        {"empty rules", true, "", "0: no rules"},
+        {"comments only", true, "; nothing\n;\n", "2: no rules"},
+        {"truncated rules", true, realRules.substr(0, ruleCut),
+         lineAt(realRules, ruleCut) + ": missing ')'"},
+        {"no opening parenthesis", true, "(A)=a\nAB)=c\n", "2: missing '('"},
+        {"no closing parenthesis", true, "A(B=c\n", "1: missing ')'"},
+        {"no equals sign", true, "(B)c\n", "1: missing '='"},
+        {"empty focus", true, "(A)=a\n\n()=x\n", "3: empty focus"},
+        {"lower-case focus", true, "(Ab)=x\n", "1: focus has a lower-case letter"},
+        {"focus starting lower-case", true, "(b)=x\n",
+         "1: focus must begin with a character from ' ' to '_'"},
+        {"lower-case right context", true, "(B)c=x\n", "1: right context has a lower-case letter"},
+        {"lower-case left context", true, "c(B)=x\n", "1: left context has a lower-case letter"},
+        {"focus outside the chains", true, "(~A)=x\n",
+         "1: focus must begin with a character from ' ' to '_'"},
+        {"empty exceptions", false, "", "0: no entries"},
+        {"exception comments only", false, ";x\n", "1: no entries"},
+        {"truncated exceptions", false, realExceptions.substr(0, exceptionCut),
+         lineAt(realExceptions, exceptionCut) + ": missing '='"},
+        {"exception without equals sign", false, "casa=kaza\r\ncasa\r\n", "2: missing '='"},
+        {"exception without word", false, "=kaza\n", "1: empty word"},
+        {"exception without replacement", false, "casa=|note\n", "1: empty replacement"},
+    };
+    for (const LoadFailure& c : cases) {
+        const std::string path = writeTemp(std::string(c.rules ? "bad.rgr" : "bad.exc"), c.content);
+        ASSERT_TRUE(loadTranslationRules(kFixtures + "eco.rgr"));
+        const bool loaded = c.rules ? loadTranslationRules(path) : loadExceptionWords(path);
+        EXPECT_FALSE(loaded) << c.label;
+        EXPECT_EQ(translatorError(), path + ":" + c.expected) << c.label;
+        // Translation goes on without a crash whatever was left loaded.
+        EXPECT_FALSE(translateToPhonetic("casa").empty()) << c.label;
+    }
+}
+
+TEST(Loaders, MissingFilesFail) {
+    EXPECT_FALSE(loadTranslationRules(kFixtures + "absent.rgr"));
+    EXPECT_NE(translatorError().find("absent.rgr: cannot open"), std::string::npos);
+    EXPECT_FALSE(loadExceptionWords(kFixtures + "absent.exc"));
+    EXPECT_NE(translatorError().find("absent.exc: cannot open"), std::string::npos);
+}
+
+TEST(Loaders, CrLfLinesBlankLinesAndNotesAreAccepted) {
+    const std::string path =
+        writeTemp("crlf.rgr", "; rules\r\n\r\n   \r\n(A)=a|vowel\r\n(B)=b\r\n");
+    ASSERT_TRUE(loadTranslationRules(path)) << translatorError();
+    EXPECT_TRUE(translatorError().empty());
+    EXPECT_EQ(translateToPhonetic("aba"), "[A/b/a]");
+    EXPECT_EQ(translationRuleOutputs(), (std::vector<std::string>{"a", "b"}));
+}
+
+}  // namespace
