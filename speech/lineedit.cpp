@@ -1,0 +1,746 @@
+#include "speech/lineedit.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "console/keyboard.h"
+#include "console/largeprint.h"
+#include "console/output.h"
+#include "console/screen.h"
+#include "console/window.h"
+#include "platform/cp1252.h"
+#include "platform/platform.h"
+#include "platform/transcript.h"
+#include "sound/wavplay.h"
+#include "speech/clips.h"
+#include "speech/numbers.h"
+#include "speech/review.h"
+#include "speech/settings.h"
+#include "speech/speech.h"
+
+extern char** environ;
+
+namespace speech {
+
+namespace {
+
+// Characters trimmed from both ends of a word before it is opened.
+constexpr std::string_view trimSet = "\"(*-.<=>[_{";
+// W and Y are not consonants here: a run like "WWW" is read, not spelled.
+constexpr std::string_view consonants = "BCDFGHJKLMNPQRSTVXZ";
+
+struct Module {
+    std::string supplyFolder = "/sys/class/power_supply";
+    std::vector<pid_t> children;  // started programs not yet reaped
+};
+
+Module& mod() {
+    static Module m;
+    return m;
+}
+
+bool isDigit(uint8_t c) {
+    return c >= '0' && c <= '9';
+}
+bool isWordLetter(uint8_t c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 128;
+}
+uint8_t upperAscii(uint8_t c) {
+    return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c;
+}
+
+std::string trimRight(std::string text) {
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+bool hasNonConsonant(const std::string& word) {
+    for (char ch : upperCaseLatin(word))
+        if (consonants.find(ch) == std::string_view::npos) return true;
+    return false;
+}
+
+// Collects exited children so that programs started by F12 leave no zombies.
+void reapChildren() {
+    auto& kids = mod().children;
+    std::erase_if(kids, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
+}
+
+bool startProgram(const std::vector<std::string>& args) {
+    if (args.empty() || args[0].empty()) return false;
+    reapChildren();
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    // The child gets default signal handling (we ignore SIGPIPE) and its own
+    // process group, so it outlives us and our Ctrl+C does not reach it.
+    sigset_t defaults, none;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(
+        &attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+    // Our pipes (the MBROLA child's among them) must not stay open in the child.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+#endif
+    pid_t pid = 0;
+    int result = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    if (result != 0) return false;
+    mod().children.push_back(pid);
+    return true;
+}
+
+std::string readLineOf(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\r' || line.back() == '\t'))
+        line.pop_back();
+    return line;
+}
+
+// A whole number from a file of the supply, or -1.
+long long numberOf(const std::filesystem::path& file) {
+    std::string text = readLineOf(file);
+    if (text.empty() || text.size() > 18 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return -1;
+    return std::stoll(text);
+}
+
+// ---------------------------------------------------------------------------
+// The editing state of one call. Positions are 1-based as on the screen.
+
+struct Editor {
+    std::string field;  // always maxLen characters while editing
+    int x = 1, y = 1, maxLen = 0, width = 0;
+    int pos = 1, viewStart = 1;
+    int selStart = 0, selEnd = 0;
+    std::string savedText;
+    bool firstKey = true;
+    bool editable = true;
+
+    int length() const { return static_cast<int>(field.size()); }
+    // The character at p; 0 outside the field.
+    uint8_t at(int p) const {
+        return p >= 1 && p <= length() ? static_cast<uint8_t>(field[static_cast<size_t>(p - 1)])
+                                       : 0;
+    }
+    // Position after the last non-blank character (1 for a blank field).
+    int endOfText() const { return static_cast<int>(trimRight(field).size()) + 1; }
+    bool hasSelection() const { return selStart > 0 && selEnd > 0 && selStart != selEnd; }
+    void orderSelection() {
+        if (selStart > selEnd) std::swap(selStart, selEnd);
+    }
+    void blank() { field.assign(static_cast<size_t>(maxLen), ' '); }
+};
+
+bool legacy() {
+    return console::legacyCursor();
+}
+
+// Control bytes would be interpreted by the screen; they are shown as blanks.
+std::string shown(std::string text) {
+    for (char& ch : text)
+        if (static_cast<uint8_t>(ch) < 32) ch = ' ';
+    return text;
+}
+
+void draw(const Editor& e) {
+    console::gotoXY(e.x, e.y);
+    std::string visible =
+        e.field.substr(static_cast<size_t>(e.viewStart - 1), static_cast<size_t>(e.width));
+    int a = std::min(e.selStart, e.selEnd), b = std::max(e.selStart, e.selEnd);
+    int first = e.viewStart,
+        last = e.viewStart + static_cast<int>(visible.size());  // [first, last)
+    if (e.selEnd != 0 && a < last && b > first) {
+        int from = std::max(a, first) - first, to = std::min(b, last) - first;
+        uint8_t saved = console::textAttr();
+        console::write(shown(visible.substr(0, static_cast<size_t>(from))));
+        console::setTextBackground(8);
+        console::write(
+            shown(visible.substr(static_cast<size_t>(from), static_cast<size_t>(to - from))));
+        console::setTextAttr(saved);
+        console::write(shown(visible.substr(static_cast<size_t>(to))));
+    } else {
+        console::write(shown(visible));
+    }
+    if (visible.size() < static_cast<size_t>(console::consoleColumns)) console::clearToEndOfLine();
+    console::showLargeText(e.field, e.pos);
+}
+
+void insertChar(Editor& e, uint8_t c) {
+    if (!e.editable) return;
+    if (e.pos > e.maxLen) {
+        beep();
+        return;
+    }
+    e.field.insert(static_cast<size_t>(e.pos - 1), 1, static_cast<char>(c));
+    e.field.pop_back();
+    if (e.pos - e.viewStart < e.width) console::write(shown(std::string(1, static_cast<char>(c))));
+    if (speechSettings().echoTyping) speakChar(c);
+    ++e.pos;
+}
+
+void deleteChar(Editor& e, bool sayDelete, bool sayCharacter) {
+    if (!e.editable || e.pos > e.length()) return;
+    uint8_t c = e.at(e.pos);
+    e.field.erase(static_cast<size_t>(e.pos - 1), 1);
+    e.field += ' ';
+    draw(e);
+    if (speechSettings().sayEverything && sayDelete) playClip("_DEL");
+    if (sayCharacter) speakChar(c);
+}
+
+void speakNextWord(Editor& e) {
+    int remembered = e.pos;
+    // The field is followed by a code 0 for the scan: at() gives 0 past the end.
+    while (e.at(e.pos) == ' ') ++e.pos;
+    uint8_t c = upperAscii(e.at(e.pos));
+    if (c == 0) {
+        beep();
+        e.pos = remembered;
+        return;
+    }
+    std::string run(1, static_cast<char>(e.at(e.pos)));
+    int p = e.pos + 1;
+    if (isDigit(c) || c == '-') {
+        while (isDigit(e.at(p))) run += static_cast<char>(e.at(p++));
+        speakText(run);
+    } else if ((c >= 'A' && c <= 'Z') || c >= 128) {
+        for (uint8_t u = upperAscii(e.at(p)); (u >= 'A' && u <= 'Z') || u >= 128;
+             u = upperAscii(e.at(p)))
+            run += static_cast<char>(e.at(p++));
+        if (hasNonConsonant(run))
+            speakText(run);
+        else
+            spellText(run);
+    } else {
+        spellText(run);
+    }
+    e.pos = p;
+}
+
+void nextWord(Editor& e) {
+    // The scan runs over the field followed by " @".
+    std::string scan = e.field + " @";
+    auto ch = [&](int p) {
+        return p >= 1 && p <= static_cast<int>(scan.size())
+                   ? static_cast<uint8_t>(scan[static_cast<size_t>(p - 1)])
+                   : 0;
+    };
+    int p = e.pos;
+    if (ch(p) != ' ') {
+        if (isDigit(ch(p))) {
+            do ++p;
+            while (isDigit(ch(p)));
+        } else {
+            do ++p;
+            while (isWordLetter(ch(p)));
+        }
+    }
+    while (ch(p) == ' ') ++p;
+    if (p > e.length() + 1) {
+        e.pos = e.endOfText();
+        beep();
+    } else {
+        e.pos = p;
+        playClick();
+    }
+}
+
+void previousWord(Editor& e) {
+    // The scan runs over " @" followed by the field; p is a position in it.
+    std::string scan = " @" + e.field;
+    auto ch = [&](int p) {
+        return p >= 1 && p <= static_cast<int>(scan.size())
+                   ? static_cast<uint8_t>(scan[static_cast<size_t>(p - 1)])
+                   : 0;
+    };
+    int p = e.pos + 2;
+    --p;
+    while (p > 1 && ch(p) == ' ') --p;
+    if (isDigit(ch(p))) {
+        do --p;
+        while (p > 0 && isDigit(ch(p)));
+    } else {
+        do --p;
+        while (p > 0 && isWordLetter(ch(p)));
+    }
+    int start = p + 1 - 2;  // back to field positions
+    if (start <= 0) {
+        e.pos = 1;
+        beep();
+    } else {
+        e.pos = start;
+        playClick();
+    }
+}
+
+void playDtmf(const std::string& text) {
+    sound::WavOptions& options = sound::wavOptions();
+    bool boost = options.rateBoost;
+    options.rateBoost = false;
+    const std::string& folder = speechSettings().lettersFolder;
+    for (char raw : text) {
+        if (console::keyPressed()) break;
+        uint8_t c = upperAscii(static_cast<uint8_t>(raw));
+        if (isDigit(c) || c == '#' || c == '*') {
+            std::string key = std::string("dtmf_") + (c == '*' ? 'X' : static_cast<char>(c));
+            platform::transcriptEvent("clip", key);
+            sound::playWavFile(folder + key + ".wav");
+            waitForSpeechEnd();
+            console::delayMs(100);
+        } else if (c == ',') {
+            console::delayMs(1000);
+        }
+    }
+    options.rateBoost = boost;
+}
+
+void copy(const Editor& e) {
+    if (e.hasSelection()) {
+        int a = std::min(e.selStart, e.selEnd), b = std::max(e.selStart, e.selEnd);
+        console::copyToClipboard(
+            e.field.substr(static_cast<size_t>(a - 1), static_cast<size_t>(b - a)));
+    } else {
+        console::copyToClipboard(trimRight(e.field) + "\r\n");
+    }
+}
+
+void paste(Editor& e) {
+    std::vector<char> buffer(static_cast<size_t>(e.length()) + 2, 0);
+    console::pasteFromClipboard(buffer.data(), buffer.size());
+    std::string text(buffer.data());
+    if (size_t cut = text.find_first_of("\r\n"); cut != std::string::npos) text.erase(cut);
+    if (e.firstKey) {
+        playClick();
+        playClick();
+        e.blank();
+    }
+    if (e.selStart > 0 && e.selEnd > 0) {
+        e.orderSelection();
+        e.pos = e.selStart;
+    } else {
+        e.selStart = e.selEnd = e.pos;
+    }
+    int oldEnd = e.selEnd;
+    e.selEnd = e.selStart + static_cast<int>(text.size());
+    std::string result = e.field.substr(0, static_cast<size_t>(e.selStart - 1)) + text;
+    if (oldEnd <= e.length()) result += e.field.substr(static_cast<size_t>(oldEnd - 1));
+    result.resize(static_cast<size_t>(e.length()), ' ');
+    e.field = result;
+}
+
+void openWordAtCursor(const Editor& e) {
+    int start = e.pos;
+    while (start > 1 && e.at(start - 1) != ' ') --start;
+    int end = e.pos;
+    while (end < e.length() && e.at(end) != ' ') ++end;
+    if (e.at(end) == ' ') --end;
+    std::string word;
+    for (int p = start; p <= end && p <= e.length(); ++p) word += static_cast<char>(e.at(p));
+    size_t first = word.find_first_not_of(trimSet);
+    word = first == std::string::npos ? std::string() : word.substr(first);
+    word.erase(word.find_last_not_of(trimSet) + 1);
+    if (word.empty())
+        beep();
+    else
+        openLink(word);
+}
+
+void changeSpeed() {
+    playClip("_VELOC");
+    uint8_t c = readKeyAndSay();
+    while (console::keyPressed()) c = readKeyAndSay();
+    if (c == 27 || c == 13) return;
+    std::string folder = speechSettings().programSoundFolder;
+    speechDone();
+    speechInit(c - 48, folder);
+}
+
+enum class Step { go_on, finish };
+
+// One extended key; `code` receives the result when editing ends.
+Step extendedKey(Editor& e, uint8_t ext, bool alt, uint8_t& code) {
+    switch (ext) {
+        case 59:
+            if (alt) {
+                code = 104;
+                return Step::finish;
+            }
+            speakNextWord(e);
+            break;
+        case 62: {
+            bool& echo = speechSettings().echoTyping;
+            echo = !echo;
+            playClip(echo ? "_FALACI" : "_FALDLG");
+            break;
+        }
+        case 66:
+            speakTime();
+            break;
+        case 70:
+            openWordAtCursor(e);
+            break;
+        case 71:
+            e.pos = 1;
+            if (!legacy()) speakChar(e.at(e.pos));
+            break;
+        case 75:
+            if (e.pos <= 1) {
+                if (legacy())
+                    beep();
+                else
+                    speakChar(e.at(1));
+            } else {
+                --e.pos;
+                speakChar(e.at(e.pos));
+            }
+            break;
+        case 77: {
+            if (e.pos > e.length()) {
+                beep();
+                break;
+            }
+            if (!legacy() && e.pos < e.length()) ++e.pos;
+            uint8_t c = e.at(e.pos);
+            if (alt && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
+                playClip("_FON" + std::to_string(c));
+            else
+                speakChar(c);
+            if (legacy()) ++e.pos;
+            break;
+        }
+        case 79:
+            e.pos = e.endOfText();
+            if (!legacy()) speakChar(e.at(e.pos));
+            break;
+        case 83:
+            if (!e.editable) break;
+            if (e.hasSelection()) {
+                e.orderSelection();
+                e.pos = e.selStart;
+                if (speechSettings().sayEverything) playClip("_DEL");
+                for (int i = e.selStart; i < e.selEnd; ++i) deleteChar(e, true, true);
+                e.selEnd = e.selStart;
+            } else if (legacy()) {
+                deleteChar(e, true, true);
+            } else {
+                deleteChar(e, false, false);
+                speakChar(e.at(e.pos));
+            }
+            break;
+        case 94:
+            speakText(trimRight(e.field));
+            break;
+        case 97:
+            changeSpeed();
+            break;
+        case 101:
+            speakDate();
+            break;
+        case 102:
+            if (!alt) {
+                code = 102;
+                return Step::finish;
+            }
+            screenReview();
+            break;
+        case 104:
+            sayBatteryStatus();
+            break;
+        case 115:
+            previousWord(e);
+            break;
+        case 116:
+            nextWord(e);
+            break;
+        case 254:
+            paste(e);
+            break;
+        case 255:
+            copy(e);
+            break;
+        default:
+            if (ext >= 120 && ext <= 129) break;
+            code = ext;
+            return Step::finish;
+    }
+    return Step::go_on;
+}
+
+Step keyByte(Editor& e, uint8_t key, uint8_t& code) {
+    switch (key) {
+        case 2:
+        case 9:
+        case 10:
+        case 13:
+        case 27:
+            code = key;
+            return Step::finish;
+        case 3:
+            copy(e);
+            break;
+        case 22:
+            paste(e);
+            break;
+        case 4:
+            if (!e.editable) break;
+            std::fill(e.field.begin() + (e.pos - 1), e.field.end(), ' ');
+            playClip("_APFCPO");
+            break;
+        case 8:
+            if (e.pos == 1) {
+                beep();
+            } else {
+                --e.pos;
+                deleteChar(e, true, true);
+            }
+            break;
+        case 11:
+            speakText(std::to_string(e.pos));
+            break;
+        case 19: {
+            if (!e.editable) break;
+            std::string rest =
+                e.pos <= e.length() ? e.field.substr(static_cast<size_t>(e.pos - 1)) : "";
+            rest.resize(static_cast<size_t>(e.length()), ' ');
+            e.field = rest;
+            e.pos = 1;
+            playClip("_APICPO");
+            break;
+        }
+        case 21:
+            if (!e.editable) break;
+            e.field = e.savedText;
+            e.pos = 1;
+            for (int i = 0; i < 3; ++i) beep();
+            break;
+        case 25:
+            if (!e.editable) break;
+            e.blank();
+            playClip("_CPOAPA");
+            e.pos = 1;
+            break;
+        case 28:
+            playDtmf(e.field);
+            break;
+        case 127: {
+            if (e.pos > 1 && e.at(e.pos - 1) != ' ') previousWord(e);
+            int a = e.pos;
+            nextWord(e);
+            int b = e.pos;
+            previousWord(e);
+            // Every deletion happens at a; "_DEL" only for the first one.
+            e.pos = a;
+            for (int j = a; j < b; ++j) deleteChar(e, j == a, true);
+            break;
+        }
+        case 222:
+            waitForSpeechEnd();
+            speakText(trimRight(e.field));
+            break;
+        case 223:
+            break;
+        default: {
+            // First key: typing replaces the old content; two clicks say there was some.
+            if (e.firstKey) {
+                bool content = e.pos <= e.length() &&
+                               e.field.find_first_not_of(' ', static_cast<size_t>(e.pos - 1)) !=
+                                   std::string::npos;
+                if (content) {
+                    playClick();
+                    playClick();
+                }
+                if (key >= 32 && e.editable) e.blank();
+            }
+            if (key >= 32) insertChar(e, key);
+        }
+    }
+    return Step::go_on;
+}
+
+}  // namespace
+
+uint8_t editLine(std::string& text, int x, int y, int maxLen, int width, bool editable) {
+    Editor e;
+    e.maxLen = std::clamp(maxLen, 0, lineMaxLength);
+    e.x = std::clamp(x, 1, console::consoleColumns);
+    e.y = std::clamp(y, 1, console::consoleRows);
+    // The visible part never runs past the row.
+    e.width = std::clamp(width, 0, std::min(e.maxLen, console::consoleColumns + 1 - e.x));
+    console::OutputWindow window = console::outputWindow();
+    int windowWidth = window.right - window.left + 1;
+    if (e.y == window.bottom + 1 && windowWidth < e.x + e.width && e.width > 0) --e.width;
+    e.editable = editable;
+    e.field = text.substr(0, static_cast<size_t>(e.maxLen));
+    e.field.resize(static_cast<size_t>(e.maxLen), ' ');
+    e.savedText = e.field;
+    sound::WavOptions& options = sound::wavOptions();
+    bool noWait = options.noWait;
+    options.noWait = true;
+
+    uint8_t code = 0;
+    for (Step step = Step::go_on; step == Step::go_on;) {
+        if (e.pos < e.viewStart) e.viewStart = e.pos;
+        if (e.viewStart + e.width < e.pos) e.viewStart = e.pos - e.width;
+        draw(e);
+        console::gotoXY(e.x + e.pos - e.viewStart, e.y);
+
+        uint8_t key = console::readKey();
+        stopSpeech();
+        uint8_t mods = console::heldModifiers();
+        bool shift = mods & platform::modShift, alt = mods & platform::modAlt;
+        uint8_t ext = 0;
+        if (key == 0) {
+            ext = console::readKey();
+            if (ext == 16 || ext == 17 || ext == 18) key = console::readKey();
+        }
+        if (key == 0) {
+            stopSpeech();
+            if (!shift && ext != 254 && ext != 255) e.selStart = e.selEnd = 0;
+            if (shift && e.selStart < 1) e.selStart = e.pos;
+            step = extendedKey(e, ext, alt, code);
+            if (shift) e.selEnd = e.pos;
+        } else {
+            if (key != 3 && key != 22 && key != 222 && key != 223) e.selStart = e.selEnd = 0;
+            step = keyByte(e, key, code);
+        }
+        e.firstKey = false;
+    }
+
+    console::clearLargeText();
+    console::gotoXY(e.x, e.y);
+    console::write(shown(e.field.substr(0, static_cast<size_t>(e.width))));
+    console::gotoXY(e.x, e.y);
+    text = trimRight(e.field);
+    options.noWait = false;
+    stopSpeech();
+    options.noWait = noWait;
+    reapChildren();
+    return code;
+}
+
+uint8_t editLineToRight(std::string& text, int x, int y, int maxLen, bool editable) {
+    console::OutputWindow window = console::outputWindow();
+    return editLine(text, x, y, maxLen, window.right - x, editable);
+}
+
+PowerStatus readPowerStatus(const std::string& supplyFolder) {
+    namespace fs = std::filesystem;
+    PowerStatus status;
+    int batteries = 0, percentSum = 0;
+    bool mainsSeen = false, mainsOnline = false;
+    int charging = 0, discharging = 0;
+    std::error_code error;
+    for (fs::directory_iterator it(supplyFolder, error), end; !error && it != end;
+         it.increment(error)) {
+        fs::path supply = it->path();
+        std::string type = readLineOf(supply / "type");
+        // Batteries of a mouse or a keyboard are not the computer's.
+        if (readLineOf(supply / "scope") == "Device") continue;
+        if (type == "Battery") {
+            if (numberOf(supply / "present") == 0) continue;
+            long long percent = numberOf(supply / "capacity");
+            if (percent < 0) {
+                long long now = numberOf(supply / "energy_now"),
+                          full = numberOf(supply / "energy_full");
+                if (now < 0 || full <= 0) {
+                    now = numberOf(supply / "charge_now");
+                    full = numberOf(supply / "charge_full");
+                }
+                percent = now >= 0 && full > 0 ? (now * 100 + full / 2) / full : 0;
+            }
+            ++batteries;
+            percentSum += static_cast<int>(std::clamp<long long>(percent, 0, 100));
+            std::string state = readLineOf(supply / "status");
+            if (state == "Discharging")
+                ++discharging;
+            else if (state == "Charging" || state == "Full" || state == "Not charging")
+                ++charging;
+        } else if (!type.empty()) {
+            long long online = numberOf(supply / "online");
+            if (online < 0) continue;
+            mainsSeen = true;
+            if (online > 0) mainsOnline = true;
+        }
+    }
+    status.hasBattery = batteries > 0;
+    if (status.hasBattery) status.percent = (percentSum + batteries / 2) / batteries;
+    if (mainsSeen)
+        status.mains = mainsOnline ? 1 : 0;
+    else if (charging > 0)
+        status.mains = 1;
+    else if (discharging > 0)
+        status.mains = 0;
+    return status;
+}
+
+void sayBatteryStatus() {
+    PowerStatus status = readPowerStatus(mod().supplyFolder);
+    if (!status.hasBattery)
+        playClip("_SEMBAT");
+    else
+        speakText(std::to_string(status.percent) + "%");
+    if (status.mains == 0) playClip("_SEMENER");
+}
+
+void setPowerSupplyFolder(const std::string& folder) {
+    mod().supplyFolder = folder;
+}
+
+std::vector<std::string> linkCommand(const std::string& word, const std::string& cwd) {
+    std::string utf8 = platform::cp1252ToUtf8(word);
+    auto program = [](const std::string& key) {
+        return platform::cp1252ToUtf8(readSetting("KIRANO", key));
+    };
+    auto withOpener = [&](std::string prog) -> std::vector<std::string> {
+        if (prog.empty()) return {"xdg-open", utf8};
+        return {prog, utf8};
+    };
+    if (word.starts_with("http://") || word.starts_with("https://") || word.starts_with("www."))
+        return withOpener(program("PROG.HTM"));
+    size_t dot = word.find('.');
+    std::string ext =
+        upperCaseLatin(dot == std::string::npos ? word.substr(0, 3) : word.substr(dot + 1, 3));
+    if (ext == "EXE" || ext == "COM") {
+        if (utf8.starts_with("/")) return {utf8};
+        std::string folder = cwd;
+        if (!folder.empty() && folder.back() != '/') folder += '/';
+        return {folder + utf8};
+    }
+    return withOpener(program("PROG." + ext));
+}
+
+void openLink(const std::string& word) {
+    std::error_code error;
+    std::string cwd = std::filesystem::current_path(error).string();
+    std::vector<std::string> args = linkCommand(word, cwd);
+    waitForSpeechEnd();
+    startProgram(args);
+    waitForSpeechEnd();
+}
+
+void resetLineEditor() {
+    reapChildren();
+    mod().supplyFolder = "/sys/class/power_supply";
+}
+
+}  // namespace speech

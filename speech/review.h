@@ -1,0 +1,19 @@
+// Screen review: a review cursor, independent of the program's own, moves over
+// the 80 x 25 screen by character, word, field, line and page, reads lines and
+// ranges aloud, searches for a text, tells its position and copies the screen.
+#pragma once
+
+#include <string>
+
+namespace speech {
+
+// Runs the review until Escape; the console cursor goes back where it was.
+void screenReview();
+
+// The text of the last search, kept for the program run (Ctrl+F5 repeats it).
+const std::string& reviewSearchText();
+
+// Forgets the last search (tests).
+void resetScreenReview();
+
+}  // namespace speech
