@@ -1,0 +1,13 @@
+#include <cstdint>
+#include <string>
+
+#include "platform/keyscript.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::vector<platform::ScriptEntry> entries;
+    std::string error;
+    std::string text(reinterpret_cast<const char*>(data), size);
+    if (platform::parseKeyScript(text, entries, error))
+        for (const auto& e : entries) platform::eventsForEntry(e);
+    return 0;
+}
