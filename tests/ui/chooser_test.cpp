@@ -1,0 +1,426 @@
+#include <algorithm>
+
+#include "console/screen.h"
+#include "console/window.h"
+#include "speech/settings.h"
+#include "ui_fixture.h"
+
+namespace {
+
+class Chooser : public UiTest {
+  protected:
+    // A new empty folder under the test folder, made current.
+    void freshFolder(const std::string& name) {
+        folder = base + "/files/" + name;
+        std::filesystem::create_directories(folder);
+        ASSERT_EQ(::chdir(folder.c_str()), 0);
+    }
+
+    static std::vector<std::string> names(const std::vector<krarq::TMySearchRec>& list) {
+        std::vector<std::string> out;
+        for (const auto& e : list) out.push_back(e.name);
+        return out;
+    }
+
+    // The screen blocks the key script asked for, 25 rows each.
+    std::vector<std::vector<std::string>> screens() {
+        auto all = events();
+        std::vector<std::vector<std::string>> out;
+        for (size_t i = 0; i + 25 < all.size(); ++i)
+            if (all[i] == "screen")
+                out.emplace_back(all.begin() + static_cast<long>(i) + 1,
+                                 all.begin() + static_cast<long>(i) + 26);
+        return out;
+    }
+};
+
+TEST_F(Chooser, ChooseFileTable) {
+    const std::vector<std::string> abcde = {"a.sud", "b.sud", "c.sud", "d.sud", "e.sud"};
+    const std::vector<std::string> numbered = {"10 x.sud", "2 x.sud", "\xc1rvore.sud"};
+    const struct {
+        const char* label;
+        std::vector<std::string> files;
+        std::string script;
+        std::string result;  // "@F" stands for the case's folder
+        std::vector<std::string> heard;
+    } cases[] = {
+        {"Down in an empty field lists the *.SUD files, folders and hidden ones left out",
+         {"b.sud", "a.SUD", "c.txt", "d.sud/", ".h.sud", "e.sudx"},
+         "Down\nEnd\nUp\nEnter",
+         "b.sud",
+         {"say a.SUD", "say e.sudx", "say b.sud"}},
+        {"a typed folder is listed and the answer carries its full path",
+         {"sub/", "sub/x.sud", "sub/y.sud", "z.sud"},
+         "text sub\nDown\nDown\nEnter",
+         "@F/sub/y.sud",
+         {"say x.sud", "say y.sud"}},
+        {"a typed folder with its slash",
+         {"sub/", "sub/x.sud"},
+         "text sub/\nUp\nEnter",
+         "@F/sub/x.sud",
+         {"say x.sud"}},
+        {"a folder that does not exist answers the typed prefix",
+         {"a.sud"},
+         "text nada/\nDown",
+         "nada/",
+         {}},
+        {"nothing matching answers nothing", {"a.sud"}, "text q\nDown", "", {}},
+        {"a lone e lists the names beginning with e in any accented form",
+         {"exemplo.sud", "\xc9rica.sud", "\xe9lan.sud", "\xe8x.sud", "\xeanio.sud",
+          "\xeb"
+          "a.sud",
+          "Eva.txt", "abc.sud", "zebra.sud", "\xedndio.sud"},
+         "text e\nDown\nDown\nDown\nDown\nDown\nDown\nDown\nDown\nEsc",
+         "",
+         {"say \xeb"
+          "a.sud",
+          "say \xe9lan.sud", "say \xeanio.sud", "say \xc9rica.sud", "say Eva.txt", "say \xe8x.sud",
+          "say exemplo.sud", "beep", "beep"}},
+        {"numbers in natural order, accents folded",
+         {"10 x.sud", "2 x.sud", "\xc1rvore.sud", "b.sud"},
+         "Down\nDown\nDown\nDown\nEnter",
+         "b.sud",
+         {"say 2 x.sud", "say 10 x.sud", "say \xc1rvore.sud", "say b.sud"}},
+        {"PgUp past the top beeps and says nothing; Down comes back to the first",
+         abcde,
+         "Down\nDown\nDown\nPgUp\nDown\nEnter",
+         "a.sud",
+         {"say a.sud", "say b.sud", "say c.sud", "beep", "say a.sud"}},
+        {"Enter past the bottom answers nothing",
+         abcde,
+         "Down\nEnd\nDown\nEnter",
+         "",
+         {"say a.sud", "say e.sud", "beep", "beep"}},
+        {"Tab in the list: two clicks and the field is back, empty",
+         abcde,
+         "Down\nTab\ntext x\nEnter",
+         "x",
+         {"say a.sud", "click", "click"}},
+        {"Esc in the list", abcde, "Down\nDown\nEsc", "", {"say a.sud", "say b.sud"}},
+        {"Esc in the field", abcde, "text abc\nEsc", "", {}},
+        {"Enter in the field answers the typed name", abcde, "text meu.sud\nEnter", "meu.sud", {}},
+        {"F5 with Shift finds rv anywhere in a name",
+         numbered,
+         "Down\nShift+F5\ntext rv\nEnter\nEnter",
+         "\xc1rvore.sud",
+         {"say 2 x.sud", "clip _BUSCAR", "clip _ACHEI", "say \xc1rvore.sud"}},
+        {"F5 without Shift wants the name to begin with rv",
+         numbered,
+         "Down\nF5\ntext rv\nEnter\nEnter",
+         "2 x.sud",
+         {"say 2 x.sud", "clip _BUSCAR", "clip _NAOACH", "say 2 x.sud"}},
+        {"F5 ignores accents in the text searched for",
+         numbered,
+         "Down\nF5\ntext \xc3\xa1r\nEnter\nEnter",
+         "\xc1rvore.sud",
+         {"say 2 x.sud", "clip _BUSCAR", "clip _ACHEI", "say \xc1rvore.sud"}},
+        {"F5 then Esc: two beeps and the cursor stays",
+         numbered,
+         "Down\nDown\nF5\nEsc\nEnter",
+         "10 x.sud",
+         {"say 2 x.sud", "say 10 x.sud", "clip _BUSCAR", "beep", "beep", "say 10 x.sud"}},
+        {"Ctrl+F5 repeats the search from the next entry, without wrapping",
+         {"2 x.sud", "10 x.sud", "\xc1rvore.sud", "caixa.sud"},
+         "Down\nShift+F5\ntext x\nEnter\nCtrl+Shift+F5\nCtrl+F5\nEnter",
+         "caixa.sud",
+         {"say 2 x.sud", "clip _BUSCAR", "clip _ACHEI", "say 10 x.sud", "clip _ACHEI",
+          "say caixa.sud", "clip _NAOACH", "say caixa.sud"}},
+        {"Left spells the short name, Right the long one",
+         {"2 x.sud"},
+         "Down\nLeft\nRight\nEnter",
+         "2 x.sud",
+         {"say 2 x.sud", "spell 2X~1.SUD", "spell 2 x.sud"}},
+        {"Shift+Down marks with a beep, Space toggles, Shift+Up unmarks",
+         {"a.sud", "b.sud", "c.sud"},
+         "Down\nShift+Down\nSpace\nShift+Up\nEnter",
+         "a.sud",
+         {"say a.sud", "beep", "beep", "say b.sud", "say b.sud", "beep", "say a.sud"}},
+        {"Shift+Up on a marked entry clicks",
+         {"a.sud", "b.sud"},
+         "Down\nDown\n+\nShift+Up\nDown\nEnter",
+         "b.sud",
+         {"say a.sud", "say b.sud", "beep", "say b.sud", "click", "say a.sud", "say b.sud"}},
+        {"* marks all, / unmarks all",
+         {"a.sud", "b.sud", "c.sud"},
+         "Down\n*\nDown\n/\nDown\nEnter",
+         "c.sud",
+         {"say a.sud", "beep", "say a.sud", "beep", "say b.sud", "say b.sud", "say c.sud"}},
+        {"Shift+End marks to the end, Ctrl+Shift+End unmarks",
+         {"a.sud", "b.sud", "c.sud"},
+         "Down\nShift+End\nHome\nCtrl+Shift+End\nEnter",
+         "c.sud",
+         {"say a.sud", "beep", "beep", "say c.sud", "beep", "say a.sud", "beep", "say c.sud"}},
+        {"Shift+Home marks from the first, Ctrl+Shift+Home too",
+         {"a.sud", "b.sud", "c.sud"},
+         "Down\nEnd\nShift+Home\nEnd\n-\nCtrl+Shift+Home\nDown\nEnter",
+         "b.sud",
+         {"say a.sud", "say c.sud", "beep", "say a.sud", "say c.sud", "say c.sud", "beep", "beep",
+          "say a.sud", "beep", "say b.sud"}},
+        {"keys the list does not know say the entry again",
+         {"a.sud", "b.sud"},
+         "Down\nDown\nF2\nx\nEnter",
+         "b.sud",
+         {"say a.sud", "say b.sud", "say b.sud", "say b.sud"}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        freshFolder("c" + std::to_string(++n));
+        makeFiles(c.files);
+        clearTranscript();
+        keys(c.script);
+        std::string result = krarq::chooseFile(10, "*.SUD");
+        std::string expected = c.result;
+        if (expected.rfind("@F", 0) == 0) expected = folder + expected.substr(2);
+        EXPECT_EQ(result, expected) << c.label;
+        EXPECT_EQ(heard(), c.heard) << c.label;
+        EXPECT_EQ(cwd(), folder) << c.label << ": the current folder is back";
+    }
+}
+
+TEST_F(Chooser, ListWindowLinesAndScreenPutBack) {
+    makeFiles({"a.sud", "b.sud"});
+    const struct {
+        int left, top, right, bottom;
+        int line;          // a line of the window
+        std::string text;  // what the window shows there, from column `left`
+        int lastColumn;    // the rightmost column the window writes
+    } cases[] = {
+        {5, 10, 20, 10, 10, "a.sud           ", 20},  // one line: no margin
+        {5, 10, 20, 12, 10, " a.sud          ", 20},  // margin blank
+        {5, 10, 20, 12, 12, "                ", 20},  // lines below the last entry: not written
+        {61, 24, 80, 25, 25, " b.sud              ", 79},  // the bottom-right cell stays free
+        {61, 20, 80, 40, 21, " b.sud              ", 79},  // a window below the screen is cut
+    };
+    for (const auto& c : cases) {
+        console::setTextAttr(0x07);
+        console::clearScreen();
+        clearTranscript();
+        keys("screen\nEsc");
+        EXPECT_EQ(krarq::pickFromList(c.left, c.top, c.right, c.bottom, "*.sud", 0x20, 0), "");
+        auto shown = screens();
+        ASSERT_EQ(shown.size(), 1u);
+        const std::string& line = shown[0][static_cast<size_t>(c.line - 1)];
+        EXPECT_EQ(line.substr(static_cast<size_t>(c.left - 1), c.text.size()), c.text)
+            << c.left << "," << c.top << " line " << c.line;
+        EXPECT_EQ(line.substr(static_cast<size_t>(c.lastColumn)),
+                  std::string(static_cast<size_t>(80 - c.lastColumn), ' '));
+        for (int r = 1; r <= 25; ++r) EXPECT_EQ(trimmedRow(r), "") << "screen put back, row " << r;
+    }
+}
+
+TEST_F(Chooser, ColoursOfTheList) {
+    makeFiles({"a.sud", "b.sud", "pasta/"});
+    auto same = [](platform::Rgb a, platform::Rgb b) {
+        return a.r == b.r && a.g == b.g && a.b == b.b;
+    };
+    // Lines of a 20-column window: the margin blank, then the name in 19 columns.
+    auto drawn = [&](std::string name, int fg) {
+        name.resize(19, ' ');
+        for (const auto& d : platform::headless::drawnText())
+            if (d.text == " " + name && same(d.fg, console::paletteColour(fg)) &&
+                same(d.bg, console::paletteColour(6)))
+                return true;
+        return false;
+    };
+    platform::headless::clearDrawLog();
+    keys("Esc");
+    EXPECT_EQ(krarq::pickFromList(1, 1, 20, 5, "*", 0x10, 0), "");
+    EXPECT_TRUE(drawn("pasta", 3)) << "a folder";
+    platform::headless::clearDrawLog();
+    keys("Down\n+\nUp\nEsc");
+    EXPECT_EQ(krarq::pickFromList(1, 1, 20, 5, "*.sud", 0x20, 0), "");
+    EXPECT_TRUE(drawn("a.sud", 14)) << "the current entry";
+    EXPECT_TRUE(drawn("b.sud", 15)) << "an entry";
+    EXPECT_TRUE(drawn("b.sud", 2)) << "a marked entry";
+}
+
+TEST_F(Chooser, NameThatCp1252CannotHoldIsListedAndOpens) {
+    std::string japanese = "\xe6\x97\xa5\xe6\x9c\xac.sud";  // UTF-8 on disk
+    std::filesystem::create_directories(folder + "/sub");
+    for (const auto& dir : {folder, folder + "/sub"})
+        std::ofstream(dir + "/" + japanese) << "conteudo";
+    const struct {
+        std::string script, answer, disk;
+    } cases[] = {
+        {"Down\nEnter", "??.sud", japanese},
+        {"text sub/\nDown\nEnter", folder + "/sub/??.sud", folder + "/sub/" + japanese},
+    };
+    for (const auto& c : cases) {
+        clearTranscript();
+        keys(c.script);
+        std::string answer = krarq::chooseFile(10, "*.SUD");
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(heard(), std::vector<std::string>{"say ??.sud"});
+        EXPECT_EQ(krarq::diskPath(answer), c.disk);
+        std::ifstream in(krarq::diskPath(answer));
+        std::string text;
+        in >> text;
+        EXPECT_EQ(text, "conteudo");
+    }
+    EXPECT_EQ(krarq::diskPath("\xc1rvore.sud"), "\xc3\x81rvore.sud") << "any other name";
+}
+
+TEST_F(Chooser, BuildFileListTable) {
+    makeFiles({"a.sud", "B.SUD", "c.txt", "noext", ".oculto.sud", "pasta/", "pasta.sud/",
+               "\xc9rica.sud", "ema", "x.sudoku", "\xe1gua.sud", "\xc2ncora.txt"});
+    const struct {
+        std::string patterns;
+        uint32_t filter;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"*.SUD", 0x20, {"a.sud", "B.SUD", "x.sudoku", "\xc9rica.sud", "\xe1gua.sud"}},
+        {"e", 0x20, {"ema", "\xc9rica.sud"}},
+        {"A", 0x20, {"a.sud", "\xc2ncora.txt", "\xe1gua.sud"}},
+        {"",
+         0x20,
+         {"a.sud", "B.SUD", "c.txt", "ema", "noext", "x.sudoku", "\xc2ncora.txt", "\xc9rica.sud",
+          "\xe1gua.sud"}},
+        {"*.SUD|c", 0x20, {"a.sud", "B.SUD", "c.txt", "x.sudoku", "\xc9rica.sud", "\xe1gua.sud"}},
+        {"*.sud|*.SUD", 0x20, {"a.sud", "B.SUD", "x.sudoku", "\xc9rica.sud", "\xe1gua.sud"}},
+        {"?.sud", 0x20, {"a.sud", "B.SUD", "x.sudoku"}},  // "*" is appended
+        {"*", 0x30, {}},  // folder and archive bits together: no entry has both
+        {"\xc1*.sud", 0x20, {"\xe1gua.sud"}},
+        {"*.SUD", 0x10, {"pasta.sud"}},
+        {"*.sud", 0x02, {".oculto.sud"}},
+        {"zzz", 0x20, {}},
+    };
+    for (const auto& c : cases) {
+        auto got = names(krarq::buildFileList(c.patterns, c.filter));
+        std::sort(got.begin(), got.end());
+        auto want = c.names;
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got, want) << "\"" << c.patterns << "\" filter " << c.filter;
+    }
+}
+
+TEST_F(Chooser, EntryFields) {
+    makeFiles({"grande arquivo.sudoku"}, std::string(1234, 'x'));
+    std::filesystem::create_directories(folder + "/pasta");
+    auto list = krarq::buildFileList("*", 0x20);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].size, 1234);
+    EXPECT_EQ(list[0].attributes, krarq::attrArchive);
+    EXPECT_EQ(list[0].shortName, "GRANDE~1.SUD");
+    EXPECT_FALSE(list[0].marked);
+    int32_t t = list[0].time;
+    int year = 1980 + static_cast<int>(static_cast<uint32_t>(t) >> 25);
+    EXPECT_GE(year, 2020) << "packed date of today";
+    auto folders = krarq::buildFileList("*", 0x10);
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(folders[0].attributes & krarq::attrFolder, krarq::attrFolder);
+}
+
+TEST_F(Chooser, SortTable) {
+    auto rec = [](std::string name, int32_t size, int32_t time) {
+        krarq::TMySearchRec r;
+        r.name = r.diskName = std::move(name);
+        r.size = size;
+        r.time = time;
+        return r;
+    };
+    const int32_t late = static_cast<int32_t>(0x9A000000u);  // a stamp of 2057: top bit set
+    std::vector<krarq::TMySearchRec> list = {
+        rec("10 x.sud", 30, 300),  rec("2 x.sud", 10, late), rec("\xc1rvore.sud", 20, 100),
+        rec("arvore.txt", 5, 200), rec("Zeta", 40, 50),      rec("b.sud", 15, 400),
+        rec("100.sud", 1, 10),
+    };
+    const struct {
+        int mode;
+        std::vector<std::string> order;
+    } cases[] = {
+        {0, {"2 x.sud", "10 x.sud", "100.sud", "\xc1rvore.sud", "arvore.txt", "b.sud", "Zeta"}},
+        {1, {"Zeta", "2 x.sud", "10 x.sud", "100.sud", "\xc1rvore.sud", "b.sud", "arvore.txt"}},
+        {2, {"100.sud", "arvore.txt", "2 x.sud", "b.sud", "\xc1rvore.sud", "10 x.sud", "Zeta"}},
+        {3, {"100.sud", "Zeta", "\xc1rvore.sud", "arvore.txt", "10 x.sud", "b.sud", "2 x.sud"}},
+    };
+    for (const auto& c : cases) {
+        auto sorted = list;
+        krarq::sortFileList(sorted, c.mode);
+        EXPECT_EQ(names(sorted), c.order) << "mode " << c.mode;
+    }
+}
+
+TEST_F(Chooser, PatternTable) {
+    const struct {
+        std::string pattern, name;
+        bool matches;
+    } cases[] = {
+        {"*.SUD*", "exemplo.sud", true},
+        {"*.SUD*", "exemplo.sudoku", true},
+        {"*.SUD*", "exemplo.txt", false},
+        {"e*.*", "ema", true},  // ".*" also stands for no extension
+        {"e*.*", "abc", false},
+        {"?.sud*", "a.sud", true},
+        {"?.sud*", "ab.sud", false},
+        {"\xc9*.*", "\xe9lan.sud", true},  // case folded beyond ASCII
+        {"\xc9*.*", "elan.sud", false},    // but accents count
+        {"*.*", "noext", true},
+        {"a*b*c", "aXbYbZc", true},
+        {"a*b*c", "aXbYc d", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(krarq::matchesPattern(c.pattern, c.name), c.matches)
+            << c.pattern << " " << c.name;
+}
+
+TEST_F(Chooser, ShortNameTable) {
+    const struct {
+        std::string longName, shortName;
+    } cases[] = {
+        {"2 x.sud", "2X~1.SUD"},
+        {"exemplo.sud", "EXEMPLO.SUD"},  // already 8.3
+        {"LEIAME", "LEIAME"},
+        {"\xe1rvore grande.sudoku", "\xc1RVORE~1.SUD"},
+        {"muito.longo.nome.txt", "MUITOL~1.TXT"},
+        {".bashrc", "BASHRC~1"},
+        {"a+b.txt", "A_B~1.TXT"},
+        {"nomecomprido", "NOMECO~1"},
+        {"...", "_~1"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(krarq::shortNameFor(c.longName), c.shortName);
+}
+
+TEST_F(Chooser, ReadSearchText) {
+    const struct {
+        std::string settingsText, script, text;
+        uint8_t endKey;
+        std::vector<std::string> heard;
+    } cases[] = {
+        {"",
+         "a\nBackspace\nBackspace\nF3\nb\nc\nEnter",
+         "bc",
+         13,
+         {"char 97", "clip _DEL", "char 97", "beep", "beep", "char 98", "char 99"}},
+        {"[KIRANO]\nFALANDO=Nao\nFALARTUDO=Nao\n", "a\nb\nBackspace\nEnter", "a", 13, {"char 98"}},
+        {"", "a\nEsc", "", 27, {"char 97", "beep", "beep"}},
+    };
+    for (const auto& c : cases) {
+        settings(c.settingsText);
+        speech::resetSpeech();
+        start();
+        keys(c.script);
+        uint8_t endKey = 0;
+        EXPECT_EQ(krarq::readSearchText(endKey), c.text) << c.script;
+        EXPECT_EQ(endKey, c.endKey);
+        EXPECT_EQ(eventsOf({"char", "clip", "beep"}), c.heard) << c.script;
+    }
+}
+
+TEST_F(Chooser, SearchTextOutlivesTheList) {
+    makeFiles({"a.sud", "bola.sud", "casa.sud", "dado.sud"});
+    keys("Down\nF5\ntext c\nEnter\nEnter");
+    EXPECT_EQ(krarq::chooseFile(10, "*.SUD"), "casa.sud");
+    clearTranscript();
+    keys("Down\nCtrl+F5\nEnter");
+    EXPECT_EQ(krarq::chooseFile(10, "*.SUD"), "casa.sud");
+    EXPECT_EQ(heard(), (std::vector<std::string>{"say a.sud", "clip _ACHEI", "say casa.sud"}));
+}
+
+TEST_F(Chooser, FolderIsBackWhenTheProgramEndsInTheList) {
+    makeFiles({"sub/", "sub/a.sud"});
+    keys("text sub/\nDown");  // the script ends with the list open: the window closes
+    EXPECT_THROW(krarq::chooseFile(10, "*.SUD"), ProgramEnded);
+    EXPECT_EQ(cwd(), folder);
+}
+
+}  // namespace

@@ -1,0 +1,705 @@
+#include "ui/krarq.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <ctime>
+#include <functional>
+#include <string_view>
+
+#include "console/keyboard.h"
+#include "console/largeprint.h"
+#include "console/screen.h"
+#include "console/window.h"
+#include "platform/cp1252.h"
+#include "platform/paths.h"
+#include "platform/platform.h"
+#include "speech/clips.h"
+#include "speech/lineedit.h"
+#include "speech/settings.h"
+#include "speech/speech.h"
+#include "ui/screenrect.h"
+
+namespace krarq {
+
+namespace {
+
+constexpr int listBackground = 6;
+constexpr int nameColour = 15, folderColour = 3, markedColour = 2, currentColour = 14;
+const char* const tabAnswer = "@TAB@";
+
+struct State {
+    // The list of one pickFromList and its window.
+    std::vector<TMySearchRec> list;
+    int left = 1, top = 1, right = 1, bottom = 1;
+    int first = 0;  // first visible entry
+    std::string margin;
+    // Kept for the whole run, so that a repeated search works in the next list too.
+    std::string searchText;
+    // The last answer and where it is on disk.
+    std::string lastShown, lastDisk;
+};
+
+State& st() {
+    static State s;
+    return s;
+}
+
+// cp1252 case folding of the directory search.
+uint8_t fold(uint8_t c) {
+    if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(c - 32);
+    if (c >= 224 && c != 247 && c != 255) return static_cast<uint8_t>(c - 32);
+    switch (c) {
+        case 154:
+            return 138;  // š
+        case 156:
+            return 140;  // œ
+        case 158:
+            return 142;  // ž
+        case 255:
+            return 159;  // ÿ
+        default:
+            return c;
+    }
+}
+
+bool wildMatch(std::string_view pattern, std::string_view name) {
+    size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            resume = n;
+        } else if (p < pattern.size() &&
+                   (pattern[p] == '?' || fold(static_cast<uint8_t>(pattern[p])) ==
+                                             fold(static_cast<uint8_t>(name[n])))) {
+            ++p;
+            ++n;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+// The name as it is shown and spoken: cp1252, with "?" for what cp1252 cannot
+// hold and for control bytes (which the screen would not show).
+std::string shownName(const std::string& utf8) {
+    std::string text = platform::utf8ToCp1252(utf8, '?');
+    for (char& c : text)
+        if (static_cast<uint8_t>(c) < 32) c = '?';
+    return text;
+}
+
+std::vector<std::string> splitAt(const std::string& text, char separator) {
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    for (;;) {
+        size_t end = text.find(separator, start);
+        pieces.push_back(text.substr(start, end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return pieces;
+}
+
+// A lone vowel stands for itself with every accent.
+std::string expandVowel(const std::string& piece) {
+    if (piece.size() != 1) return piece;
+    switch (std::toupper(static_cast<unsigned char>(piece[0]))) {
+        case 'A':
+            return "|a|\xe1|\xe0|\xe3|\xe2|\xe4";
+        case 'E':
+            return "|e|\xc9|\xe8|\xea|\xeb";
+        case 'I':
+            return "|i|\xed|\xec|\xee|\xef";
+        case 'O':
+            return "|o|\xf3|\xf2|\xf4|\xf5|\xf6";
+        case 'U':
+            return "|u|\xfa|\xf9|\xfb|\xfc";
+        default:
+            return piece;
+    }
+}
+
+// Packed DOS date and time: year - 1980, month, day, hour, minute, second / 2.
+int32_t dosTime(time_t t) {
+    struct tm local {};
+    if (!localtime_r(&t, &local)) return 0;
+    int year = local.tm_year + 1900;
+    if (year < 1980) return (1 << 21) | (1 << 16);  // 1 January 1980
+    year = std::min(year, 2107);
+    uint32_t packed =
+        static_cast<uint32_t>(year - 1980) << 25 | static_cast<uint32_t>(local.tm_mon + 1) << 21 |
+        static_cast<uint32_t>(local.tm_mday) << 16 | static_cast<uint32_t>(local.tm_hour) << 11 |
+        static_cast<uint32_t>(local.tm_min) << 5 | static_cast<uint32_t>(local.tm_sec / 2);
+    return static_cast<int32_t>(packed);
+}
+
+bool entryOf(const std::string& diskName, TMySearchRec& out) {
+    struct stat info {};
+    if (::stat(diskName.c_str(), &info) != 0) return false;  // e.g. a dangling link
+    uint32_t attr;
+    if (S_ISDIR(info.st_mode))
+        attr = attrFolder;
+    else if (S_ISREG(info.st_mode))
+        attr = attrArchive;
+    else
+        attr = attrSystem;
+    if (diskName[0] == '.') attr |= attrHidden;
+    if (!(info.st_mode & S_IWUSR)) attr |= attrReadOnly;
+    out.diskName = diskName;
+    out.name = shownName(diskName);
+    out.shortName = shortNameFor(out.name);
+    out.attributes = attr;
+    out.size = S_ISREG(info.st_mode)
+                   ? static_cast<int32_t>(std::min<long long>(info.st_size, INT32_MAX))
+                   : 0;
+    out.time = dosTime(info.st_mtime);
+    out.marked = false;
+    return true;
+}
+
+bool taken(uint32_t attr, uint32_t filter) {
+    // The search itself hands out hidden, system and folder entries only when asked for.
+    if (attr & (attrHidden | attrSystem | attrVolume | attrFolder) & ~filter) return false;
+    if ((attr & filter) == filter) return true;
+    return filter == attrArchive && !(attr & (attrFolder | attrVolume));
+}
+
+std::string nameKey(const std::string& name) {
+    std::string key = speech::upperNoAccents(name);
+    size_t digits = 0;
+    while (digits < key.size() && std::isdigit(static_cast<unsigned char>(key[digits]))) ++digits;
+    if (digits > 0 && digits < 15) key.insert(0, 15 - digits, '0');
+    return key;
+}
+
+std::string extensionOf(const std::string& name) {
+    size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+}
+
+int compareBytes(const std::string& a, const std::string& b) {
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        auto x = static_cast<uint8_t>(a[i]), y = static_cast<uint8_t>(b[i]);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+std::string currentFolder() {
+    std::string path(PATH_MAX, '\0');
+    if (!::getcwd(path.data(), path.size())) return {};
+    path.resize(path.find('\0'));
+    return path;
+}
+
+// Whatever way the chooser is left, the folder current before it is current again.
+class FolderKeeper {
+  public:
+    FolderKeeper() : folder_(currentFolder()) {}
+    ~FolderKeeper() {
+        if (!folder_.empty() && ::chdir(folder_.c_str()) != 0) {
+            // The folder is gone; there is nothing to go back to.
+        }
+    }
+    FolderKeeper(const FolderKeeper&) = delete;
+    FolderKeeper& operator=(const FolderKeeper&) = delete;
+    const std::string& folder() const { return folder_; }
+
+  private:
+    std::string folder_;
+};
+
+// ---- The list window.
+
+int count() {
+    return static_cast<int>(st().list.size());
+}
+
+bool valid(int index) {
+    return index >= 0 && index < count();
+}
+
+int lastVisible() {
+    State& s = st();
+    return s.first + (s.bottom - s.top);
+}
+
+void drawLine(int index, bool current) {
+    State& s = st();
+    if (!valid(index)) return;
+    int line = s.top + index - s.first;
+    if (line < s.top || line > s.bottom) return;
+    const TMySearchRec& e = s.list[static_cast<size_t>(index)];
+    int width = s.right - s.left + 1;
+    std::string text = e.name;
+    text.resize(static_cast<size_t>(std::max(0, width - static_cast<int>(s.margin.size()))), ' ');
+    text = s.margin + text;
+    int colour = current                       ? currentColour
+                 : e.marked                    ? markedColour
+                 : (e.attributes & attrFolder) ? folderColour
+                                               : nameColour;
+    console::gotoXY(s.left, line);
+    console::setTextBackground(listBackground);
+    console::setTextColor(colour);
+    console::writeBytes(reinterpret_cast<const uint8_t*>(text.data()),
+                        static_cast<uint16_t>(text.size()));
+}
+
+void drawAll() {
+    State& s = st();
+    for (int line = s.top; line <= s.bottom; ++line) {
+        int index = s.first + line - s.top;
+        if (index >= count()) break;
+        drawLine(index, false);
+    }
+}
+
+void scrollTo(int index, bool redraw) {
+    State& s = st();
+    int old = s.first;
+    while (index < s.first && s.first > 0) --s.first;
+    while (index > lastVisible() && lastVisible() < count() - 1) ++s.first;
+    if (redraw || s.first != old) drawAll();
+}
+
+void setMarks(int from, int to, bool marked) {
+    for (int i = std::max(0, from); i <= std::min(to, count() - 1); ++i)
+        st().list[static_cast<size_t>(i)].marked = marked;
+}
+
+bool isMarked(int index) {
+    return valid(index) && st().list[static_cast<size_t>(index)].marked;
+}
+
+void setMark(int index, bool marked) {
+    if (valid(index)) st().list[static_cast<size_t>(index)].marked = marked;
+}
+
+void moveDown(int& index, bool shift) {
+    if (shift && valid(index)) {
+        if (!isMarked(index)) speech::beep();
+        setMark(index, true);
+    }
+    ++index;
+    if (shift) setMark(index, true);
+}
+
+void moveUp(int& index, bool shift) {
+    if (shift && isMarked(index)) {
+        speech::playClick();
+        setMark(index, false);
+    }
+    --index;
+}
+
+// Moves to the next entry after the current one that matches the search text.
+void findInList(int& index, bool ask, bool anywhere) {
+    State& s = st();
+    if (ask) {
+        speech::playClip("_BUSCAR");
+        uint8_t endKey = 0;
+        std::string text = readSearchText(endKey);
+        if (endKey == 27 || text.empty()) return;
+        s.searchText = text;
+    }
+    std::string wanted = speech::upperNoAccents(s.searchText);
+    if (!wanted.empty()) {
+        for (int i = std::max(index + 1, 0); i < count(); ++i) {
+            std::string name = speech::upperNoAccents(s.list[static_cast<size_t>(i)].name);
+            size_t at = name.find(wanted);
+            if (anywhere ? at != std::string::npos : at == 0) {
+                speech::playClip("_ACHEI");
+                index = i;
+                return;
+            }
+        }
+    }
+    speech::playClip("_NAOACH");
+}
+
+void announce(const TMySearchRec& e, uint8_t key, uint8_t ext) {
+    if (key == 0 && ext == 77) {
+        speech::spellText(e.name);
+    } else if (key == 0 && ext == 75) {
+        speech::spellText(e.shortName);
+    } else {
+        if (e.marked) speech::beep();
+        speech::speakText(e.name);
+    }
+}
+
+// One run of the list's key loop, until a key it does not handle; that key is
+// handed back in key and ext.
+void listStep(int& index, uint8_t& key, uint8_t& ext) {
+    State& s = st();
+    index = std::clamp(index, 0, count() - 1);
+    scrollTo(index, true);
+    console::gotoXY(s.left, s.top + index - s.first);
+    key = ' ';
+    ext = 0;
+    bool neutral = true;
+    bool ends = false;
+    while (!ends) {
+        bool shift = false;
+        if (!neutral) {
+            speech::waitForSpeechEnd();
+            key = console::readKey();
+            ext = key == 0 ? console::readKey() : 0;
+            shift = console::heldModifiers() & platform::modShift;
+            speech::stopSpeech();
+        }
+        drawLine(index, false);
+        if (neutral) {
+            neutral = false;  // the first pass only announces the entry
+        } else if (key == 0) {
+            switch (ext) {
+                case 63:
+                    findInList(index, true, shift);
+                    break;
+                case 98:
+                    findInList(index, false, shift);
+                    break;
+                case 80:
+                    moveDown(index, shift);
+                    break;
+                case 72:
+                    moveUp(index, shift);
+                    break;
+                case 81:
+                    for (int i = 0; i < 10; ++i) moveDown(index, shift);
+                    break;
+                case 73:
+                    for (int i = 0; i < 10; ++i) moveUp(index, shift);
+                    break;
+                case 71:
+                case 119:
+                case 132:
+                    if (shift) {
+                        setMarks(0, index, ext == 119);
+                        speech::beep();
+                        drawAll();
+                    }
+                    index = 0;
+                    break;
+                case 79:
+                case 117:
+                case 118:
+                    if (shift) {
+                        setMarks(index, count() - 1, ext != 117);
+                        speech::beep();
+                        drawAll();
+                    }
+                    index = count() - 1;
+                    break;
+                case 75:
+                case 77:
+                    break;
+                default:
+                    ends = true;
+            }
+        } else {
+            switch (key) {
+                case ' ':
+                    setMark(index, !isMarked(index));
+                    break;
+                case '+':
+                    setMark(index, true);
+                    break;
+                case '-':
+                    setMark(index, false);
+                    break;
+                case '*':
+                    setMarks(0, count() - 1, true);
+                    drawAll();
+                    break;
+                case '/':
+                    setMarks(0, count() - 1, false);
+                    drawAll();
+                    break;
+                case 222:
+                    break;
+                case 223:
+                    while (!console::keyPressed()) console::waitAndPump();
+                    break;
+                default:
+                    ends = true;
+            }
+        }
+        index = std::clamp(index, -1, count());
+        if (!valid(index)) {
+            // Past an end: a beep, and nothing to read.
+            speech::beep();
+            scrollTo(index, false);
+            console::gotoXY(s.right, s.bottom);
+            console::showLargeText("", 1);
+        } else {
+            scrollTo(index, false);
+            if (!ends) {
+                const TMySearchRec& e = s.list[static_cast<size_t>(index)];
+                console::showLargeText(e.name, 1);
+                drawLine(index, true);
+                console::gotoXY(s.left, s.top + index - s.first);
+                announce(e, key, ext);
+            }
+        }
+    }
+    console::clearLargeText();
+    if (!valid(index) || key == 27) {
+        index = -1;
+    } else {
+        drawLine(index, true);
+        console::setTextColor(nameColour);
+    }
+}
+
+// The list's key loop: an entry index, -1 for nothing chosen, -2 for Tab.
+int runList(int start) {
+    int index = start;
+    for (;;) {
+        uint8_t key = 0, ext = 0;
+        listStep(index, key, ext);
+        if (key == 27) return -1;
+        if (key == 9) return -2;
+        if (key == 13) return index;
+    }
+}
+
+}  // namespace
+
+bool matchesPattern(const std::string& pattern, const std::string& name) {
+    if (wildMatch(pattern, name)) return true;
+    // A DOS ".*" also stands for no extension at all.
+    return pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0 &&
+           name.find('.') == std::string::npos &&
+           wildMatch(std::string_view(pattern).substr(0, pattern.size() - 2), name);
+}
+
+std::string shortNameFor(const std::string& longName) {
+    auto invalid = [](uint8_t c) {
+        return c < 32 || std::string_view("\"*+,/:;<=>?[\\]|").find(static_cast<char>(c)) !=
+                             std::string_view::npos;
+    };
+    size_t dot = longName.rfind('.');
+    bool hasExtension = dot != std::string::npos && dot > 0;
+    std::string base = hasExtension ? longName.substr(0, dot) : longName;
+    std::string extension = hasExtension ? longName.substr(dot + 1) : std::string();
+    bool fits = !base.empty() && base.size() <= 8 && extension.size() <= 3 &&
+                (!hasExtension || !extension.empty());
+    for (char c : base + extension)
+        if (c == ' ' || c == '.' || invalid(static_cast<uint8_t>(c))) fits = false;
+    if (fits) return speech::upperCaseLatin(longName);
+    auto clean = [&](const std::string& part, size_t keep) {
+        std::string out;
+        for (char c : part) {
+            if (c == ' ' || c == '.') continue;
+            out += invalid(static_cast<uint8_t>(c)) ? '_' : c;
+            if (out.size() == keep) break;
+        }
+        return speech::upperCaseLatin(out);
+    };
+    std::string shortBase = clean(base, 6);
+    if (shortBase.empty()) shortBase = "_";
+    std::string shortExtension = clean(extension, 3);
+    return shortBase + "~1" + (shortExtension.empty() ? "" : "." + shortExtension);
+}
+
+std::vector<TMySearchRec> buildFileList(const std::string& patternList, uint32_t filter) {
+    std::string expanded;
+    for (const auto& piece : splitAt(patternList, '|'))
+        expanded += (expanded.empty() ? "" : "|") + expandVowel(piece);
+    std::vector<std::string> patterns;
+    for (auto& piece : splitAt(expanded, '|'))
+        if (!piece.empty())
+            patterns.push_back(piece + (piece.find('.') != piece.npos ? "*" : "*.*"));
+    if (patterns.empty()) patterns.push_back("*.*");
+
+    std::vector<TMySearchRec> entries;
+    DIR* folder = ::opendir(".");
+    if (!folder) return {};
+    while (const dirent* d = ::readdir(folder)) {
+        std::string diskName = d->d_name;
+        if (diskName == "." || diskName == "..") continue;
+        TMySearchRec e;
+        if (!entryOf(diskName, e) || !taken(e.attributes, filter)) continue;
+        for (const auto& pattern : patterns)
+            if (matchesPattern(pattern, e.name)) {
+                entries.push_back(std::move(e));
+                break;
+            }
+    }
+    ::closedir(folder);
+    return entries;
+}
+
+void sortFileList(std::vector<TMySearchRec>& list, int sortMode) {
+    auto byName = [](const TMySearchRec& a, const TMySearchRec& b) {
+        int c = compareBytes(nameKey(a.name), nameKey(b.name));
+        return c != 0 ? c < 0 : a.diskName < b.diskName;
+    };
+    std::function<bool(const TMySearchRec&, const TMySearchRec&)> less;
+    switch (sortMode) {
+        case 1:
+            less = [&](const TMySearchRec& a, const TMySearchRec& b) {
+                int c = compareBytes(speech::upperNoAccents(extensionOf(a.name)),
+                                     speech::upperNoAccents(extensionOf(b.name)));
+                return c != 0 ? c < 0 : byName(a, b);
+            };
+            break;
+        case 2:
+            less = [&](const TMySearchRec& a, const TMySearchRec& b) {
+                return a.size != b.size ? a.size < b.size : byName(a, b);
+            };
+            break;
+        case 3:
+            // Packed stamps of 2044 and later have the top bit set.
+            less = [&](const TMySearchRec& a, const TMySearchRec& b) {
+                auto x = static_cast<uint32_t>(a.time), y = static_cast<uint32_t>(b.time);
+                return x != y ? x < y : byName(a, b);
+            };
+            break;
+        default:
+            less = byName;
+    }
+    std::sort(list.begin(), list.end(), less);
+}
+
+std::string readSearchText(uint8_t& endKey) {
+    std::string text;
+    std::string echoSetting = speech::readSettingOr("KIRANO", "FALANDO", "SIM");
+    bool echo =
+        !echoSetting.empty() && std::toupper(static_cast<unsigned char>(echoSetting[0])) == 'S';
+    for (;;) {
+        uint8_t key = console::readKey();
+        if (key == 0) {
+            console::readKey();  // before the beep, which would drop it
+            speech::beep();
+        } else if (key == 8) {
+            if (text.empty()) {
+                speech::beep();
+            } else {
+                if (speech::speechSettings().sayEverything) speech::playClip("_DEL");
+                speech::speakChar(static_cast<uint8_t>(text.back()));
+                text.pop_back();
+            }
+        } else if (key == 13) {
+            endKey = 13;
+            return text;
+        } else if (key == 27) {
+            speech::beep();
+            speech::beep();
+            endKey = 27;
+            return {};
+        } else if (key >= 32 && key != 222 && key != 223) {
+            if (echo) speech::speakChar(key);
+            text += static_cast<char>(key);
+        }
+    }
+}
+
+std::string pickFromList(int left, int top, int right, int bottom, const std::string& text,
+                         uint32_t filter, int sortMode) {
+    State& s = st();
+    FolderKeeper keeper;
+    size_t slash = text.rfind('/');
+    std::string folderPart = slash == std::string::npos ? std::string() : text.substr(0, slash + 1);
+    std::string patternList = slash == std::string::npos ? text : text.substr(slash + 1);
+    if (!folderPart.empty() && ::chdir(platform::cp1252ToUtf8(folderPart).c_str()) != 0) return {};
+    std::string listed = currentFolder();
+    s.list = buildFileList(patternList, filter);
+    if (s.list.empty()) return {};
+    sortFileList(s.list, sortMode);
+
+    s.left = std::clamp(left, 1, console::consoleColumns);
+    s.right = std::clamp(right, s.left, console::consoleColumns);
+    s.top = std::clamp(top, 1, console::consoleRows);
+    s.bottom = std::clamp(bottom, s.top, console::consoleRows);
+    // The bottom-right cell is never written, so the screen does not scroll.
+    if (s.right == console::consoleColumns && s.bottom == console::consoleRows && s.left < s.right)
+        s.right = console::consoleColumns - 1;
+    s.first = 0;
+    s.margin = s.bottom > s.top ? " " : "";
+    ui::TSavedRect saved = ui::saveRect(s.left, s.top, s.right, s.bottom);
+
+    int chosen = runList(0);
+    std::string answer;
+    if (chosen == -2) {
+        answer = tabAnswer;
+    } else if (chosen >= 0) {
+        const TMySearchRec& e = s.list[static_cast<size_t>(chosen)];
+        answer = e.name;
+        std::string disk = e.diskName;
+        if (listed != keeper.folder()) {
+            std::string folder = listed.back() == '/' ? listed : listed + "/";
+            answer = shownName(folder) + answer;
+            disk = folder + disk;
+        }
+        s.lastShown = answer;
+        s.lastDisk = disk;
+    }
+    s.list.clear();
+    ui::restoreRect(saved);
+    return answer;
+}
+
+std::string chooseFile(int rows, const std::string& pattern) {
+    State& s = st();
+    for (;;) {
+        std::string text;
+        int x = console::whereX(), y = console::whereY();
+        uint8_t key = speech::editLineToRight(text, x, y, 255, true);
+        if (key == 9) continue;
+        if (key == 27) {
+            console::clearLargeText();
+            return {};
+        }
+        if (key != 72 && key != 80) return text;
+
+        size_t from = text.find_first_not_of(' ');
+        text = from == std::string::npos ? std::string()
+                                         : text.substr(from, text.find_last_not_of(' ') - from + 1);
+        if (!text.empty() && text.back() != '/' &&
+            platform::directoryExists(platform::cp1252ToUtf8(text)))
+            text += '/';
+        size_t slash = text.rfind('/');
+        std::string prefix = slash == std::string::npos ? std::string() : text.substr(0, slash + 1);
+        if (text.empty() || text.back() == '/') text += pattern;
+        int top = console::whereY();
+        std::string answer = pickFromList(console::whereX(), top, console::consoleColumns,
+                                          top + rows - 1, text, attrArchive, 0);
+        if (answer == tabAnswer) {
+            speech::playClick();
+            speech::playClick();
+            continue;
+        }
+        if (answer.find('/') != std::string::npos) return answer;
+        std::string result = prefix + answer;
+        if (!answer.empty() && s.lastShown == answer) {
+            s.lastDisk = platform::cp1252ToUtf8(prefix) + s.lastDisk;
+            s.lastShown = result;
+        }
+        return result;
+    }
+}
+
+std::string diskPath(const std::string& chosenName) {
+    const State& s = st();
+    if (!chosenName.empty() && chosenName == s.lastShown) return s.lastDisk;
+    return platform::cp1252ToUtf8(chosenName);
+}
+
+void resetChooser() {
+    st() = State{};
+}
+
+}  // namespace krarq
