@@ -2,6 +2,7 @@
 // context symbol, the stress marker and the exception lookup; text preparation;
 // the loaders' clean failures.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -18,7 +19,9 @@ const std::string kFixtures = kSource + "/tests/diphone/fixtures/";
 const std::string kGolden = kSource + "/tests/diphone/golden/";
 
 std::string writeTemp(const std::string& name, const std::string& bytes) {
-    const std::string path = testing::TempDir() + "diphone_" + name;
+    // The process id keeps parallel runs of the suite apart.
+    const std::string path =
+        testing::TempDir() + "diphone_" + std::to_string(getpid()) + "_" + name;
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
 }
@@ -122,6 +125,31 @@ TEST(Translate, AWordLongerThanTheBufferGoesOnAsTheNextWord) {
     const std::string phonetic = translateToPhonetic(std::string(300, 'b') + "a");
     // 256 consonants spelled one by one, then the rest as one word.
     EXPECT_EQ(std::count(phonetic.begin(), phonetic.end(), '['), 257);
+}
+
+TEST(Translate, AnyBytesTranslateWithoutFault) {
+    ASSERT_TRUE(loadTranslationRules(kSource + "/data/regras.rgr"));
+    ASSERT_TRUE(loadExceptionWords(kSource + "/data/portug.exc"));
+    uint32_t seed = 12345;
+    for (int n = 0; n < 3000; ++n) {
+        std::string text;
+        const int length = n % 40;
+        for (int i = 0; i < length; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            // Mostly letters, accents and blanks, with every other byte now and then.
+            const uint32_t r = (seed >> 8) % 100;
+            text += r < 60   ? static_cast<char>('a' + r % 26)
+                    : r < 80 ? "\xe1\xe3\xe7\xea\xf5 '^~"[r % 10]
+                             : static_cast<char>(seed >> 16);
+        }
+        const std::string phonetic = translateToPhonetic(text);
+        if (text.find_first_not_of(' ') != std::string::npos) {
+            EXPECT_EQ(phonetic.front(), '[') << escapeBytes(text);
+            EXPECT_EQ(phonetic.back(), ']') << escapeBytes(text);
+        } else {
+            EXPECT_TRUE(phonetic.empty());
+        }
+    }
 }
 
 TEST(Translate, RuleFieldsKeepTheirFirstCharacters) {

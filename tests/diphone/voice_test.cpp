@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -206,7 +207,7 @@ TEST(ChildProcess, FeedsAndReadsWithoutDeadlock) {
 
 TEST(Builder, SmallRunWritesASortedIndexOfItsSamples) {
     if (!haveMbrola()) GTEST_SKIP() << "mbrola-br4 is not installed";
-    const std::string out = testing::TempDir() + "difones_small";
+    const std::string out = testing::TempDir() + "difones_small_" + std::to_string(getpid());
     mkdir(out.c_str(), 0755);
     ChildResult r;
     std::string error;
@@ -241,7 +242,7 @@ TEST(Builder, SmallRunWritesASortedIndexOfItsSamples) {
 TEST(Builder, BadRulesFailNamingTheFile) {
     ChildResult r;
     std::string error;
-    const std::string bad = testing::TempDir() + "difones_bad.rgr";
+    const std::string bad = testing::TempDir() + "difones_bad_" + std::to_string(getpid()) + ".rgr";
     std::ofstream(bad) << "(A=a\n";
     ASSERT_TRUE(runChild({std::string(KIRANO_BIN_DIR) + "/difones", "--rules", bad, "--exceptions",
                           kExceptions, "--out", testing::TempDir()},
