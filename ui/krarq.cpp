@@ -654,6 +654,8 @@ std::string pickFromList(int left, int top, int right, int bottom, const std::st
 
 std::string chooseFile(int rows, const std::string& pattern) {
     State& s = st();
+    s.lastShown.clear();
+    s.lastDisk.clear();
     for (;;) {
         std::string text;
         int x = console::whereX(), y = console::whereY();
