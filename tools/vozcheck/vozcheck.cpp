@@ -4,7 +4,7 @@
 //      phonemes in a broad alphabet (open and closed e and o folded).
 //
 //   vozcheck [--data DIR] [--words FILE] [--texts FILE] [--sample N]
-//            [--show N] [--espeak PROGRAM] [--word WORD ...]
+//            [--show N] [--strict 1] [--espeak PROGRAM] [--word WORD ...]
 // DIR holds regras.rgr, portug.exc, DIFONES2.IND. Every Nth word of the list
 // (default 20) is compared with espeak-ng, which is slow; coverage uses all.
 #include <algorithm>
@@ -31,6 +31,7 @@ struct Options {
     std::string espeak = "espeak-ng";
     size_t sample = 20;
     size_t show = 0;
+    bool strict = false;  // list the disagreements of the strict comparison
     std::vector<std::string> single;
 };
 
@@ -109,16 +110,16 @@ void compare(const Options& o, const std::vector<std::string>& words,
     const std::vector<std::string> mnemonics = espeakWords(o, words);
     for (size_t i = 0; i < words.size() && i < mnemonics.size(); ++i) {
         if (mnemonics[i].empty()) continue;
-        const BroadSounds mine = broadFromPhonetic(phonetic[i], true);
         // A lone letter is read by espeak-ng as the letter's name.
-        if (mine.empty() || words[i].size() < 2) continue;
-        const BroadSounds theirs = broadFromEspeak(mnemonics[i], true);
+        if (words[i].size() < 2) continue;
+        const BroadSounds mine = broadFromPhonetic(phonetic[i], !o.strict);
+        if (mine.empty()) continue;
+        const BroadSounds theirs = broadFromEspeak(mnemonics[i], !o.strict);
         ++t.compared;
         if (broadFromPhonetic(phonetic[i], false) == broadFromEspeak(mnemonics[i], false))
             ++t.agreedStrict;
-        if (mine == theirs)
-            ++t.agreed;
-        else
+        if (broadFromPhonetic(phonetic[i], true) == broadFromEspeak(mnemonics[i], true)) ++t.agreed;
+        if (mine != theirs)
             t.disagreements.push_back(platform::cp1252ToUtf8(words[i]) + "\t" + joinSounds(mine) +
                                       "\t| " + joinSounds(theirs) + "\t" + mnemonics[i]);
     }
@@ -175,6 +176,8 @@ bool parse(int argc, char** argv, Options& o) {
             o.espeak = v;
         else if (a == "--sample")
             o.sample = std::stoul(v);
+        else if (a == "--strict")
+            o.strict = v != "0";
         else if (a == "--show")
             o.show = std::stoul(v);
         else if (a == "--word")
