@@ -151,9 +151,13 @@ TFileResult saveGame(const std::string& name) {
 }
 
 TFileResult copyPuzzleFile(const std::string& puzzleName, const std::string& workName) {
+    return copyPuzzleFromDisk(puzzleName.empty() ? std::string() : diskName(puzzleName), workName);
+}
+
+TFileResult copyPuzzleFromDisk(const std::string& puzzleDiskPath, const std::string& workName) {
     std::string bytes;
     bool tooBig = false;
-    if (puzzleName.empty() || !readFile(diskName(puzzleName), maxPuzzleBytes, bytes, tooBig))
+    if (puzzleDiskPath.empty() || !readFile(puzzleDiskPath, maxPuzzleBytes, bytes, tooBig))
         return missingGame(FileStatus::cannotOpen);
     suvars::TBoard check;
     if (tooBig || parseBoardText(bytes, check) != FileStatus::ok)

@@ -50,6 +50,9 @@ TFileResult saveGame(const std::string& name);
 // CR LF. A puzzle that cannot be read or is not in the format is refused
 // with "SUARQNAO" and the work file stays as it was.
 TFileResult copyPuzzleFile(const std::string& puzzleName, const std::string& workName);
+// The same with the puzzle's name as it is on disk (UTF-8), for names the file
+// chooser listed that cp1252 cannot spell.
+TFileResult copyPuzzleFromDisk(const std::string& puzzleDiskPath, const std::string& workName);
 
 // A cp1252 file name as it is spelled on disk (UTF-8).
 std::string diskName(const std::string& name);

@@ -1,0 +1,30 @@
+// Start-up and the end of the game: the game's settings, the start of speech,
+// the greeting, the instructions, continue-or-new, the level and the puzzle
+// choice with its copy into the work file; and the goodbye.
+//
+// Settings of section [QUADRIM] (an empty value counts as absent):
+//   DIRQUADRIM  the game's sound folder          default <data root>/som/quadrim
+//   ARQTRAB     the work file                    default <user settings folder>/quadrim.tmp
+//   DIRFACIL, DIRMEDIO, DIRDIFICIL  level folders  default <data root>/sudoku/facil ...
+// The game writes no setting.
+#pragma once
+
+#include <string>
+
+namespace suconfig {
+
+// Everything from the cleared screen to the work file ready for loading.
+// False when a new game was asked for but its puzzle could not be copied into
+// the work file (the failure has been reported, the work file is as it was).
+bool startUp();
+// The two instruction pages, each ended by Enter; also F1 during play.
+void showInstructions();
+// "Fim do jogo Quadrim", then the end of speech.
+void endGame();
+
+// Where the game looks when a setting is absent (cp1252).
+std::string defaultSoundFolder();
+std::string defaultWorkFileName();
+std::string defaultLevelFolder(char level);  // 'F', 'M' or 'D'
+
+}  // namespace suconfig

@@ -1,0 +1,563 @@
+#include "game/sujoga.h"
+
+#include <string>
+
+#include "console/keyboard.h"
+#include "console/output.h"
+#include "console/screen.h"
+#include "console/window.h"
+#include "game/suarq.h"
+#include "game/sucalc.h"
+#include "game/suconfig.h"
+#include "game/sudesen.h"
+#include "game/sumsg.h"
+#include "game/suvars.h"
+#include "platform/platform.h"
+#include "speech/clips.h"
+#include "speech/numbers.h"
+#include "speech/speech.h"
+#include "ui/krform.h"
+
+namespace sujoga {
+
+namespace {
+
+constexpr uint8_t keyCtrlC = 3, keyCtrlG = 7, keyTab = 9, keyCtrlL = 12, keyEnter = 13, keyEsc = 27;
+// Scan codes of the extended keys the game binds.
+constexpr uint8_t scanF1 = 59, scanF2 = 60, scanF3 = 61, scanF5 = 63, scanF8 = 66, scanF9 = 67,
+                  scanHome = 71, scanUp = 72, scanPgUp = 73, scanLeft = 75, scanRight = 77,
+                  scanEnd = 79, scanDown = 80, scanPgDn = 81, scanCtrlF5 = 98, scanCtrlF8 = 101;
+
+constexpr int panelColumn = 50;
+
+// The character last dispatched; the game is saved at its end unless it is Esc.
+uint8_t lastDispatched = keyEsc;
+
+uint8_t upperAscii(uint8_t key) {
+    return key >= 'a' && key <= 'z' ? uint8_t(key - 'a' + 'A') : key;
+}
+
+bool answeredYes() {
+    uint8_t key = 0, ext = 0;
+    speech::readKeyWithEcho(key, ext);
+    return upperAscii(key) == 'S';
+}
+
+int column() {
+    return suvars::boardColumn();
+}
+int row() {
+    return suvars::boardRow();
+}
+void moveCursor(int toColumn, int toRow) {
+    suvars::setBoardColumn(toColumn);
+    suvars::setBoardRow(toRow);
+}
+
+// Each digit of the set in ascending order, followed by a blank.
+std::string digitList(suvars::DigitSet set) {
+    std::string text;
+    for (int d = 1; d <= 9; ++d)
+        if (suvars::hasDigit(set, d)) {
+            text += char('0' + d);
+            text += ' ';
+        }
+    return text;
+}
+
+void sayMissingIn(suvars::UnitKind unit) {
+    const suvars::DigitSet present = suvars::digitsPresent(suvars::board(), unit, column(), row());
+    sumsg::showMessage("SUFALTA", 0);
+    const std::string missing = digitList(suvars::DigitSet(~present & suvars::allDigits));
+    if (!missing.empty())
+        speech::writeAndSpeak(missing);
+    else
+        sumsg::showMessage("SUNADA", 0);
+}
+
+// The cells of a unit one by one: a digit from its clip, an empty cell as a
+// click and a pause. A waiting key ends the reading, as it cuts any speech.
+void readCells(const int (&cells)[9][2], int emptyPauseMs) {
+    for (const auto& cell : cells) {
+        if (console::keyPressed()) return;
+        const int value = suvars::cellValue(cell[0], cell[1]);
+        if (value != 0) {
+            speech::speakChar(uint8_t('0' + value));
+        } else {
+            speech::playClick();
+            speech::pauseMs(emptyPauseMs);
+        }
+    }
+}
+
+void dispatchPlain(uint8_t key) {
+    switch (upperAscii(key)) {
+        case keyCtrlL:
+            readRow();
+            break;
+        case keyCtrlC:
+            readColumn();
+            break;
+        case keyCtrlG:
+            readBox();
+            break;
+        case keyTab:
+            break;
+        case keyEnter:
+            moveCursor(0, row() + 1);
+            break;
+        case keyEsc:
+            if (confirmAbandon()) suvars::setGameOver(true);
+            break;
+        case ' ':
+        case '.':
+            enterDigit('0');
+            break;
+        case '0':
+        case '1':
+        case '2':
+        case '3':
+        case '4':
+        case '5':
+        case '6':
+        case '7':
+        case '8':
+        case '9':
+            enterDigit(char(key));
+            break;
+        case '$':
+            if (sucalc::solveCommand()) {
+                sudesen::drawBoard();
+                suvars::setGameOver(true);
+                lastDispatched = keyEsc;  // a solved game is not saved
+            }
+            break;
+        case 'A':
+            gotoEasiestCell();
+            break;
+        case 'C':
+            sayMissingInColumn();
+            break;
+        case 'E':
+            sayStatistics();
+            break;
+        case 'F':
+            sayCandidates();
+            break;
+        case 'G':
+            sayMissingInBox();
+            break;
+        case 'I':
+            sayCursorPosition();
+            break;
+        case 'L':
+            sayMissingInRow();
+            break;
+        case 'T':
+            sayElapsedTime();
+            break;
+        case 'Z':
+            clearEntries();
+            break;
+        default:
+            console::gotoXY(panelColumn, 5);
+            sumsg::showMessage("SUAPF1", 0);
+            console::gotoXY(panelColumn, 8);
+            sumsg::showMessage("SUAPF9", 0);
+            break;
+    }
+}
+
+// Every extended key but F9, whose letter goes through dispatchPlain.
+void dispatchExtended(uint8_t scan) {
+    switch (scan) {
+        case scanF1:
+            suconfig::showInstructions();
+            sudesen::drawScreen();
+            sudesen::drawBoard();
+            break;
+        case scanF2:
+            saveGame(suvars::workFileName());
+            break;
+        case scanF3:
+            loadGame(suvars::workFileName());
+            break;
+        case scanF5:
+            findDigit(true);
+            break;
+        case scanF8:
+            speech::speakTime();
+            break;
+        case scanHome:
+            suvars::setBoardColumn(0);
+            break;
+        case scanUp:
+            suvars::setBoardRow(row() - 1);
+            break;
+        case scanPgUp:
+            suvars::setBoardRow(0);
+            break;
+        case scanLeft:
+            suvars::setBoardColumn(column() - 1);
+            break;
+        case scanRight:
+            suvars::setBoardColumn(column() + 1);
+            break;
+        case scanEnd:
+            suvars::setBoardColumn(8);
+            break;
+        case scanDown:
+            suvars::setBoardRow(row() + 1);
+            break;
+        case scanPgDn:
+            suvars::setBoardRow(8);
+            break;
+        case scanCtrlF5:
+            findDigit(false);
+            break;
+        case scanCtrlF8:
+            speech::speakDate();
+            break;
+        default:
+            break;
+    }
+}
+
+bool boardFull() {
+    return suvars::isBoardFull(suvars::board());
+}
+
+}  // namespace
+
+// ---- The play loop ----
+
+void playLoop() {
+    moveCursor(0, 0);
+    suvars::setGameOver(false);
+    sudesen::drawScreen();
+    sudesen::drawBoard();
+    suvars::startClock(platform::nowMs());
+    lastDispatched = keyEsc;
+    // A board loaded full goes straight to the end, and is not saved again.
+    bool completed = boardFull();
+    if (!completed) {
+        console::gotoXY(panelColumn, 5);
+        sumsg::showMessage("SUJOGINI", 0);
+        speakCell(column(), row());
+        while (!suvars::gameOver()) {
+            sudesen::drawBoard();
+            bool announce = false;
+            const uint8_t key = console::readKey();
+            if (key != 0) {
+                lastDispatched = key;
+                clearPanel();
+                dispatchPlain(key);
+            } else {
+                announce = true;
+                lastDispatched = 0;
+                const uint8_t scan = console::readKey();
+                if (scan == scanF9) {
+                    lastDispatched = optionsMenu();
+                    clearPanel();
+                    dispatchPlain(lastDispatched);
+                } else {
+                    dispatchExtended(scan);
+                }
+            }
+            clampCursor();
+            if (announce) speakCell(column(), row());
+            if (!suvars::gameOver() && boardFull()) {
+                speech::flushKeys();
+                clearPanel();
+                celebrate();
+                completed = true;
+                break;
+            }
+        }
+    }
+    if (completed) {
+        speech::flushKeys();
+        console::gotoXY(panelColumn, 15);
+        sumsg::showMessage("SUARQFIN", 1);
+        console::gotoXY(panelColumn, 16);
+        speech::writelnAndSpeak(suvars::workFileName());
+        suvars::setGameOver(true);
+    }
+    console::gotoXY(panelColumn, 23);
+    if (lastDispatched != keyEsc) saveGame(suvars::workFileName());
+}
+
+void clampCursor() {
+    if (column() < 0) {
+        suvars::setBoardColumn(0);
+        speech::beep();
+    }
+    if (column() > 8) {
+        suvars::setBoardColumn(8);
+        speech::beep();
+    }
+    if (row() < 0) {
+        suvars::setBoardRow(0);
+        speech::beep();
+    }
+    if (row() > 8) {
+        suvars::setBoardRow(8);
+        speech::beep();
+    }
+}
+
+void clearPanel() {
+    for (int line = 4; line <= 24; ++line) {
+        console::gotoXY(panelColumn, line);
+        console::clearToEndOfLine();
+    }
+    console::gotoXY(panelColumn, 5);
+}
+
+bool confirmAbandon() {
+    sumsg::showMessage("SUABAND", 0);
+    if (answeredYes()) return true;
+    console::gotoXY(panelColumn, 7);
+    sumsg::showMessage("SUDESIST", 0);
+    return false;
+}
+
+void celebrate() {
+    speech::flushKeys();
+    sayElapsedTime();
+    console::gotoXY(panelColumn, console::whereY() + 2);
+    sumsg::showMessage("SUPARABE", 0);
+    while (!console::keyPressed()) {
+        console::gotoXY(panelColumn, 10);
+        sumsg::showMessage("SUFOGOS", 0);
+        // Whatever voice says it, each round ends before the next one starts,
+        // with a short rest between them.
+        speech::waitForSpeechEnd();
+        speech::pauseMs(300);
+    }
+    speech::flushKeys();
+}
+
+// ---- Cells ----
+
+void speakCell(int cellColumn, int cellRow) {
+    const std::string digit = std::to_string(suvars::cellValue(cellColumn, cellRow));
+    switch (suvars::cellVoice(suvars::board(), cellColumn, cellRow)) {
+        case suvars::CellVoice::empty:
+            speech::playClick();
+            break;
+        case suvars::CellVoice::clue:
+            speech::speakText(digit);
+            break;
+        case suvars::CellVoice::entry:
+            speech::spellText(digit);
+            break;
+    }
+}
+
+void enterDigit(char c) {
+    const suvars::EntryCheck check = suvars::enterDigitChecked(c);
+    switch (check.outcome) {
+        case suvars::EntryOutcome::stored:
+            speakCell(column(), row());
+            break;
+        case suvars::EntryOutcome::clueRefused:
+            speech::flushKeys();
+            sumsg::showMessage("SUNAOPOS", 0);
+            speakCell(column(), row());
+            waitForKey();
+            break;
+        case suvars::EntryOutcome::conflict: {
+            for (int i = 0; i < 3; ++i) speech::beep();
+            const int x = console::whereX();
+            sumsg::showMessage("SUCONFLI", 0);
+            console::gotoXY(x, console::whereY() + 1);
+            if (check.flags & suvars::conflictRow) sumsg::showMessage("SUNALIN", 0);
+            if (check.flags & suvars::conflictColumn) sumsg::showMessage("SUNACOL", 0);
+            if (check.flags & suvars::conflictBox) sumsg::showMessage("SUNAGREL", 0);
+            waitForKey();
+            break;
+        }
+        case suvars::EntryOutcome::invalid:
+            break;
+    }
+}
+
+void waitForKey() {
+    while (!console::keyPressed()) console::waitAndPump();
+}
+
+// ---- Assistance commands ----
+
+void sayMissingInRow() {
+    sayMissingIn(suvars::UnitKind::row);
+}
+
+void sayMissingInColumn() {
+    sayMissingIn(suvars::UnitKind::column);
+}
+
+void sayMissingInBox() {
+    sayMissingIn(suvars::UnitKind::box);
+}
+
+void sayCandidates() {
+    const suvars::DigitSet set = suvars::cellValue(column(), row()) != 0
+                                     ? suvars::DigitSet(0)
+                                     : suvars::allowedDigits(suvars::board(), column(), row());
+    if (set != 0)
+        speech::writeAndSpeak(digitList(set));
+    else
+        sumsg::showMessage("SUNADA", 0);
+}
+
+void gotoEasiestCell() {
+    int best = 9999, bestColumn = 0, bestRow = 0;
+    bool single = false;
+    for (int r = 0; r < 9 && !single; ++r)
+        for (int c = 0; c < 9 && !single; ++c) {
+            if (suvars::cellValue(c, r) != 0) continue;
+            const int count = suvars::digitCount(suvars::allowedDigits(suvars::board(), c, r));
+            if (count >= best) continue;
+            best = count;
+            bestColumn = c;
+            bestRow = r;
+            if (count == 1)
+                single = true;  // nothing can beat a single candidate but a dead cell before it
+            else
+                speech::playClick();  // a tick for each better cell found
+        }
+    moveCursor(bestColumn, bestRow);
+    sumsg::showMessage("SUPOSICI", 0);
+    console::gotoXY(panelColumn, 7);
+    sayCursorPosition();
+    speech::beep();
+    speech::beep();
+    speakCell(column(), row());
+}
+
+void sayCursorPosition() {
+    sumsg::showMessage("SULIN", 0);
+    speech::writeAndSpeakNumber(row() + 1);
+    sumsg::showMessage("SUCOL", 0);
+    speech::writeAndSpeakNumber(column() + 1);
+}
+
+void sayElapsedTime() {
+    const int32_t seconds = suvars::elapsedSeconds(platform::nowMs());
+    if (seconds == 0) return;
+    sumsg::showMessage("SUTEMPO", 0);
+    speech::writeAndSpeakNumber(seconds);
+}
+
+void sayStatistics() {
+    int count[10] = {};
+    for (int r = 0; r < 9; ++r)
+        for (int c = 0; c < 9; ++c) ++count[suvars::cellValue(c, r)];
+    const int x = console::whereX(), y = console::whereY();
+    speech::writeAndSpeakNumber(count[0]);
+    sumsg::showMessage("SUCELVAZ", 0);
+    for (int d = 1; d <= 9; ++d) {
+        console::gotoXY(x, y + d);
+        speech::writeAndSpeakNumber(d);
+        sumsg::showMessage("SUOCORRE", 0);
+        speech::writeAndSpeakNumber(count[d]);
+    }
+}
+
+void clearEntries() {
+    sumsg::showMessage("SUQUERZE", 0);
+    if (answeredYes()) {
+        for (int r = 0; r < 9; ++r)
+            for (int c = 0; c < 9; ++c)
+                if (!suvars::isClue(c, r)) suvars::setCell(c, r, 0);
+        for (int i = 0; i < 3; ++i) speech::playClick();
+    }
+    moveCursor(0, 0);
+    speech::flushKeys();
+}
+
+void findDigit(bool ask) {
+    if (ask) {
+        sumsg::showMessage("SUNUMBUS", 0);
+        uint8_t key = 0, ext = 0;
+        speech::readKeyWithEcho(key, ext);
+        console::gotoXY(panelColumn, 7);
+        if (key == '.') key = '0';
+        if (key < '0' || key > '9') {
+            sumsg::showMessage("SUDESIST", 0);
+            return;
+        }
+        suvars::setSearchDigit(key - '0');
+    }
+    const int wanted = suvars::searchDigit();
+    // From the cell right of the cursor to the end of the board; no wrap to the top.
+    int c = column() + 1;
+    for (int r = row(); r < 9; ++r, c = 0)
+        for (; c < 9; ++c)
+            if (suvars::cellValue(c, r) == wanted) {
+                moveCursor(c, r);
+                sudesen::drawCell(c, r);
+                sayCursorPosition();
+                return;
+            }
+    sumsg::showMessage("SUFIMTAB", 0);
+}
+
+void readRow() {
+    int cells[9][2];
+    for (int c = 0; c < 9; ++c) cells[c][0] = c, cells[c][1] = row();
+    readCells(cells, 500);
+}
+
+void readColumn() {
+    int cells[9][2];
+    for (int r = 0; r < 9; ++r) cells[r][0] = column(), cells[r][1] = r;
+    readCells(cells, 500);
+}
+
+void readBox() {
+    int cells[9][2];
+    const int left = column() - column() % 3, top = row() - row() % 3;
+    for (int i = 0; i < 9; ++i) cells[i][0] = left + i % 3, cells[i][1] = top + i / 3;
+    readCells(cells, 700);
+}
+
+uint8_t optionsMenu() {
+    static const char* const items[] = {"SUFUN_L", "SUFUN_C", "SUFUN_G", "SUFUN_F", "SUFUN_A",
+                                        "SUFUN_I", "SUFUN_T", "SUFUN_E", "SUFUN_Z", "SUFUN_DL"};
+    krform::menuOpen(panelColumn, 5, 30, 1, 20);
+    for (const char* key : items) krform::menuAdd(key, sumsg::messageText(key));
+    const int chosen = krform::menuClose();
+    if (chosen < 1 || chosen > int(std::size(items))) return keyTab;
+    // Each item's text begins with the letter of its command.
+    return uint8_t(sumsg::messageText(items[chosen - 1])[0]);
+}
+
+// ---- Game files, spoken ----
+
+bool loadGame(const std::string& name) {
+    const suarq::TFileResult result = suarq::loadGame(name);
+    if (!result.ok()) {
+        speech::beep();
+        sumsg::showMessage(result.messageKey, 1);
+        return false;
+    }
+    for (int i = 0; i < 3; ++i) speech::playClick();
+    return true;
+}
+
+bool saveGame(const std::string& name) {
+    const suarq::TFileResult result = suarq::saveGame(name);
+    if (!result.ok()) {
+        console::gotoXY(panelColumn, 5);
+        console::clearToEndOfLine();
+        speech::beep();
+        sumsg::showMessage(result.messageKey, 1);
+        return false;
+    }
+    sumsg::showMessage(result.messageKey, 0);
+    return true;
+}
+
+}  // namespace sujoga
