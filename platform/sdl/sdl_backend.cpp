@@ -6,6 +6,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -18,6 +19,7 @@
 #include "platform/cp1252.h"
 #include "platform/keyevents.h"
 #include "platform/platform.h"
+#include "platform/sdl/sdl_probe.h"
 
 namespace platform {
 
@@ -606,7 +608,17 @@ struct Audio {
     SDL_AudioDeviceID loopDevice = 0;
     std::vector<uint8_t> loop;
     size_t loopPos = 0;
+    // Latency probe: when the callback first played queued samples, and first
+    // played a whole buffer of silence, since the probe was armed.
+    std::atomic<bool> probeArmed{false};
+    std::atomic<uint64_t> probeFirstSampleUs{0}, probeSilenceUs{0};
 };
+
+uint64_t monotonicMicros() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000 + static_cast<uint64_t>(ts.tv_nsec) / 1000;
+}
 
 Audio& audio() {
     static Audio a;
@@ -629,25 +641,32 @@ void pushAudioDone(uint32_t id) {
 
 void audioCallback(void*, Uint8* stream, int len) {
     Audio& a = audio();
-    std::vector<uint32_t> finished;
+    uint32_t finished[64];  // no allocation on the audio thread
+    int finishedCount = 0;
+    int filled = 0;
     {
         std::lock_guard<std::mutex> guard(a.lock);
-        int filled = 0;
-        while (filled < len && !a.blocks.empty()) {
+        while (filled < len && !a.blocks.empty() && finishedCount < 64) {
             AudioBlock& b = a.blocks.front();
             size_t n = std::min(static_cast<size_t>(len - filled), b.data.size() - b.played);
             std::memcpy(stream + filled, b.data.data() + b.played, n);
             filled += static_cast<int>(n);
             b.played += n;
             if (b.played == b.data.size()) {
-                finished.push_back(b.id);
+                finished[finishedCount++] = b.id;
                 a.blocks.pop_front();
             }
         }
         if (filled < len)
             std::memset(stream + filled, a.silence, static_cast<size_t>(len - filled));
     }
-    for (uint32_t id : finished) pushAudioDone(id);
+    if (a.probeArmed) {
+        uint64_t expected = 0;
+        if (filled > 0) a.probeFirstSampleUs.compare_exchange_strong(expected, monotonicMicros());
+        expected = 0;
+        if (filled == 0) a.probeSilenceUs.compare_exchange_strong(expected, monotonicMicros());
+    }
+    for (int i = 0; i < finishedCount; ++i) pushAudioDone(finished[i]);
 }
 
 SDL_AudioSpec specFor(const AudioFormat& f, SDL_AudioCallback callback) {
@@ -788,6 +807,38 @@ const Backend table = {
 
 const Backend* sdlBackend() {
     return &table;
+}
+
+void sdlAudioProbeArm() {
+    Audio& a = audio();
+    a.probeFirstSampleUs = 0;
+    a.probeSilenceUs = 0;
+    a.probeArmed = true;
+}
+uint64_t sdlAudioProbeFirstSampleUs() {
+    return audio().probeFirstSampleUs;
+}
+uint64_t sdlAudioProbeSilenceUs() {
+    return audio().probeSilenceUs;
+}
+void sdlInjectKey(char letter) {
+    ensureVideo();
+    SDL_Event down{};
+    down.type = SDL_KEYDOWN;
+    down.key.keysym.sym = static_cast<SDL_Keycode>(letter);
+    down.key.state = SDL_PRESSED;
+    SDL_PushEvent(&down);
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    text.text.text[0] = letter;
+    SDL_PushEvent(&text);
+    SDL_Event up = down;
+    up.type = SDL_KEYUP;
+    up.key.state = SDL_RELEASED;
+    SDL_PushEvent(&up);
+}
+uint64_t sdlMonotonicMicros() {
+    return monotonicMicros();
 }
 
 }  // namespace platform
