@@ -20,6 +20,7 @@ int controlCharacterFor(uint16_t key, uint8_t mods) {
             break;
     }
     if (ctrl && key >= 'A' && key <= 'Z') return key - 'A' + 1;
+    if (ctrl && (key == '[' || key == '\\' || key == ']')) return key - '[' + 27;  // 27, 28, 29
     return -1;
 }
 

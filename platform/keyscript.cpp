@@ -39,6 +39,8 @@ bool characterEntry(uint32_t cp, ScriptEntry& e) {
         e.key = static_cast<uint16_t>(byte);
     } else if (byte == ' ') {
         e.key = keySpace;
+    } else if (byte < 127) {
+        e.key = static_cast<uint16_t>(byte);  // other ASCII keys go by their character
     } else {
         e.key = keyOther;
     }

@@ -19,7 +19,7 @@ enum Key : uint16_t {
     keyEnter = 13,
     keyEscape = 27,
     keySpace = 32,
-    // '0'..'9' = 48..57, 'A'..'Z' = 65..90
+    // '0'..'9' = 48..57, 'A'..'Z' = 65..90, other printable ASCII keys by their character
     keyF1 = 0x100,  // F1..F12 are consecutive
     keyF12 = keyF1 + 11,
     keyInsert = 0x120,
@@ -33,7 +33,7 @@ enum Key : uint16_t {
     keyLeft,
     keyRight,
     keyBreak,  // Ctrl+Pause
-    keyOther,  // any key without a code of its own (punctuation, modifiers ...)
+    keyOther,  // any key without a code of its own (accented letters, modifiers ...)
 };
 
 enum Modifier : uint8_t { modShift = 1, modCtrl = 2, modAlt = 4 };

@@ -83,6 +83,8 @@ uint16_t keyOf(SDL_Keycode k, uint8_t mods) {
     if (k >= SDLK_a && k <= SDLK_z) return static_cast<uint16_t>('A' + (k - SDLK_a));
     if (k >= SDLK_0 && k <= SDLK_9) return static_cast<uint16_t>(k);
     if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<uint16_t>(keyF1 + (k - SDLK_F1));
+    if (k > ' ' && k < 127)
+        return static_cast<uint16_t>(k);  // punctuation keys keep their character
     switch (k) {
         case SDLK_BACKSPACE:
             return keyBackspace;

@@ -55,6 +55,7 @@ TEST_F(Keys, KeyCodeTable) {
         {"Tab", {9}},
         {"Ctrl+a", {1}},
         {"Ctrl+Z", {26}},
+        {"Ctrl+\\", {28}},
         {"a", {97}},
         {"A", {65}},
         {"\xc3\xa7", {231}},

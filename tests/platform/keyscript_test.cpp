@@ -23,7 +23,7 @@ TEST(KeyScript, EntryTable) {
         {"5", {K::key, '5', 0, '5', -1}},
         {"s", {K::key, 'S', 0, 's', -1}},
         {"S", {K::key, 'S', platform::modShift, 'S', -1}},
-        {"$", {K::key, platform::keyOther, 0, '$', -1}},
+        {"$", {K::key, '$', 0, '$', -1}},
         {"#x", {K::key, platform::keyNone, 0, -1, -1}},  // comment line: no entry
         {"\xc3\xa7", {K::key, platform::keyOther, 0, 0xE7, -1}},
         {"Enter", {K::key, platform::keyEnter, 0, -1, -1}},
@@ -33,7 +33,7 @@ TEST(KeyScript, EntryTable) {
         {"Ctrl+Alt+F9",
          {K::key, platform::keyF1 + 8, platform::modCtrl | platform::modAlt, -1, -1}},
         {"Shift+Down", {K::key, platform::keyDown, platform::modShift, -1, -1}},
-        {"Ctrl++", {K::key, platform::keyOther, platform::modCtrl, '+', -1}},
+        {"Ctrl++", {K::key, '+', platform::modCtrl, '+', -1}},
         {"PgDn  # next page", {K::key, platform::keyPageDown, 0, -1, -1}},
         {"wait 250\nUp", {K::key, platform::keyUp, 0, -1, 250}},
         {"MouseLeft", {K::mouse, platform::keyNone, 0, -1, -1}},
