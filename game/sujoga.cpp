@@ -267,6 +267,8 @@ void playLoop() {
             clampCursor();
             if (announce) speakCell(column(), row());
             if (!suvars::gameOver() && boardFull()) {
+                // The last digit is shown before the celebration holds the screen.
+                sudesen::drawBoard();
                 speech::flushKeys();
                 clearPanel();
                 celebrate();

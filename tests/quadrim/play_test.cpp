@@ -1,0 +1,264 @@
+// The play loop: entering digits under the rules, the cursor keys and their
+// edges, the end of a game in each of its three ways, the files, the menu.
+#include "tests/quadrim/scenario.h"
+
+namespace {
+
+class Play : public QuadrimScenario {
+  protected:
+    void SetUp() override {
+        QuadrimScenario::SetUp();
+        puzzle("facil", "exemplo.sud", easyPuzzle);
+    }
+    // Plays exemplo.sud of the easy folder with these keys after start-up.
+    Transcript play(const std::string& keys) { return run(newEasyGame() + keys); }
+    // The n-th key after start-up (the four start-up keys come first).
+    static size_t gameKey(size_t n) { return 4 + n; }
+};
+
+TEST_F(Play, GameSolvedByTypingTheDigitsIsCelebratedAndSaved) {
+    std::string cells = solution;
+    cells.replace(0, 3, "...");
+    puzzle("facil", "exemplo.sud", cells);
+    // The last key arrives while the fireworks go on.
+    const Transcript t = play("6\nRight\n4\nRight\n3\nwait 20000\nEnter\n");
+    const auto lastDigit = afterKey(t, gameKey(4));
+    ASSERT_FALSE(lastDigit.empty());
+    EXPECT_EQ(lastDigit[0], "spell 3");
+    EXPECT_TRUE(
+        inOrder(lastDigit, {say("SUTEMPO"), say("SUPARABE"), say("SUFOGOS"), say("SUFOGOS")}));
+    EXPECT_EQ(count(lastDigit, say("SUJOGINI")), 0);
+    // The key that ends the fireworks is taken; then the end and the final save.
+    const auto end = afterKey(t, gameKey(5));
+    ASSERT_FALSE(end.empty());
+    EXPECT_EQ(end[0], say("SUARQFIN"));
+    EXPECT_TRUE(inOrder(end, {"say " + workFile(), say("SUSALVO"), say("SUFIM")}));
+    EXPECT_EQ(count(end, say("SUFOGOS")), 0);
+    EXPECT_EQ(readFile(workFile()), std::string(solution) + "\r\n");
+    // The panel keeps the celebration above the closing lines.
+    const auto& last = t.finalScreen();
+    EXPECT_EQ(boardOf(last), solution);
+    EXPECT_EQ(row(last, 7).substr(49), sumsg::messageText("SUPARABE"));
+    EXPECT_EQ(row(last, 10).substr(49), sumsg::messageText("SUFOGOS"));
+    EXPECT_EQ(row(last, 15).substr(49), sumsg::messageText("SUARQFIN"));
+    EXPECT_EQ(row(last, 16).substr(49), workFile().substr(0, 31));  // a long name runs on
+    EXPECT_EQ(row(last, 23).substr(49), sumsg::messageText("SUSALVO"));
+}
+
+TEST_F(Play, ElapsedTimeOfTheCelebrationCountsFromTheStartOfPlay) {
+    std::string cells = solution;
+    cells[0] = '.';
+    puzzle("facil", "exemplo.sud", cells);
+    const Transcript t = play("wait 7000\n6\nwait 20000\nEnter\n");
+    long started = -1, reported = -1;
+    std::string seconds;
+    for (size_t i = 0; i < t.events.size(); ++i) {
+        const auto& e = t.events[i];
+        if (e.text() == say("SUJOGINI") && started < 0) started = e.ms;
+        if (e.text() == say("SUTEMPO")) {
+            reported = e.ms;
+            for (size_t j = i + 1; j < t.events.size() && seconds.empty(); ++j)
+                if (t.events[j].kind == "say") seconds = t.events[j].detail;
+        }
+    }
+    ASSERT_GE(started, 0);
+    ASSERT_GE(reported, 0);
+    EXPECT_EQ(seconds, std::to_string((reported - started) / 1000));
+    EXPECT_GE(reported - started, 7000);
+}
+
+// Each digit that breaks a rule is refused with three beeps and the units
+// that already hold it, in the order row, column, box.
+TEST_F(Play, ConflictsNameTheUnitsThatHoldTheDigit) {
+    // Cell (column 1, row 1): row 0 holds 9 7 5 1, column 0 holds 3 9 1, box 0 holds 2 7.
+    const Transcript t = play("0\n5\n3\n2\n1\n7\n6\n6\nscreen\n");
+    const std::vector<std::string> beeps = {"beep", "beep", "beep", say("SUCONFLI")};
+    auto conflict = [&](std::vector<std::string> units) {
+        std::vector<std::string> expected = beeps;
+        for (auto& u : units) expected.push_back(say(u));
+        return expected;
+    };
+    // "0" on an empty cell: no test, the empty cell is announced.
+    EXPECT_EQ(afterKey(t, gameKey(0)), std::vector<std::string>{"click"});
+    EXPECT_EQ(afterKey(t, gameKey(1)), conflict({"SUNALIN"}));
+    EXPECT_EQ(afterKey(t, gameKey(2)), conflict({"SUNACOL"}));
+    EXPECT_EQ(afterKey(t, gameKey(3)), conflict({"SUNAGREL"}));
+    EXPECT_EQ(afterKey(t, gameKey(4)), conflict({"SUNALIN", "SUNACOL"}));
+    EXPECT_EQ(afterKey(t, gameKey(5)), conflict({"SUNALIN", "SUNAGREL"}));
+    EXPECT_EQ(afterKey(t, gameKey(6)), std::vector<std::string>{"spell 6"});
+    // The cell's own digit is found in all three of its units.
+    EXPECT_EQ(afterKey(t, gameKey(7)), conflict({"SUNALIN", "SUNACOL", "SUNAGREL"}));
+    const auto& screen = t.screens.at(0);
+    EXPECT_EQ(row(screen, 5).substr(49), "Conflitos");
+    EXPECT_EQ(row(screen, 6).substr(49), "linha coluna grelha");
+    EXPECT_EQ(boardOf(screen).substr(0, 4), "6..9");
+}
+
+TEST_F(Play, CluesCannotBeChangedOrErased) {
+    // Column 4 of row 1 holds the clue 9.
+    const Transcript t = play("End\nHome\nRight\nRight\nRight\n5\n0\nSpace\n.\nscreen\n");
+    for (size_t k = 5; k <= 8; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(afterKey(t, gameKey(k)), (std::vector<std::string>{say("SUNAOPOS"), "say 9"}));
+    }
+    EXPECT_EQ(boardOf(t.screens.at(0)).substr(3, 1), "9");
+}
+
+TEST_F(Play, EraseEmptiesAnEntry) {
+    const Transcript t = play("4\nSpace\n8\n.\nscreen\n");
+    EXPECT_EQ(afterKey(t, gameKey(0)), std::vector<std::string>{"spell 4"});
+    EXPECT_EQ(afterKey(t, gameKey(1)), std::vector<std::string>{"click"});
+    EXPECT_EQ(afterKey(t, gameKey(2)), std::vector<std::string>{"spell 8"});
+    EXPECT_EQ(afterKey(t, gameKey(3)), std::vector<std::string>{"click"});
+    EXPECT_EQ(boardOf(t.screens.at(0))[0], '.');
+}
+
+struct MoveCase {
+    const char* name;
+    const char* keys;                     // keys after start-up; the last one is checked
+    std::vector<std::string> heardAfter;  // what follows the last key
+    const char* status;                   // the status field afterwards
+};
+
+TEST_F(Play, CursorKeysAnnounceTheCellAndBeepAtTheEdges) {
+    const MoveCase cases[] = {
+        {"right onto a clue", "Right\nRight\nRight", {"say 9"}, "L=1 C=4"},
+        {"down onto an empty cell", "Down", {"click"}, "L=2 C=1"},
+        {"up in the top row", "Up", {"beep", "click"}, "L=1 C=1"},
+        {"left in the first column", "Left", {"beep", "click"}, "L=1 C=1"},
+        {"end", "End", {"say 1"}, "L=1 C=9"},
+        {"right past the last column", "End\nRight", {"beep", "say 1"}, "L=1 C=9"},
+        {"page down", "PgDn", {"say 1"}, "L=9 C=1"},
+        {"down past the last row", "PgDn\nDown", {"beep", "say 1"}, "L=9 C=1"},
+        {"page up", "PgDn\nPgUp", {"click"}, "L=1 C=1"},
+        {"home", "End\nHome", {"click"}, "L=1 C=1"},
+        {"enter goes to the next row silently", "End\nEnter", {}, "L=2 C=1"},
+        {"enter in the last row beeps", "PgDn\nEnd\nEnter", {"beep"}, "L=9 C=1"},
+        {"an unbound extended key announces the cell", "End\nF4", {"say 1"}, "L=1 C=9"},
+        {"tab does nothing", "Tab", {}, "L=1 C=1"},
+        {"an unbound letter gives the hints", "x", {say("SUAPF1"), say("SUAPF9")}, "L=1 C=1"},
+        {"an accented letter is unbound", "\xc3\xa7", {say("SUAPF1"), say("SUAPF9")}, "L=1 C=1"},
+    };
+    for (const MoveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string keys = c.keys;
+        const size_t keyCount = size_t(std::count(keys.begin(), keys.end(), '\n')) + 1;
+        const Transcript t = play(keys + "\nscreen\n");
+        EXPECT_EQ(afterKey(t, gameKey(keyCount - 1)), c.heardAfter);
+        ASSERT_FALSE(t.screens.empty());
+        EXPECT_EQ(row(t.screens[0], 3).substr(49), c.status);
+    }
+}
+
+TEST_F(Play, UnboundLetterHintsStandOnTheirLines) {
+    const Transcript t = play("x\nscreen\n");
+    const auto& screen = t.screens.at(0);
+    EXPECT_EQ(row(screen, 5).substr(49), sumsg::messageText("SUAPF1"));
+    EXPECT_EQ(row(screen, 8).substr(49), sumsg::messageText("SUAPF9"));
+}
+
+TEST_F(Play, EscAnsweredNoGoesOnAndYesAbandonsWithoutSaving) {
+    const Transcript t = play("4\nEsc\nn\nscreen\nRight\nEsc\nS\n");
+    EXPECT_EQ(afterKey(t, gameKey(1)), std::vector<std::string>{say("SUABAND")});
+    EXPECT_EQ(afterKey(t, gameKey(2)), std::vector<std::string>{say("SUDESIST")});
+    EXPECT_EQ(row(t.screens.at(0), 7).substr(49), sumsg::messageText("SUDESIST"));
+    EXPECT_EQ(afterKey(t, gameKey(3)), std::vector<std::string>{"click"});
+    EXPECT_EQ(afterKey(t, gameKey(5)), std::vector<std::string>{say("SUFIM")});
+    // Abandoned: the entry was not saved.
+    EXPECT_EQ(readFile(workFile()), readFile(path("facil/exemplo.sud")));
+}
+
+TEST_F(Play, SaveThenRestoreTurnsEntriesIntoClues) {
+    const Transcript t = play("6\nF2\nF3\nSpace\nz\nS\nscreen\nEsc\nS\n");
+    EXPECT_EQ(afterKey(t, gameKey(0)), std::vector<std::string>{"spell 6"});
+    // F2 and F3 are extended keys: the cell is announced after each.
+    EXPECT_EQ(afterKey(t, gameKey(1)), (std::vector<std::string>{say("SUSALVO"), "spell 6"}));
+    EXPECT_EQ(afterKey(t, gameKey(2)),
+              (std::vector<std::string>{"click", "click", "click", "say 6"}));
+    EXPECT_EQ(afterKey(t, gameKey(3)), (std::vector<std::string>{say("SUNAOPOS"), "say 6"}));
+    // The zero command keeps it as well.
+    EXPECT_EQ(boardOf(t.screens.at(0))[0], '6');
+    std::string saved = zeroed(easyPuzzle);
+    saved[0] = '6';
+    EXPECT_EQ(readFile(workFile()), saved + "\r\n");
+}
+
+TEST_F(Play, SaveOnAReadOnlyWorkFileFailsAndKeepsIt) {
+    const std::string saved = zeroed(easyPuzzle) + "\r\n";
+    writeFile("work/quadrim.tmp", saved);
+    std::filesystem::permissions(workFile(), std::filesystem::perms::owner_read |
+                                                 std::filesystem::perms::group_read |
+                                                 std::filesystem::perms::others_read);
+    const Transcript t = run("n\nS\n4\nF2\nscreen\nEsc\nS\n");
+    EXPECT_EQ(afterKey(t, 3), (std::vector<std::string>{"beep", say("SUERRGRV"), "spell 4"}));
+    EXPECT_EQ(row(t.screens.at(0), 5).substr(49), sumsg::messageText("SUERRGRV"));
+    EXPECT_EQ(readFile(workFile()), saved);
+}
+
+TEST_F(Play, SolveCommandCompletesAHardPuzzleAndEndsWithoutSaving) {
+    puzzle("dificil", "exemplo.sud", hardPuzzle);
+    const Transcript t = run("n\nn\nd\nEsc\n$\nn\n$\nS\n");
+    // Answered "n": nothing happens.
+    EXPECT_EQ(afterKey(t, 5), std::vector<std::string>{});
+    EXPECT_EQ(afterKey(t, 7), std::vector<std::string>{say("SUFIM")});
+    EXPECT_EQ(boardOf(t.finalScreen()),
+              "468931527751624839392578461134756298289413675675289314846192753513867942927345186");
+    EXPECT_EQ(readFile(workFile()), readFile(path("dificil/exemplo.sud")));
+}
+
+TEST_F(Play, SolveCommandRefusesABoardThatBreaksARule) {
+    std::string broken = easyPuzzle;
+    broken[0] = '9';  // row 1 already holds a 9
+    puzzle("facil", "exemplo.sud", broken);
+    const Transcript t = play("$\nS\nscreen\n");
+    EXPECT_EQ(afterKey(t, gameKey(1)), std::vector<std::string>{say("SUIMPOSS")});
+    EXPECT_EQ(row(t.screens.at(0), 5).substr(49), sumsg::messageText("SUIMPOSS"));
+    EXPECT_EQ(boardOf(t.screens.at(0)), broken);
+}
+
+TEST_F(Play, FullBoardAtTheStartEndsAtOnceWithoutSaving) {
+    puzzle("facil", "exemplo.sud", solution);
+    const Transcript t = play("");
+    const auto h = heard(t);
+    EXPECT_EQ(count(h, say("SUJOGINI")), 0);
+    EXPECT_TRUE(inOrder(h, {"key 27", "click", "click", "click", say("SUARQFIN"),
+                            "say " + workFile(), say("SUFIM")}));
+    EXPECT_EQ(count(h, say("SUSALVO")), 0);
+    EXPECT_EQ(t.status, 0);
+}
+
+struct MenuCase {
+    const char* name;
+    const char* keys;  // after F9
+    std::vector<std::string> heardAfterLastKey;
+};
+
+TEST_F(Play, OptionsMenuRunsTheChosenCommand) {
+    const MenuCase cases[] = {
+        // Item 1 runs L; the cell is announced afterwards, as after every extended key.
+        {"enter at once", "Enter", {say("SUFALTA"), "say 2 3 4 6 8 ", "click"}},
+        {"esc", "Esc", {"click"}},
+        {"end then enter asks to solve", "End\nEnter", {say("SUQUERCA")}},
+        {"first letter", "t", {say("SUFUN_T")}},
+        {"up on the first item", "Up", {"beep", say("SUFUN_L")}},
+    };
+    for (const MenuCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string keys = c.keys;
+        const size_t keyCount = size_t(std::count(keys.begin(), keys.end(), '\n')) + 1;
+        const Transcript t = play("F9\n" + keys + "\n");
+        EXPECT_EQ(afterKey(t, gameKey(keyCount)), c.heardAfterLastKey);
+    }
+}
+
+TEST_F(Play, InstructionsDuringPlayRedrawTheGame) {
+    const Transcript t = play("Right\nRight\nRight\nF1\nEnter\nEnter\nscreen\n");
+    const auto h = heard(t);
+    EXPECT_TRUE(
+        inOrder(h, {"key 0 59", say("SUAPTENT"), "key 13", say("SUAPTENT"), "key 13", "say 9"}));
+    const auto& screen = t.screens.at(0);
+    EXPECT_EQ(row(screen, 3).substr(49), "L=1 C=4");
+    EXPECT_EQ(boardOf(screen), easyPuzzle);
+}
+
+}  // namespace

@@ -1,0 +1,188 @@
+// From launch to the first key of play and from the end of play to the closed
+// window: greeting, instructions, continue or new game, level, puzzle choice,
+// the copy into the work file, and the goodbye.
+#include "tests/quadrim/scenario.h"
+
+namespace {
+
+std::string spokenPage(const std::string& key) {
+    // The transcript shows line breaks as blanks.
+    std::string text = sumsg::messageText(key);
+    for (char& c : text)
+        if (c == '\r' || c == '\n') c = ' ';
+    return "say " + text;
+}
+
+class Startup : public QuadrimScenario {};
+
+TEST_F(Startup, GreetingInstructionsLevelChoiceAndGoodbye) {
+    puzzle("facil", "exemplo.sud", easyPuzzle);
+    const Transcript t = run("s\nEnter\nEnter\nn\nx\nEsc\nEsc\nS\n");
+    EXPECT_EQ(t.status, 0);
+    const auto h = heard(t);
+    ASSERT_GE(h.size(), 3u);
+    // The gong opens, then the greeting ends with the version.
+    EXPECT_EQ(h[0], "clip GONG");
+    EXPECT_EQ(h[1], say("SUINIC"));
+    EXPECT_EQ(h[2], "say 1.1");
+    EXPECT_TRUE(inOrder(h, {say("SUDESEJA"), "key 115",      spokenPage("SUINSTR1"),
+                            say("SUAPTENT"), "key 13",       spokenPage("SUINSTR2"),
+                            say("SUAPTENT"), "key 13",       say("SUQUERCT"),
+                            "key 110",       say("SUNIVEL"), "key 120",
+                            say("SUESCSET"), "key 27",       "click",
+                            "click",         "click",        say("SUJOGINI"),
+                            "key 27",        say("SUABAND"), "key 83",
+                            say("SUFIM")}));
+    // "x" counts as easy: the easy folder's exemplo.sud was copied, line by
+    // line, and an abandoned game does not write it again.
+    EXPECT_EQ(readFile(workFile()), readFile(path("facil/exemplo.sud")));
+    EXPECT_EQ(t.events.back().text(), "end 0");
+    const auto& screen = t.finalScreen();
+    EXPECT_EQ(row(screen, 1), "Quadrim - v.1.0");
+    EXPECT_EQ(row(screen, 25), "Fim do jogo Quadrim");
+}
+
+TEST_F(Startup, ScreensOfTheGreetingAndTheInstructions) {
+    puzzle("facil", "exemplo.sud", easyPuzzle);
+    const Transcript t = run("screen\ns\nscreen\nEnter\nEnter\nn\nn\nEsc\nEsc\nS\n");
+    ASSERT_GE(t.screens.size(), 2u);
+    const auto& greeting = t.screens[0];
+    EXPECT_EQ(row(greeting, 1), "Quadrim - v.1.0");
+    EXPECT_EQ(row(greeting, 3), sumsg::messageText("SUINIC") + "1.1");
+    EXPECT_EQ(row(greeting, 5), sumsg::messageText("SUDESEJA").substr(0, 18));
+    const auto& page1 = t.screens[1];
+    EXPECT_EQ(row(page1, 3),
+              "Sudoku \xe9 o quebra-cabe\xe7"
+              "a mais popular do mundo atual.");
+    EXPECT_EQ(row(page1, 19), "Numa grelha tamb\xe9m n\xe3o.");
+    EXPECT_EQ(row(page1, 21), "Aperte enter para continuar...");
+}
+
+TEST_F(Startup, ContinuingLoadsTheWorkFileWithEveryDigitAsAClue) {
+    std::string saved = zeroed(easyPuzzle);
+    saved[0] = '6';  // an entry saved earlier
+    writeFile("work/quadrim.tmp", saved + "\r\n");
+    const Transcript t = run("n\nS\nSpace\nEsc\nS\n");
+    const auto h = heard(t);
+    EXPECT_EQ(count(h, say("SUNIVEL")), 0);
+    EXPECT_EQ(count(h, say("SUESCSET")), 0);
+    EXPECT_TRUE(inOrder(h, {"key 83", "click", "click", "click", say("SUJOGINI"), "say 6"}));
+    // The saved entry is now a clue: erasing it is refused.
+    const size_t space = keyIndex(t, "32");
+    EXPECT_EQ(afterKey(t, space), (std::vector<std::string>{say("SUNAOPOS"), "say 6"}));
+}
+
+struct LevelCase {
+    const char* answer;
+    const char* folder;
+};
+
+TEST_F(Startup, LevelAnswerChoosesTheFolder) {
+    const LevelCase cases[] = {
+        {"f", "facil"}, {"M", "medio"}, {"d", "dificil"}, {"x", "facil"}, {"Enter", "facil"}};
+    puzzle("facil", "exemplo.sud", easyPuzzle);
+    puzzle("medio", "exemplo.sud", hardPuzzle);
+    std::string dificil = zeroed(easyPuzzle);
+    dificil[1] = '8';
+    puzzle("dificil", "exemplo.sud", dificil);
+    for (const LevelCase& c : cases) {
+        SCOPED_TRACE(c.answer);
+        std::filesystem::remove(workFile());
+        run(std::string("n\nn\n") + c.answer + "\nEsc\nEsc\nS\n");
+        EXPECT_EQ(readFile(workFile()), readFile(path(std::string(c.folder) + "/exemplo.sud")));
+    }
+}
+
+struct ChooserCase {
+    const char* keys;
+    const char* expectedPuzzle;
+};
+
+TEST_F(Startup, ChooserPicksThePuzzleAndEscGivesTheExample) {
+    std::string first = zeroed(easyPuzzle);
+    first[0] = '6';
+    std::string second = zeroed(easyPuzzle);
+    second[1] = '4';
+    puzzle("facil", "1.sud", first);
+    puzzle("facil", "2.sud", second);
+    puzzle("facil", "exemplo.sud", easyPuzzle);
+    const ChooserCase cases[] = {
+        {"Esc", "exemplo.sud"},          // nothing picked
+        {"Down\nEnter", "1.sud"},        // the list opens on the first file
+        {"Down\nDown\nEnter", "2.sud"},  // natural order
+        {"text 2.sud\nEnter", "2.sud"},  // a typed name
+    };
+    for (const ChooserCase& c : cases) {
+        SCOPED_TRACE(c.keys);
+        std::filesystem::remove(workFile());
+        const Transcript t = run(std::string("n\nn\nf\n") + c.keys + "\nEsc\nS\n");
+        EXPECT_EQ(readFile(workFile()), readFile(path(std::string("facil/") + c.expectedPuzzle)));
+        EXPECT_EQ(count(heard(t), say("SUJOGINI")), 1);
+    }
+}
+
+struct BadPuzzleCase {
+    const char* name;
+    const char* exemplo;  // content of exemplo.sud, or nullptr for none
+    const char* chooserKeys;
+};
+
+// A puzzle that cannot be read or is not in the format is reported and the
+// game does not start; the saved game in the work file stays as it was.
+TEST_F(Startup, UnreadablePuzzleIsReportedAndLeavesTheWorkFile) {
+    const BadPuzzleCase cases[] = {
+        {"missing file typed", nullptr, "text nada.sud\nEnter"},
+        {"no example in the folder", nullptr, "Esc"},
+        {"a letter among the cells", "12345678x\r\n", "Esc"},
+        {"fewer than 81 cells", "123456789\r\n000000000\r\n", "Esc"},
+    };
+    const std::string oldGame = zeroed(easyPuzzle) + "\r\n";
+    for (const BadPuzzleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(path("facil/exemplo.sud"));
+        if (c.exemplo) writeFile("facil/exemplo.sud", c.exemplo);
+        writeFile("work/quadrim.tmp", oldGame);
+        const Transcript t = run(std::string("n\nn\nf\n") + c.chooserKeys + "\n");
+        const auto h = heard(t);
+        EXPECT_TRUE(inOrder(h, {say("SUESCSET"), "beep", say("SUARQNAO"), say("SUFIM")}));
+        EXPECT_EQ(count(h, say("SUJOGINI")), 0);
+        EXPECT_EQ(readFile(workFile()), oldGame);
+        EXPECT_EQ(t.status, 0);
+    }
+}
+
+TEST_F(Startup, ContinuingWithoutAWorkFileEndsTheProgram) {
+    const Transcript t = run("n\nS\n");
+    const auto h = heard(t);
+    EXPECT_TRUE(inOrder(h, {say("SUQUERCT"), "key 83", "beep", say("SUARQNAO"), say("SUFIM")}));
+    EXPECT_EQ(count(h, say("SUJOGINI")), 0);
+    EXPECT_EQ(t.events.back().text(), "end 0");
+}
+
+// A fresh user with no settings file plays the shipped puzzles from the data
+// root's default settings, and the work file goes to the user's own folder.
+TEST_F(Startup, FreshUserPlaysWithTheDefaultSettings) {
+    std::filesystem::remove(path("config/Kirano/Kirano.ini"));
+    const Transcript t = run(newEasyGame() + "screen\nEsc\nS\n");
+    ASSERT_EQ(t.screens.size(), 2u);
+    const std::string shipped = readFile(KIRANO_BUILD_DATA_ROOT "/sudoku/facil/exemplo.sud");
+    std::string cells;
+    for (char c : shipped)
+        if (c >= '0' && c <= '9') cells += c == '0' ? '.' : c;
+    EXPECT_EQ(boardOf(t.screens[0]), cells);
+    EXPECT_EQ(readFile(path("config/Kirano/quadrim.tmp")), shipped);
+    EXPECT_EQ(heard(t)[0], "clip GONG");
+    // The defaults are complete: nothing had to be written for the user.
+    EXPECT_FALSE(std::filesystem::exists(path("config/Kirano/Kirano.ini")));
+}
+
+TEST_F(Startup, WithoutArqtrabTheWorkFileIsInTheUserFolder) {
+    std::ofstream(path("config/Kirano/Kirano.ini"), std::ios::binary)
+        << "[QUADRIM]\r\nDIRFACIL=" << path("facil") << "\r\n";
+    puzzle("facil", "exemplo.sud", easyPuzzle);
+    const Transcript t = run(newEasyGame() + "Esc\nS\n");
+    EXPECT_EQ(readFile(path("config/Kirano/quadrim.tmp")), readFile(path("facil/exemplo.sud")));
+    EXPECT_FALSE(std::filesystem::exists(path("facil/quadrim.tmp")));
+}
+
+}  // namespace
