@@ -1,8 +1,5 @@
 #include "speech/lineedit.h"
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +13,7 @@
 #include "console/window.h"
 #include "platform/cp1252.h"
 #include "platform/platform.h"
+#include "platform/process.h"
 #include "platform/transcript.h"
 #include "sound/wavplay.h"
 #include "speech/clips.h"
@@ -37,7 +35,6 @@ constexpr std::string_view consonants = "BCDFGHJKLMNPQRSTVXZ";
 
 struct Module {
     std::string supplyFolder = "/sys/class/power_supply";
-    std::vector<pid_t> children;  // started programs not yet reaped
 };
 
 Module& mod() {
@@ -64,46 +61,6 @@ bool hasNonConsonant(const std::string& word) {
     for (char ch : upperCaseLatin(word))
         if (consonants.find(ch) == std::string_view::npos) return true;
     return false;
-}
-
-// Collects exited children so that programs started by F12 leave no zombies.
-void reapChildren() {
-    auto& kids = mod().children;
-    std::erase_if(kids, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
-}
-
-bool startProgram(const std::vector<std::string>& args) {
-    if (args.empty() || args[0].empty()) return false;
-    reapChildren();
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    // The child gets default signal handling (we ignore SIGPIPE) and its own
-    // process group, so it outlives us and our Ctrl+C does not reach it.
-    sigset_t defaults, none;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(
-        &attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
-    // Our pipes (the MBROLA child's among them) must not stay open in the child.
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-#endif
-    pid_t pid = 0;
-    int result = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    if (result != 0) return false;
-    mod().children.push_back(pid);
-    return true;
 }
 
 std::string readLineOf(const std::filesystem::path& file) {
@@ -634,7 +591,7 @@ uint8_t editLine(std::string& text, int x, int y, int maxLen, int width, bool ed
     options.noWait = false;
     stopSpeech();
     options.noWait = noWait;
-    reapChildren();
+    platform::reapStartedPrograms();
     return code;
 }
 
@@ -734,12 +691,12 @@ void openLink(const std::string& word) {
     std::string cwd = std::filesystem::current_path(error).string();
     std::vector<std::string> args = linkCommand(word, cwd);
     waitForSpeechEnd();
-    startProgram(args);
+    platform::startDetached(args);
     waitForSpeechEnd();
 }
 
 void resetLineEditor() {
-    reapChildren();
+    platform::reapStartedPrograms();
     mod().supplyFolder = "/sys/class/power_supply";
 }
 
