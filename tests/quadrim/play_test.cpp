@@ -150,6 +150,17 @@ TEST_F(Play, CursorKeysAnnounceTheCellAndBeepAtTheEdges) {
     }
 }
 
+TEST_F(Play, TimeAndDateKeysSpeakThenAnnounceTheCell) {
+    const Transcript t = play("F8\nCtrl+F8\n");
+    for (size_t k : {gameKey(0), gameKey(1)}) {
+        SCOPED_TRACE(k);
+        const auto h = afterKey(t, k);
+        ASSERT_GE(h.size(), 2u);
+        EXPECT_EQ(h.front().rfind("clip _", 0), 0u);  // words of the letters folder
+        EXPECT_EQ(h.back(), "click");
+    }
+}
+
 TEST_F(Play, UnboundLetterHintsStandOnTheirLines) {
     const Transcript t = play("x\nscreen\n");
     const auto& screen = t.screens.at(0);
