@@ -112,9 +112,18 @@ void deliverEntry(State& s) {
 }
 
 // When the next timed script entry is due, if the next entry is timed.
+// Screen snapshots waiting for an idle moment do not hold back a timed key
+// after them: when the key is due, the snapshots are taken first.
+size_t nextKeyEntry(const State& s) {
+    size_t i = s.next;
+    while (i < s.script.size() && s.script[i].kind == ScriptEntry::Kind::screen) ++i;
+    return i;
+}
+
 bool timedEntryAt(const State& s, uint64_t& at) {
-    if (s.next >= s.script.size() || s.script[s.next].delayMs < 0) return false;
-    at = s.lastKeyAt + static_cast<uint64_t>(s.script[s.next].delayMs);
+    size_t i = nextKeyEntry(s);
+    if (i >= s.script.size() || s.script[i].delayMs < 0) return false;
+    at = s.lastKeyAt + static_cast<uint64_t>(s.script[i].delayMs);
     return true;
 }
 
@@ -123,6 +132,7 @@ void deliverTimedEntries(State& s) {
     while (timedEntryAt(s, at) && at <= s.now) {
         uint64_t keep = s.now;
         s.now = at;  // the key arrived at its own time, even if the program slept past it
+        while (s.script[s.next].kind == ScriptEntry::Kind::screen) deliverEntry(s);
         deliverEntry(s);
         s.now = keep;
     }

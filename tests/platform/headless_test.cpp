@@ -136,6 +136,20 @@ TEST_F(Headless, ScreenEntryIsDeliveredBeforeTheNextKey) {
     EXPECT_EQ(nextKeyDownAt(key), 0u);
 }
 
+TEST_F(Headless, ScreenBeforeAWaitedKeyDoesNotHoldItBackWhenNeverIdle) {
+    script("screen\nwait 300\na\n");
+    Event done;
+    done.type = EventType::audioDone;
+    platform::headless::scheduleEvent(100000, done, true);  // a sound that keeps the program busy
+    platform::sleepMs(500);
+    Event e;
+    ASSERT_TRUE(platform::pollEvent(e));
+    EXPECT_EQ(e.type, EventType::screenRequest) << "the snapshot comes first";
+    ASSERT_TRUE(platform::pollEvent(e));
+    EXPECT_EQ(e.type, EventType::keyDown);
+    EXPECT_TRUE(platform::headless::scriptDone());
+}
+
 TEST_F(Headless, WakeUpEndsAWait) {
     script("wait 1000\na\n");
     platform::postWakeUp();
