@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "dlx_reference.h"
 #include "game/susolve.h"
 
 namespace fs = std::filesystem;
@@ -64,6 +65,21 @@ void solveSet(benchmark::State& state, const PuzzleSet* set) {
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The plain Dancing Links reference on the same puzzles, for the ratios.
+void solveSetReference(benchmark::State& state, const PuzzleSet* set) {
+    const size_t n = set->puzzles.size();
+    size_t index = 0;
+    dlx::Grid out{};
+    for (auto _ : state) {
+        const bool solved = dlx::solve(set->puzzles[index], out);
+        benchmark::DoNotOptimize(solved);
+        benchmark::DoNotOptimize(out);
+        index = (index + 7919) % n;
+    }
+    state.counters["puzzles/s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,7 +110,16 @@ int main(int argc, char** argv) {
                              set.name.c_str());
                 return 1;
             }
+        dlx::Grid reference{};
+        for (const Grid& p : set.puzzles)
+            if (!dlx::solve(p, reference) || !valid(p, reference)) {
+                std::fprintf(stderr, "bench_solver: the reference missed a %s puzzle\n",
+                             set.name.c_str());
+                return 1;
+            }
         benchmark::RegisterBenchmark(("solve/" + set.name).c_str(), solveSet, &set)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("dlx/" + set.name).c_str(), solveSetReference, &set)
             ->Unit(benchmark::kMicrosecond);
     }
     benchmark::Initialize(&argc, argv);
