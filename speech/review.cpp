@@ -347,17 +347,22 @@ void speakPosition(const Review& r) {
     speakText(std::to_string(r.row) + " " + std::to_string(r.column));
 }
 
+// Backspace and Left: say the character to the left, or beep at the edge.
+void stepLeft(Review& r) {
+    if (r.column > 1)
+        speakCharAt(r.row, r.column - 1);
+    else
+        beep();
+    --r.column;
+}
+
 void keyByte(Review& r, uint8_t key) {
     switch (key) {
         case 3:
             copyScreen();
             break;
         case 8:
-            if (r.column > 1)
-                speakCharAt(r.row, r.column - 1);
-            else
-                beep();
-            --r.column;
+            stepLeft(r);
             break;
         case 9:
             fieldForward(r);
@@ -421,11 +426,7 @@ void extendedKey(Review& r, uint8_t ext) {
             readReviewLine(r);
             break;
         case 75:
-            if (r.column > 1)
-                speakCharAt(r.row, r.column - 1);
-            else
-                beep();
-            --r.column;
+            stepLeft(r);
             break;
         case 77:
             if (r.column <= lastColumn + 1)

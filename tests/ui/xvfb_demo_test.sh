@@ -15,14 +15,10 @@ cleanup() {
 trap cleanup EXIT INT TERM
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
+. "$(dirname "$0")/../lib/xvfb.sh"
+start_xvfb
 
-mkdir -p "$work/config/Kirano" "$work/files"
-printf '[VIDEO]\nFONTE=DejaVu Sans Mono\nLARGURALETRA=10\nALTURALETRA=20\n' >"$work/config/Kirano/Kirano.ini"
+mkdir -p "$work/files"
 touch "$work/files/2 x.sud" "$work/files/10 x.sud"
 (cd "$work/files" && XDG_CONFIG_HOME="$work/config" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
   exec "$program") &
