@@ -286,6 +286,7 @@ void pumpAllMessages() {
     presentIfNeeded(false);
 }
 
+// The program has one window, so its events are all the program's events.
 void pumpWindowMessages() {
     pumpAllMessages();
 }
@@ -301,7 +302,6 @@ void delayMs(uint16_t milliseconds) {
     presentIfNeeded();
     platform::sleepMs(milliseconds);
     pumpAllMessages();
-    pumpWindowMessages();
 }
 
 void copyToClipboard(const std::string& text) {

@@ -101,7 +101,7 @@ void flushSampleBuffer() {
 void ensureBufferRoom(size_t n) {
     if (st().fill + n >= bufferSize) {
         flushSampleBuffer();
-        while (speech::isSpeaking()) speech::waitForSpeechEnd();
+        speech::waitForSpeechEnd();
     }
 }
 
