@@ -9,11 +9,11 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "console/tone.h"
-#include "platform/cp1252.h"
 #include "platform/paths.h"
 #include "platform/transcript.h"
-#include "speech/ini.h"
-#include "speech/settings.h"
+#include "settings/ini.h"
+#include "settings/settings.h"
+#include "text/cp1252.h"
 
 namespace console {
 
@@ -48,8 +48,8 @@ State& st() {
 
 // Console settings are plain profile reads of the settings file, no macros, at most 80 characters.
 std::string consoleSetting(const char* section, const char* key, const char* fallback) {
-    std::string file = speech::settingsFolder() + "/" + settingsFileName;
-    std::string value = speech::readIniValue(section, key, fallback, file);
+    std::string file = settings::settingsFolder() + "/" + settingsFileName;
+    std::string value = settings::readIniValue(section, key, fallback, file);
     if (value.size() > 80) value.resize(80);
     return value;
 }
@@ -85,7 +85,7 @@ void readColourMap(const std::string& value, uint8_t map[16]) {
 }
 
 std::string windowTitle() {
-    std::string title = platform::utf8ToCp1252(platform::executablePath());
+    std::string title = text::utf8ToCp1252(platform::executablePath());
     if (title.size() > 79) title.resize(79);
     return title;
 }

@@ -1,5 +1,7 @@
 #include "diphone/phonetic_tokens.h"
 
+namespace diphone {
+
 namespace {
 
 constexpr size_t kTokenMax = 40;
@@ -212,3 +214,5 @@ std::vector<PlannedUnit> planPhonetic(std::string_view phonetic) {
     }
     return units;
 }
+
+}  // namespace diphone

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace diphone {
+
 struct PhoneticToken {
     std::string text;         // the joined segments, at most 40 characters
     bool opensGroup = false;  // a "[" was stepped over: the stressed flag is cleared
@@ -50,3 +52,5 @@ void resolveUnit(const std::string& name, bool stressed, double factor,
 
 // Every unit of a whole phonetic string, token by token (spelled pauses give none).
 std::vector<PlannedUnit> planPhonetic(std::string_view phonetic);
+
+}  // namespace diphone

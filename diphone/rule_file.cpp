@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace diphone {
+
 RuleLineFields splitRuleLine(std::string_view line) {
     RuleLineFields f;
     size_t open = line.find('(');
@@ -68,3 +70,5 @@ bool readDataLines(const std::string& path, std::vector<DataLine>& lines, std::s
 std::string dataLineError(const std::string& path, int line, std::string_view message) {
     return path + ":" + std::to_string(line) + ": " + std::string(message);
 }
+
+}  // namespace diphone

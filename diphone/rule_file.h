@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace diphone {
+
 // The four fields of a rule line. When a delimiter is missing, the field it would
 // end runs to the end of the line, every later field is empty and `missing`
 // names the delimiter.
@@ -35,3 +37,5 @@ bool readDataLines(const std::string& path, std::vector<DataLine>& lines, std::s
 
 // "path:line: message", the form every loader uses for its errors.
 std::string dataLineError(const std::string& path, int line, std::string_view message);
+
+}  // namespace diphone

@@ -8,6 +8,8 @@
 
 #include "diphone/rule_file.h"
 
+namespace diphone {
+
 namespace {
 
 struct TranslationRule {
@@ -630,3 +632,5 @@ std::string translateToPhonetic(std::string_view text) {
     }
     return out;
 }
+
+}  // namespace diphone

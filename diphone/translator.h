@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace diphone {
+
 // Empties the rule chains and the exception table, then reads the rules file.
 // False when the file cannot be read, holds no rule, or has a malformed line;
 // translatorError() then names the file and line.
@@ -36,3 +38,5 @@ std::vector<std::string> translationRuleOutputs();
 
 // Empties the rules and the exception table (tests start from a clean state).
 void resetTranslator();
+
+}  // namespace diphone

@@ -5,6 +5,8 @@
 
 #include "diphone/rule_file.h"
 
+namespace diphone {
+
 bool diphoneNameLess(std::string_view a, std::string_view b) {
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
@@ -66,3 +68,5 @@ const DiphoneIndexEntry* findDiphone(const std::vector<DiphoneIndexEntry>& sorte
     if (it != sorted.end() && it->name == name) return &*it;
     return nullptr;
 }
+
+}  // namespace diphone

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace diphone {
+
 struct DiphoneIndexEntry {
     std::string name;     // upper case, at most 8 characters
     uint16_t length = 0;  // sample bytes
@@ -31,3 +33,5 @@ bool readDiphoneIndex(const std::string& path, std::vector<DiphoneIndexEntry>& e
 // Bisection over a sorted index; nullptr when the name is absent.
 const DiphoneIndexEntry* findDiphone(const std::vector<DiphoneIndexEntry>& sorted,
                                      std::string_view name);
+
+}  // namespace diphone

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/cp1252.h"
+#include "text/cp1252.h"
 
 namespace suarq {
 
@@ -88,7 +88,7 @@ bool replaceFile(const std::string& path, std::string_view bytes) {
 }  // namespace
 
 std::string diskName(const std::string& name) {
-    return platform::cp1252ToUtf8(name);
+    return text::cp1252ToUtf8(name);
 }
 
 FileStatus parseBoardText(std::string_view bytes, suvars::TBoard& out) {

@@ -13,10 +13,10 @@
 #include "game/sudesen.h"
 #include "game/sumsg.h"
 #include "game/suvars.h"
-#include "platform/cp1252.h"
 #include "platform/paths.h"
-#include "speech/settings.h"
+#include "settings/settings.h"
 #include "speech/speech.h"
+#include "text/cp1252.h"
 #include "ui/krarq.h"
 
 namespace suconfig {
@@ -28,14 +28,14 @@ const char* const versionText = "1.1";
 const char* const examplePuzzle = "exemplo.sud";
 
 std::string quadrimSetting(const char* key) {
-    std::string value = speech::readSetting("QUADRIM", key);
+    std::string value = settings::readSetting("QUADRIM", key);
     const size_t begin = value.find_first_not_of(' ');
     if (begin == std::string::npos) return {};
     return value.substr(begin, value.find_last_not_of(' ') - begin + 1);
 }
 
 std::string dataRootFolder(const std::string& below) {
-    return platform::utf8ToCp1252(platform::dataRoot()) + "/" + below;
+    return text::utf8ToCp1252(platform::dataRoot()) + "/" + below;
 }
 
 bool answeredYes(uint8_t& key) {
@@ -52,7 +52,7 @@ bool answeredYes() {
 // The folder of a file name, created (with its parent) when it is missing, so
 // that the first save of a fresh user has somewhere to go.
 void ensureFolderOf(const std::string& name) {
-    const std::string path = platform::cp1252ToUtf8(name);
+    const std::string path = text::cp1252ToUtf8(name);
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos || slash == 0) return;
     const std::string folder = path.substr(0, slash);
@@ -77,7 +77,7 @@ std::string defaultWorkFileName() {
     // The user's own settings folder: the level folders belong to the
     // installation and are not writable, and an absolute name makes the game
     // continued and the game begun the same file.
-    return platform::utf8ToCp1252(platform::userConfigHome()) + "/Kirano/quadrim.tmp";
+    return text::utf8ToCp1252(platform::userConfigHome()) + "/Kirano/quadrim.tmp";
 }
 
 std::string defaultLevelFolder(char level) {
@@ -133,7 +133,7 @@ bool startUp() {
                                                        : "DIRFACIL");
     if (folder.empty()) folder = defaultLevelFolder(level);
     // A folder that cannot be entered leaves the puzzles to the current one.
-    (void)::chdir(platform::cp1252ToUtf8(folder).c_str());
+    (void)::chdir(text::cp1252ToUtf8(folder).c_str());
 
     speech::flushKeys();
     console::writeLn();

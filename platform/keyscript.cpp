@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/cp1252.h"
 #include "platform/keyevents.h"
+#include "text/cp1252.h"
 
 namespace platform {
 
@@ -27,7 +27,7 @@ bool startsWithNoCase(const std::string& s, const char* prefix) {
 
 // A key typed as its character: which key it is and what it types.
 bool characterEntry(uint32_t cp, ScriptEntry& e) {
-    int byte = unicodeToCp1252(cp);
+    int byte = text::unicodeToCp1252(cp);
     if (byte < 32 || byte == 127) return false;
     e.typed = byte;
     if (byte >= 'a' && byte <= 'z') {
@@ -81,7 +81,7 @@ bool parseKeyToken(std::string token, ScriptEntry& e, std::string& why) {
             return true;
         }
     size_t pos = 0;
-    uint32_t cp = token.empty() ? 0 : nextUtf8(token, pos);
+    uint32_t cp = token.empty() ? 0 : text::nextUtf8(token, pos);
     if (!token.empty() && pos == token.size()) {
         if (characterEntry(cp, e)) return true;
         why = "not a key character";
@@ -126,7 +126,7 @@ bool parseKeyScript(const std::string& text, std::vector<ScriptEntry>& entries,
             size_t pos = 0;
             while (pos < words.size()) {
                 ScriptEntry e;
-                uint32_t cp = nextUtf8(words, pos);
+                uint32_t cp = text::nextUtf8(words, pos);
                 if (!characterEntry(cp, e)) return fail("not a key character", words);
                 add(e);
             }

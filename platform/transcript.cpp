@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/cp1252.h"
 #include "platform/platform.h"
+#include "text/cp1252.h"
 
 namespace platform {
 
@@ -31,7 +31,7 @@ void transcriptEvent(std::string_view kind, std::string_view detail) {
     line += kind;
     if (!detail.empty()) {
         line += ' ';
-        std::string text = cp1252ToUtf8(detail);
+        std::string text = text::cp1252ToUtf8(detail);
         for (char& c : text)
             if (c == '\n' || c == '\r') c = ' ';
         line += text;
@@ -43,7 +43,7 @@ void transcriptEvent(std::string_view kind, std::string_view detail) {
 
 void transcriptRawLine(std::string_view text) {
     if (!transcriptFile) return;
-    std::string line = cp1252ToUtf8(text) + "\n";
+    std::string line = text::cp1252ToUtf8(text) + "\n";
     std::fputs(line.c_str(), transcriptFile);
     std::fflush(transcriptFile);
 }

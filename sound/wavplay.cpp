@@ -10,11 +10,11 @@
 #include "console/keyboard.h"
 #include "console/output.h"
 #include "console/window.h"
-#include "platform/cp1252.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "platform/transcript.h"
-#include "speech/settings.h"
+#include "settings/settings.h"
+#include "text/cp1252.h"
 
 namespace sound {
 
@@ -50,7 +50,7 @@ void ensureStarted() {
     if (s.started) return;
     s.started = true;
     s.deviceId = -1;
-    std::string wanted = speech::readSetting("TRADUTOR", "SAIDADEAUDIO");
+    std::string wanted = settings::readSetting("TRADUTOR", "SAIDADEAUDIO");
     auto trim = [](std::string t) {
         size_t b = t.find_first_not_of(' '), e = t.find_last_not_of(' ');
         return b == std::string::npos ? std::string() : t.substr(b, e - b + 1);
@@ -218,14 +218,14 @@ int playWavFile(const std::string& path) {
         std::string fast =
             (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "rapido/" +
             path.substr(slash == std::string::npos ? 0 : slash + 1);
-        if (platform::fileExists(platform::cp1252ToUtf8(fast))) {
+        if (platform::fileExists(text::cp1252ToUtf8(fast))) {
             s.options.fastMode = false;
             int result = playWavFile(fast);
             s.options.fastMode = true;
             return result;
         }
     }
-    FILE* f = std::fopen(platform::cp1252ToUtf8(path).c_str(), "rb");
+    FILE* f = std::fopen(text::cp1252ToUtf8(path).c_str(), "rb");
     if (!f) return -1;
     Format fmt;
     long length = readWavHeader(f, fmt);

@@ -3,12 +3,12 @@
 #include <string>
 
 #include "console/keyboard.h"
-#include "diphone/synth.h"
-#include "platform/cp1252.h"
 #include "platform/paths.h"
 #include "platform/transcript.h"
 #include "sound/wavplay.h"
 #include "speech/speech.h"
+#include "speech/unit_voice.h"
+#include "text/cp1252.h"
 
 namespace speech {
 
@@ -28,16 +28,16 @@ void playClip(const std::string& key) {
 }
 
 bool clipExists(const std::string& key) {
-    return platform::fileExists(platform::cp1252ToUtf8(clipPath(key)));
+    return platform::fileExists(text::cp1252ToUtf8(clipPath(key)));
 }
 
 void speakChar(uint8_t c) {
     waitForPendingSpeech();
     if ((c >= 1 && c <= 11) || (c >= 13 && c <= 31)) return;
     platform::transcriptEvent("char", std::to_string(c));
-    const std::string& folder = diphone::letterClipFolder();
+    const std::string& folder = speech::letterClipFolder();
     std::string path = folder + "_" + std::to_string(c) + ".wav";
-    if (!platform::fileExists(platform::cp1252ToUtf8(path))) path = folder + "_unknown.wav";
+    if (!platform::fileExists(text::cp1252ToUtf8(path))) path = folder + "_unknown.wav";
     sound::playWavFile(path);
 }
 

@@ -5,10 +5,10 @@
 
 #include "console/largeprint.h"
 #include "console/window.h"
-#include "diphone/synth.h"
+#include "settings/settings.h"
 #include "sound/wavplay.h"
-#include "speech/settings.h"
 #include "speech/speech.h"
+#include "speech/unit_voice.h"
 
 namespace speech {
 
@@ -94,11 +94,13 @@ void applySpeedSettings(int speed) {
     speechSettings().currentSpeed = speed;
     std::string n = std::to_string(speed);
     auto number = [&](const char* key, int fallback) {
-        return wholeNumberOr(readSetting("SINTETIZADOR", key + n), fallback);
+        return wholeNumberOr(settings::readSetting("SINTETIZADOR", key + n), fallback);
     };
-    diphone::setDiphoneTiming(number("CORTEFON", 0), number("SOBRAFON", 0), number("INTERPAL", 0));
-    sound::wavOptions().fastMode = engineSwitchOn(readSetting("SINTETIZADOR", "CORTAFALA" + n));
-    sound::wavOptions().rateBoost = engineSwitchOn(readSetting("SINTETIZADOR", "RAPIDINHO" + n));
+    speech::setDiphoneTiming(number("CORTEFON", 0), number("SOBRAFON", 0), number("INTERPAL", 0));
+    sound::wavOptions().fastMode =
+        engineSwitchOn(settings::readSetting("SINTETIZADOR", "CORTAFALA" + n));
+    sound::wavOptions().rateBoost =
+        engineSwitchOn(settings::readSetting("SINTETIZADOR", "RAPIDINHO" + n));
     SpeechSettings& k = speechSettings();
     k.pausePeriodMs = number("PAUSAPONTO", 250);
     k.pauseCommaMs = number("PAUSAVIRG", 150);
@@ -106,14 +108,14 @@ void applySpeedSettings(int speed) {
 }
 
 void applyLowVisionSettings() {
-    std::string raw = readSetting("BAIXAVISAO", "AMPLIACAO");
+    std::string raw = settings::readSetting("BAIXAVISAO", "AMPLIACAO");
     int magnification = 0;
     if (raw.find_first_not_of(' ') != std::string::npos) {
         magnification = wholeNumberOr(raw, 3);
         if (magnification < 0 || magnification > 10) magnification = 3;
     }
     auto colour = [](const char* key, int fallback) {
-        int c = wholeNumberOr(readSetting("BAIXAVISAO", key), fallback);
+        int c = wholeNumberOr(settings::readSetting("BAIXAVISAO", key), fallback);
         return c < 0 || c > 15 ? fallback : c;
     };
     console::setLargePrintColours(colour("CORLETRA", 14), colour("CORFUNDO", 6),
@@ -125,11 +127,11 @@ void applyLowVisionSettings() {
 }
 
 bool startConfiguredEngine() {
-    if (!engineSwitchOn(readSetting("TRADUTOR", "SAPI"))) return false;
-    int voice = wholeNumberOr(readSetting("SERVFALA", "VOZ"), 0);
-    int rate = wholeNumberOr(readSetting("SERVFALA", "VELOCIDADE"), 0);
-    int pitch = wholeNumberOr(readSetting("SERVFALA", "TOM"), 0);
-    int type = wholeNumberOr(readSetting("SERVFALA", "TIPOSAPI"), 0);
+    if (!engineSwitchOn(settings::readSetting("TRADUTOR", "SAPI"))) return false;
+    int voice = wholeNumberOr(settings::readSetting("SERVFALA", "VOZ"), 0);
+    int rate = wholeNumberOr(settings::readSetting("SERVFALA", "VELOCIDADE"), 0);
+    int pitch = wholeNumberOr(settings::readSetting("SERVFALA", "TOM"), 0);
+    int type = wholeNumberOr(settings::readSetting("SERVFALA", "TIPOSAPI"), 0);
     if (type != 4 && rate > 10) rate = 0;
     return engineStart(voice, rate, pitch, type);
 }

@@ -11,16 +11,16 @@
 #include "console/output.h"
 #include "console/screen.h"
 #include "console/window.h"
-#include "platform/cp1252.h"
 #include "platform/platform.h"
 #include "platform/process.h"
 #include "platform/transcript.h"
+#include "settings/settings.h"
 #include "sound/wavplay.h"
 #include "speech/clips.h"
 #include "speech/numbers.h"
 #include "speech/review.h"
-#include "speech/settings.h"
 #include "speech/speech.h"
+#include "text/cp1252.h"
 
 extern char** environ;
 
@@ -664,9 +664,9 @@ void setPowerSupplyFolder(const std::string& folder) {
 }
 
 std::vector<std::string> linkCommand(const std::string& word, const std::string& cwd) {
-    std::string utf8 = platform::cp1252ToUtf8(word);
+    std::string utf8 = text::cp1252ToUtf8(word);
     auto program = [](const std::string& key) {
-        return platform::cp1252ToUtf8(readSetting("KIRANO", key));
+        return text::cp1252ToUtf8(settings::readSetting("KIRANO", key));
     };
     auto withOpener = [&](std::string prog) -> std::vector<std::string> {
         if (prog.empty()) return {"xdg-open", utf8};

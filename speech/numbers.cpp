@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "console/window.h"
-#include "diphone/synth.h"
-#include "platform/cp1252.h"
 #include "platform/transcript.h"
 #include "speech/clips.h"
 #include "speech/speech.h"
+#include "speech/unit_voice.h"
+#include "text/cp1252.h"
 
 namespace speech {
 
@@ -130,8 +130,8 @@ void speakNumberWords(const std::string& words, bool feminine) {
     std::vector<uint8_t> buffer(44 + wordBufferSamples);
     size_t length = 0;
     for (const auto& key : keys) {
-        std::string path = diphone::letterClipFolder() + key + ".wav";
-        FILE* f = std::fopen(platform::cp1252ToUtf8(path).c_str(), "rb");
+        std::string path = speech::letterClipFolder() + key + ".wav";
+        FILE* f = std::fopen(text::cp1252ToUtf8(path).c_str(), "rb");
         if (!f) continue;
         std::vector<uint8_t> samples;
         if (std::fseek(f, 44, SEEK_SET) == 0) {

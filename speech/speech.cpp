@@ -9,16 +9,16 @@
 #include "console/keyboard.h"
 #include "console/output.h"
 #include "console/window.h"
-#include "diphone/synth.h"
 #include "diphone/translator.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "platform/transcript.h"
+#include "settings/settings.h"
 #include "sound/wavplay.h"
 #include "speech/clips.h"
 #include "speech/engines.h"
 #include "speech/numbers.h"
-#include "speech/settings.h"
+#include "speech/unit_voice.h"
 
 namespace speech {
 
@@ -54,11 +54,11 @@ void ensureStarted() {
     if (s.started) return;
     s.started = true;
     SpeechSettings& k = s.settings;
-    k.echoTyping = switchOn(readSettingOr("KIRANO", "FALANDO", "Sim"));
-    setLegacyFallback(switchOn(readSetting("KIRANO", "LEGADO")));
-    k.echoKeys = switchOn(readSettingOr("KIRANO", "ECOAROPCAO", "Sim"));
-    k.sayEverything = switchOn(readSettingOr("KIRANO", "FALARTUDO", "Sim"));
-    k.beepDivisor = switchOn(readSettingOr("KIRANO", "BIPSCLECSCURTOS", "NAO")) ? 2 : 1;
+    k.echoTyping = switchOn(settings::readSettingOr("KIRANO", "FALANDO", "Sim"));
+    settings::setLegacyFallback(switchOn(settings::readSetting("KIRANO", "LEGADO")));
+    k.echoKeys = switchOn(settings::readSettingOr("KIRANO", "ECOAROPCAO", "Sim"));
+    k.sayEverything = switchOn(settings::readSettingOr("KIRANO", "FALARTUDO", "Sim"));
+    k.beepDivisor = switchOn(settings::readSettingOr("KIRANO", "BIPSCLECSCURTOS", "NAO")) ? 2 : 1;
     std::random_device seed;
     std::mt19937 random(seed());
     std::uniform_int_distribution<int> noise(0, 59);
@@ -107,7 +107,7 @@ void speakPhrase(const std::string& phrase) {
             size_t blank = phrase.rfind(' ', at + n);
             if (blank != std::string::npos && blank > at) n = blank - at + 1;
         }
-        diphone::speakPhonetic(translateToPhonetic(phrase.substr(at, n)));
+        speech::speakPhonetic(diphone::translateToPhonetic(phrase.substr(at, n)));
         at += n;
         if (st().stopRequested || keyWaiting()) return;
     }
@@ -202,9 +202,9 @@ void speechInit(int speed, const std::string& programSoundFolder) {
     ensureStarted();
     State& s = st();
     applyLowVisionSettings();
-    setLegacyFallback(switchOn(readSetting("KIRANO", "LEGADO")));
+    settings::setLegacyFallback(switchOn(settings::readSetting("KIRANO", "LEGADO")));
     if (speed <= 0) {
-        std::string v = readSetting("TRADUTOR", "VELOCIDADE");
+        std::string v = settings::readSetting("TRADUTOR", "VELOCIDADE");
         speed = v.empty() || v.find_first_not_of("0123456789 ") != std::string::npos
                     ? 0
                     : std::atoi(v.c_str());
@@ -212,15 +212,15 @@ void speechInit(int speed, const std::string& programSoundFolder) {
     if (speed < 1 || speed > 5) speed = 3;
     s.settings.currentSpeed = speed;
     applySpeedSettings(speed);
-    if (int code = diphone::initDiphoneSynth(); code != 0) {
+    if (int code = speech::initDiphoneSynth(); code != 0) {
         console::writeLn("Erro de inicializa\xe7\xe3o: " + std::to_string(code));
-        console::writeLn(std::string("Banco de dados de voz: ") + diphone::databaseBaseName());
-        diphone::closeDiphoneSynth();
+        console::writeLn(std::string("Banco de dados de voz: ") + speech::databaseBaseName());
+        speech::closeDiphoneSynth();
         console::readLineText();
         console::closeConsole(1);
     }
     s.settings.programSoundFolder = withSlash(programSoundFolder);
-    std::string letters = readSetting("TRADUTOR", "DIRLETRAS");
+    std::string letters = settings::readSetting("TRADUTOR", "DIRLETRAS");
     if (letters.empty()) letters = platform::dataRoot() + "/som/letras";
     s.settings.lettersFolder = withSlash(letters);
     s.settings.engineActive = false;
@@ -235,7 +235,7 @@ void speechDone() {
         engineDone();
         s.settings.engineActive = false;
     }
-    diphone::closeDiphoneSynth();
+    speech::closeDiphoneSynth();
 }
 
 void speakText(const std::string& original) {
@@ -243,7 +243,7 @@ void speakText(const std::string& original) {
     State& s = st();
     std::string text = original;
     if (text.size() >= 2) {
-        std::string silent = readSettingOr("KIRANO", "CARACTERESNAOFALAR", "");
+        std::string silent = settings::readSettingOr("KIRANO", "CARACTERESNAOFALAR", "");
         for (char c : silent) std::replace(text.begin(), text.end(), c, ' ');
     }
     platform::transcriptEvent("say", text);

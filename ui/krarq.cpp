@@ -15,13 +15,13 @@
 #include "console/largeprint.h"
 #include "console/screen.h"
 #include "console/window.h"
-#include "platform/cp1252.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
+#include "settings/settings.h"
 #include "speech/clips.h"
 #include "speech/lineedit.h"
-#include "speech/settings.h"
 #include "speech/speech.h"
+#include "text/cp1252.h"
 #include "ui/screenrect.h"
 
 namespace krarq {
@@ -92,7 +92,7 @@ bool wildMatch(std::string_view pattern, std::string_view name) {
 // The name as it is shown and spoken: cp1252, with "?" for what cp1252 cannot
 // hold and for control bytes (which the screen would not show).
 std::string shownName(const std::string& utf8) {
-    std::string text = platform::utf8ToCp1252(utf8, '?');
+    std::string text = text::utf8ToCp1252(utf8, '?');
     for (char& c : text)
         if (static_cast<uint8_t>(c) < 32) c = '?';
     return text;
@@ -576,7 +576,7 @@ void sortFileList(std::vector<TMySearchRec>& list, int sortMode) {
 
 std::string readSearchText(uint8_t& endKey) {
     std::string text;
-    std::string echoSetting = speech::readSettingOr("KIRANO", "FALANDO", "SIM");
+    std::string echoSetting = settings::readSettingOr("KIRANO", "FALANDO", "SIM");
     bool echo =
         !echoSetting.empty() && std::toupper(static_cast<unsigned char>(echoSetting[0])) == 'S';
     for (;;) {
@@ -614,7 +614,7 @@ std::string pickFromList(int left, int top, int right, int bottom, const std::st
     size_t slash = text.rfind('/');
     std::string folderPart = slash == std::string::npos ? std::string() : text.substr(0, slash + 1);
     std::string patternList = slash == std::string::npos ? text : text.substr(slash + 1);
-    if (!folderPart.empty() && ::chdir(platform::cp1252ToUtf8(folderPart).c_str()) != 0) return {};
+    if (!folderPart.empty() && ::chdir(text::cp1252ToUtf8(folderPart).c_str()) != 0) return {};
     std::string listed = currentFolder();
     s.list = buildFileList(patternList, filter);
     if (s.list.empty()) return {};
@@ -671,7 +671,7 @@ std::string chooseFile(int rows, const std::string& pattern) {
         text = from == std::string::npos ? std::string()
                                          : text.substr(from, text.find_last_not_of(' ') - from + 1);
         if (!text.empty() && text.back() != '/' &&
-            platform::directoryExists(platform::cp1252ToUtf8(text)))
+            platform::directoryExists(text::cp1252ToUtf8(text)))
             text += '/';
         size_t slash = text.rfind('/');
         std::string prefix = slash == std::string::npos ? std::string() : text.substr(0, slash + 1);
@@ -687,7 +687,7 @@ std::string chooseFile(int rows, const std::string& pattern) {
         if (answer.find('/') != std::string::npos) return answer;
         std::string result = prefix + answer;
         if (!answer.empty() && s.lastShown == answer) {
-            s.lastDisk = platform::cp1252ToUtf8(prefix) + s.lastDisk;
+            s.lastDisk = text::cp1252ToUtf8(prefix) + s.lastDisk;
             s.lastShown = result;
         }
         return result;
@@ -697,7 +697,7 @@ std::string chooseFile(int rows, const std::string& pattern) {
 std::string diskPath(const std::string& chosenName) {
     const State& s = st();
     if (!chosenName.empty() && chosenName == s.lastShown) return s.lastDisk;
-    return platform::cp1252ToUtf8(chosenName);
+    return text::cp1252ToUtf8(chosenName);
 }
 
 void resetChooser() {

@@ -16,10 +16,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/cp1252.h"
 #include "platform/keyevents.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_probe.h"
+#include "text/cp1252.h"
 
 namespace platform {
 
@@ -199,7 +199,7 @@ void translate(const SDL_Event& ev) {
             std::string_view text(ev.text.text);
             size_t pos = 0;
             while (pos < text.size()) {
-                int ch = unicodeToCp1252(nextUtf8(text, pos));
+                int ch = text::unicodeToCp1252(text::nextUtf8(text, pos));
                 if (ch < 32) continue;  // nothing a cp1252 screen can show
                 Event c;
                 c.type = EventType::character;
@@ -358,7 +358,7 @@ bool sdlOpenWindow(const WindowRequest& request) {
     State& s = st();
     if (!ensureVideo()) return false;
     Uint32 flags = SDL_WINDOW_RESIZABLE | (request.maximised ? SDL_WINDOW_MAXIMIZED : 0);
-    std::string title = cp1252ToUtf8(request.title);
+    std::string title = text::cp1252ToUtf8(request.title);
     s.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                 request.width, request.height, flags);
     if (!s.window) return false;
@@ -386,7 +386,7 @@ void sdlCloseWindow() {
 }
 
 void sdlSetTitle(const std::string& title) {
-    if (st().window) SDL_SetWindowTitle(st().window, cp1252ToUtf8(title).c_str());
+    if (st().window) SDL_SetWindowTitle(st().window, text::cp1252ToUtf8(title).c_str());
 }
 
 // The file of the monospace face that best matches `face`.
@@ -471,7 +471,7 @@ SDL_Surface* glyph(Font& f, uint8_t ch, Rgb fg, Rgb bg) {
     // Bound the cache: a long session with many colours must not grow without end.
     if (f.glyphs.size() > 8192) releaseGlyphs(f);
     SDL_Surface* surface =
-        TTF_RenderGlyph32_Shaded(f.ttf, cp1252ToUnicode(ch), SDL_Color{fg.r, fg.g, fg.b, 255},
+        TTF_RenderGlyph32_Shaded(f.ttf, text::cp1252ToUnicode(ch), SDL_Color{fg.r, fg.g, fg.b, 255},
                                  SDL_Color{bg.r, bg.g, bg.b, 255});
     f.glyphs[key] = surface;
     return surface;
@@ -574,20 +574,20 @@ bool sdlHasFocus() {
 
 bool sdlSetClipboard(const std::string& text) {
     if (!ensureVideo()) return false;
-    return SDL_SetClipboardText(cp1252ToUtf8(text).c_str()) == 0;
+    return SDL_SetClipboardText(text::cp1252ToUtf8(text).c_str()) == 0;
 }
 
 bool sdlGetClipboard(std::string& text) {
     if (!ensureVideo() || !SDL_HasClipboardText()) return false;
     char* utf8 = SDL_GetClipboardText();
     if (!utf8) return false;
-    text = utf8ToCp1252(utf8);
+    text = text::utf8ToCp1252(utf8);
     SDL_free(utf8);
     return true;
 }
 
 void sdlMessageBox(const std::string& title, const std::string& text) {
-    std::string t = cp1252ToUtf8(title), m = cp1252ToUtf8(text);
+    std::string t = text::cp1252ToUtf8(title), m = text::cp1252ToUtf8(text);
     if (!ensureVideo() ||
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, t.c_str(), m.c_str(), st().window) != 0)
         std::fprintf(stderr, "%s: %s\n", t.c_str(), m.c_str());
@@ -687,7 +687,7 @@ std::vector<std::string> sdlAudioDevices() {
     int n = SDL_GetNumAudioDevices(0);
     for (int i = 0; i < n; ++i) {
         const char* name = SDL_GetAudioDeviceName(i, 0);
-        names.push_back(name ? utf8ToCp1252(name) : std::string());
+        names.push_back(name ? text::utf8ToCp1252(name) : std::string());
     }
     return names;
 }
@@ -697,7 +697,7 @@ int sdlAudioOpen(const AudioFormat& format, const std::string& deviceName) {
     if (a.device) return 0;
     if (!ensureAudio()) return 2;
     SDL_AudioSpec want = specFor(format, audioCallback), have{};
-    std::string name = cp1252ToUtf8(deviceName);
+    std::string name = text::cp1252ToUtf8(deviceName);
     // Any format the device prefers is converted by SDL from the one asked for.
     a.device = SDL_OpenAudioDevice(name.empty() ? nullptr : name.c_str(), 0, &want, &have, 0);
     if (!a.device) return 2;

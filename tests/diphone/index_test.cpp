@@ -6,6 +6,8 @@
 
 #include "diphone/unit_index.h"
 
+using namespace diphone;
+
 namespace {
 
 TEST(UnitIndex, RecordLayout) {

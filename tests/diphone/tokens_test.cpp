@@ -8,6 +8,8 @@
 
 #include "diphone/phonetic_tokens.h"
 
+using namespace diphone;
+
 namespace {
 
 std::string describe(const std::vector<PlannedUnit>& units) {

@@ -12,6 +12,8 @@
 #include "diphone/translator.h"
 #include "tests/diphone/golden_table.h"
 
+using namespace diphone;
+
 namespace {
 
 const std::string kSource = KIRANO_SOURCE_DIR;

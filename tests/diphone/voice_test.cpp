@@ -22,6 +22,8 @@
 #include "tools/difones/unit_inventory.h"
 #include "tools/vozcheck/broad_phonemes.h"
 
+using namespace diphone;
+
 namespace {
 
 const std::string kSource = KIRANO_SOURCE_DIR;

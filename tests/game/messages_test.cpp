@@ -8,8 +8,8 @@
 
 #include "console/screen.h"
 #include "game/sumsg.h"
-#include "platform/cp1252.h"
 #include "tests/speech/speech_fixture.h"
+#include "text/cp1252.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ std::vector<GoldenMessage> goldenMessages() {
             continue;
         }
         out.push_back({line.substr(0, bar),
-                       platform::utf8ToCp1252(line.substr(bar + 1, line.size() - bar - 2)), n});
+                       text::utf8ToCp1252(line.substr(bar + 1, line.size() - bar - 2)), n});
     }
     return out;
 }
@@ -115,7 +115,7 @@ TEST_F(ShowMessage, WritesTheTextAndItsLineEndsThenSpeaksIt) {
         EXPECT_EQ(console::whereY(), c.cursorY);
         const auto said = eventsOf({"say", "clip"});
         ASSERT_FALSE(said.empty());
-        EXPECT_EQ(said[0], "say " + platform::cp1252ToUtf8(sumsg::messageText(c.key)));
+        EXPECT_EQ(said[0], "say " + text::cp1252ToUtf8(sumsg::messageText(c.key)));
     }
 }
 

@@ -12,10 +12,10 @@
 #include "game/sujoga.h"
 #include "game/sumsg.h"
 #include "game/suvars.h"
-#include "platform/cp1252.h"
 #include "platform/headless/headless.h"
 #include "platform/keyscript.h"
 #include "tests/speech/speech_fixture.h"
+#include "text/cp1252.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ class PlayLoop : public SpeechTest {
     }
 
     static std::string said(const std::string& key) {
-        return "say " + platform::cp1252ToUtf8(sumsg::messageText(key));
+        return "say " + text::cp1252ToUtf8(sumsg::messageText(key));
     }
 
     std::vector<std::string> heard() { return eventsOf({"say", "spell", "click", "beep", "key"}); }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/cp1252.h"
+#include "text/cp1252.h"
 
 namespace {
 
@@ -15,8 +15,8 @@ TEST(Cp1252, ConversionTable) {
         {"\xff", "\xc3\xbf"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(platform::cp1252ToUtf8(c.cp1252), c.utf8);
-        EXPECT_EQ(platform::utf8ToCp1252(c.utf8), c.cp1252);
+        EXPECT_EQ(text::cp1252ToUtf8(c.cp1252), c.utf8);
+        EXPECT_EQ(text::utf8ToCp1252(c.utf8), c.cp1252);
     }
 }
 
@@ -31,7 +31,7 @@ TEST(Cp1252, UnrepresentableAndInvalidInputBecomesTheReplacement) {
         {"\xc3(", "?("},              // bad continuation
         {"\xf0\x9f\x98\x80!", "?!"},  // an emoji
     };
-    for (const auto& c : cases) EXPECT_EQ(platform::utf8ToCp1252(c.utf8), c.cp1252) << c.utf8;
+    for (const auto& c : cases) EXPECT_EQ(text::utf8ToCp1252(c.utf8), c.cp1252) << c.utf8;
 }
 
 }  // namespace

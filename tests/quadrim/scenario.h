@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "game/sumsg.h"
-#include "platform/cp1252.h"
+#include "text/cp1252.h"
 
 struct TranscriptEvent {
     long ms = 0;
@@ -116,7 +116,7 @@ class QuadrimScenario : public ::testing::Test {
         std::ifstream in(transcriptFile, std::ios::binary);
         int screenRows = 0;
         for (std::string line; std::getline(in, line);) {
-            line = platform::utf8ToCp1252(line);
+            line = text::utf8ToCp1252(line);
             if (screenRows > 0) {
                 t.screens.back().push_back(line);
                 --screenRows;

@@ -4,11 +4,11 @@
 
 #include <random>
 
-#include "speech/ini.h"
+#include "settings/ini.h"
 #include "temp_home.h"
 
-using speech::readIniValue;
-using speech::writeIniValue;
+using settings::readIniValue;
+using settings::writeIniValue;
 
 namespace {
 
@@ -60,45 +60,45 @@ TEST_F(IniTest, ReadsByTheProfileRules) {
     const std::string file = base + "/t.ini";
     for (const ReadCase& c : cases) {
         writeFile(file, c.file);
-        EXPECT_EQ(readIniValue(c.section, c.key, "dflt", file), c.expected) << c.label;
+        EXPECT_EQ(settings::readIniValue(c.section, c.key, "dflt", file), c.expected) << c.label;
     }
 }
 
 TEST_F(IniTest, MissingFileReadsAsEmpty) {
-    EXPECT_EQ(readIniValue("A", "K", "dflt", base + "/none.ini"), "dflt");
-    EXPECT_EQ(readIniValue("A", "K", "dflt", base + "/no/such/folder/x.ini"), "dflt");
+    EXPECT_EQ(settings::readIniValue("A", "K", "dflt", base + "/none.ini"), "dflt");
+    EXPECT_EQ(settings::readIniValue("A", "K", "dflt", base + "/no/such/folder/x.ini"), "dflt");
     // A folder where the file should be reads as empty too.
-    EXPECT_EQ(readIniValue("A", "K", "dflt", base), "dflt");
+    EXPECT_EQ(settings::readIniValue("A", "K", "dflt", base), "dflt");
 }
 
 TEST_F(IniTest, OnlyRegularFilesAreRead) {
     // A FIFO nobody writes to, or an endless device, must not hang the reader.
     const std::string fifo = base + "/fifo.ini";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_EQ(readIniValue("A", "K", "dflt", fifo), "dflt");
-    EXPECT_FALSE(writeIniValue("A", "K", "1", fifo));
-    EXPECT_EQ(readIniValue("A", "K", "dflt", "/dev/zero"), "dflt");
+    EXPECT_EQ(settings::readIniValue("A", "K", "dflt", fifo), "dflt");
+    EXPECT_FALSE(settings::writeIniValue("A", "K", "1", fifo));
+    EXPECT_EQ(settings::readIniValue("A", "K", "dflt", "/dev/zero"), "dflt");
 }
 
 TEST_F(IniTest, BareNameIsInTheDataRoot) {
     writeFile(root + "/Bare.ini", "[A]\nK=root\n");
-    EXPECT_EQ(readIniValue("A", "K", "", "Bare.ini"), "root");
-    ASSERT_TRUE(writeIniValue("A", "L", "new", "Bare.ini"));
+    EXPECT_EQ(settings::readIniValue("A", "K", "", "Bare.ini"), "root");
+    ASSERT_TRUE(settings::writeIniValue("A", "L", "new", "Bare.ini"));
     EXPECT_EQ(readFile(root + "/Bare.ini"), "[A]\nK=root\nL=new\n");
 }
 
 TEST_F(IniTest, ValueIsCutToTheBuffer) {
     const std::string file = base + "/big.ini";
-    const std::size_t keep = speech::iniValueBufferSize - 1;
+    const std::size_t keep = settings::iniValueBufferSize - 1;
     std::string big;
     for (std::size_t i = 0; i < 60000; ++i) big += static_cast<char>('a' + i % 26);
     writeFile(file, "[A]\nBIG=" + big + "\nFIT=" + big.substr(0, keep) + "\nAFTER=ok\n");
-    EXPECT_EQ(readIniValue("A", "BIG", "", file), big.substr(0, keep));
-    EXPECT_EQ(readIniValue("A", "FIT", "", file), big.substr(0, keep));
-    EXPECT_EQ(readIniValue("A", "AFTER", "", file), "ok");
-    EXPECT_EQ(readIniValue("A", "NONE", big, file), big.substr(0, keep));
+    EXPECT_EQ(settings::readIniValue("A", "BIG", "", file), big.substr(0, keep));
+    EXPECT_EQ(settings::readIniValue("A", "FIT", "", file), big.substr(0, keep));
+    EXPECT_EQ(settings::readIniValue("A", "AFTER", "", file), "ok");
+    EXPECT_EQ(settings::readIniValue("A", "NONE", big, file), big.substr(0, keep));
     // A long value is written whole; only reading cuts it.
-    ASSERT_TRUE(writeIniValue("A", "AFTER", big, file));
+    ASSERT_TRUE(settings::writeIniValue("A", "AFTER", big, file));
     EXPECT_NE(readFile(file).find("AFTER=" + big + "\n"), std::string::npos);
 }
 
@@ -146,23 +146,23 @@ TEST_F(IniTest, WriteChangesOnlyWhatItMust) {
     const std::string file = base + "/w.ini";
     for (const WriteCase& c : cases) {
         writeFile(file, c.before);
-        EXPECT_TRUE(writeIniValue(c.section, c.key, c.value, file)) << c.label;
+        EXPECT_TRUE(settings::writeIniValue(c.section, c.key, c.value, file)) << c.label;
         EXPECT_EQ(readFile(file), c.after) << c.label;
         // Read back as written, less the blanks reading trims.
         std::string value = c.value;
         value.erase(0, value.find_first_not_of(' '));
-        EXPECT_EQ(readIniValue(c.section, c.key, "dflt", file), value) << c.label;
+        EXPECT_EQ(settings::readIniValue(c.section, c.key, "dflt", file), value) << c.label;
     }
 }
 
 TEST_F(IniTest, WriteCreatesTheFileButNotItsFolder) {
     const std::string file = base + "/new.ini";
-    ASSERT_TRUE(writeIniValue("A", "K", "1", file));
+    ASSERT_TRUE(settings::writeIniValue("A", "K", "1", file));
     EXPECT_EQ(readFile(file), "[A]\nK=1\n");
-    EXPECT_FALSE(writeIniValue("A", "K", "1", base + "/missing/new.ini"));
+    EXPECT_FALSE(settings::writeIniValue("A", "K", "1", base + "/missing/new.ini"));
     EXPECT_FALSE(std::filesystem::exists(base + "/missing"));
     // A folder in the file's place is not replaced.
-    EXPECT_FALSE(writeIniValue("A", "K", "1", config));
+    EXPECT_FALSE(settings::writeIniValue("A", "K", "1", config));
     EXPECT_TRUE(std::filesystem::is_directory(config));
 }
 
@@ -187,7 +187,7 @@ TEST_F(IniTest, WriteRefusesWhatCannotBeOneLine) {
     const std::string before = "[A]\nK=1\n";
     writeFile(file, before);
     for (const Bad& c : cases) {
-        EXPECT_FALSE(writeIniValue(c.section, c.key, c.value, file)) << c.label;
+        EXPECT_FALSE(settings::writeIniValue(c.section, c.key, c.value, file)) << c.label;
         EXPECT_EQ(readFile(file), before) << c.label;
     }
 }
@@ -198,7 +198,7 @@ TEST_F(IniTest, WriteKeepsModeAndFollowsLinks) {
     ASSERT_EQ(chmod(file.c_str(), 0640), 0);
     const std::string link = base + "/link.ini";
     std::filesystem::create_symlink(file, link);
-    ASSERT_TRUE(writeIniValue("A", "K", "2", link));
+    ASSERT_TRUE(settings::writeIniValue("A", "K", "2", link));
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(readFile(file), "[A]\nK=2\n");
     struct stat st;
@@ -221,7 +221,7 @@ TEST_F(IniTest, FailedWriteLeavesTheOldFile) {
     small.rlim_cur = 1024;
     auto oldHandler = signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    bool written = writeIniValue("A", "K", std::string(4096, 'x'), file);
+    bool written = settings::writeIniValue("A", "K", std::string(4096, 'x'), file);
     setrlimit(RLIMIT_FSIZE, &old);
     signal(SIGXFSZ, oldHandler);
 
@@ -243,14 +243,14 @@ TEST_F(IniTest, BinaryGarbageReadsAndWritesCleanly) {
     writeFile(file, garbage);
     for (const char* section : {"A", "", "[", "]"})
         for (const char* key : {"K", "", "="}) {
-            std::string value = readIniValue(section, key, "", file);
-            EXPECT_LT(value.size(), speech::iniValueBufferSize);
+            std::string value = settings::readIniValue(section, key, "", file);
+            EXPECT_LT(value.size(), settings::iniValueBufferSize);
         }
     // The garbage itself is kept; the new section lands after it.
-    ASSERT_TRUE(writeIniValue("QUADRIM_TESTE", "CHAVE", "valor", file));
+    ASSERT_TRUE(settings::writeIniValue("QUADRIM_TESTE", "CHAVE", "valor", file));
     std::string after = readFile(file);
     EXPECT_EQ(after.compare(0, garbage.size(), garbage), 0);
-    EXPECT_EQ(readIniValue("QUADRIM_TESTE", "CHAVE", "", file), "valor");
+    EXPECT_EQ(settings::readIniValue("QUADRIM_TESTE", "CHAVE", "", file), "valor");
 }
 
 }  // namespace

@@ -1,13 +1,13 @@
-#include "speech/settings.h"
+#include "settings/settings.h"
 
-#include "speech/ini.h"
+#include "settings/ini.h"
 #include "temp_home.h"
 
-using speech::readIniValue;
-using speech::readSetting;
-using speech::readSettingOr;
-using speech::settingsFolder;
-using speech::writeSetting;
+using settings::readIniValue;
+using settings::readSetting;
+using settings::readSettingOr;
+using settings::settingsFolder;
+using settings::writeSetting;
 
 namespace {
 
@@ -44,11 +44,11 @@ TEST_F(SettingsTest, FolderIsLookedUpAtEveryCall) {
         std::filesystem::remove(legacyIni);
         if (c.userFile) writeFile(userIni, "[KIRANO]\n");
         if (c.legacyFile) writeFile(legacyIni, "[KIRANO]\n");
-        EXPECT_EQ(settingsFolder(), c.expectUser ? userFolder : root) << c.label;
+        EXPECT_EQ(settings::settingsFolder(), c.expectUser ? userFolder : root) << c.label;
     }
     // A user folder without the file does not count.
     std::filesystem::remove(userIni);
-    EXPECT_EQ(settingsFolder(), root);
+    EXPECT_EQ(settings::settingsFolder(), root);
 }
 
 struct MacroCase {
@@ -92,7 +92,7 @@ TEST_F(SettingsTest, ExpandsPathMacros) {
     };
     for (const MacroCase& c : cases) {
         writeFile(userIni, c.file);
-        EXPECT_EQ(readSetting(c.section, c.key), fill(c.expected)) << c.label;
+        EXPECT_EQ(settings::readSetting(c.section, c.key), fill(c.expected)) << c.label;
     }
 }
 
@@ -111,7 +111,7 @@ TEST_F(SettingsTest, SelfReferringFamilyFolderTerminates) {
     };
     for (const MacroCase& c : cases) {
         writeFile(userIni, c.file);
-        EXPECT_EQ(readSetting(c.section, c.key), fill(c.expected)) << c.label;
+        EXPECT_EQ(settings::readSetting(c.section, c.key), fill(c.expected)) << c.label;
     }
 }
 
@@ -122,58 +122,58 @@ TEST_F(SettingsTest, InsertedFoldersAreNotExpandedAgain) {
     setenv("XDG_CONFIG_HOME", odd.c_str(), 1);
     const std::string folder = odd + "/Kirano";
     writeFile(folder + "/Kirano.ini", "[KIRANO]\nPGMKIRANO=@@/pgm\n[X]\nDADOS=@@/dados\nDIR=@/s\n");
-    ASSERT_EQ(settingsFolder(), folder);
-    EXPECT_EQ(readSetting("X", "DADOS"), folder + "/dados");
-    EXPECT_EQ(readSetting("X", "DIR"), folder + "/pgm/s");
+    ASSERT_EQ(settings::settingsFolder(), folder);
+    EXPECT_EQ(settings::readSetting("X", "DADOS"), folder + "/dados");
+    EXPECT_EQ(settings::readSetting("X", "DIR"), folder + "/pgm/s");
 }
 
 TEST_F(SettingsTest, ReadSettingOrWritesTheDefaultBack) {
     writeFile(userIni, "; user settings\r\n[KIRANO]\r\nVOZ=2\r\n");
-    EXPECT_EQ(readSettingOr("KIRANO", "FALANDO", "Sim"), "Sim");
+    EXPECT_EQ(settings::readSettingOr("KIRANO", "FALANDO", "Sim"), "Sim");
     EXPECT_EQ(readFile(userIni), "; user settings\r\n[KIRANO]\r\nVOZ=2\r\nFALANDO=Sim\r\n");
     // Present now: read, not written again.
-    EXPECT_EQ(readSettingOr("KIRANO", "FALANDO", "N\xe3o"), "Sim");
+    EXPECT_EQ(settings::readSettingOr("KIRANO", "FALANDO", "N\xe3o"), "Sim");
 
     // The default is returned and written as given: not expanded, not trimmed.
-    EXPECT_EQ(readSettingOr("QUADRIM", "DIR", " @\\som "), " @\\som ");
-    EXPECT_EQ(speech::readIniValue("QUADRIM", "DIR", "", userIni), "@\\som");
-    EXPECT_EQ(readSetting("QUADRIM", "DIR"), programDir + "/som");
+    EXPECT_EQ(settings::readSettingOr("QUADRIM", "DIR", " @\\som "), " @\\som ");
+    EXPECT_EQ(settings::readIniValue("QUADRIM", "DIR", "", userIni), "@\\som");
+    EXPECT_EQ(settings::readSetting("QUADRIM", "DIR"), programDir + "/som");
 
     // An empty value counts as missing.
     writeFile(userIni, "[KIRANO]\nFALANDO=\n");
-    EXPECT_EQ(readSettingOr("KIRANO", "FALANDO", "Sim"), "Sim");
+    EXPECT_EQ(settings::readSettingOr("KIRANO", "FALANDO", "Sim"), "Sim");
     EXPECT_EQ(readFile(userIni), "[KIRANO]\nFALANDO=Sim\n");
 }
 
 TEST_F(SettingsTest, TrimmedOnlyByReadSettingOr) {
     writeFile(userIni, "[QUADRIM]\nTITULO=\"  Quadrim \"\nVAZIO=\"   \"\n");
-    EXPECT_EQ(readSetting("QUADRIM", "TITULO"), "  Quadrim ");
-    EXPECT_EQ(readSettingOr("QUADRIM", "TITULO", "x"), "Quadrim");
+    EXPECT_EQ(settings::readSetting("QUADRIM", "TITULO"), "  Quadrim ");
+    EXPECT_EQ(settings::readSettingOr("QUADRIM", "TITULO", "x"), "Quadrim");
     // Only blanks is empty: the default is written over it.
-    EXPECT_EQ(readSettingOr("QUADRIM", "VAZIO", "cheio"), "cheio");
-    EXPECT_EQ(readSetting("QUADRIM", "VAZIO"), "cheio");
+    EXPECT_EQ(settings::readSettingOr("QUADRIM", "VAZIO", "cheio"), "cheio");
+    EXPECT_EQ(settings::readSetting("QUADRIM", "VAZIO"), "cheio");
 }
 
 TEST_F(SettingsTest, WriteCreatesTheUserFolder) {
     // No settings file anywhere and not even the config home.
     std::filesystem::remove_all(config);
-    EXPECT_EQ(readSettingOr("KIRANO", "FALANDO", "Sim"), "Sim");
+    EXPECT_EQ(settings::readSettingOr("KIRANO", "FALANDO", "Sim"), "Sim");
     EXPECT_EQ(readFile(userIni), "[KIRANO]\nFALANDO=Sim\n");
-    EXPECT_EQ(settingsFolder(), userFolder);
+    EXPECT_EQ(settings::settingsFolder(), userFolder);
 }
 
 TEST_F(SettingsTest, WriteFailsSilently) {
     // A file where the user folder should be: nothing can be written.
     writeFile(userFolder, "not a folder");
-    EXPECT_EQ(readSettingOr("KIRANO", "FALANDO", "Sim"), "Sim");
-    writeSetting("KIRANO", "FALANDO", "Sim");
+    EXPECT_EQ(settings::readSettingOr("KIRANO", "FALANDO", "Sim"), "Sim");
+    settings::writeSetting("KIRANO", "FALANDO", "Sim");
     EXPECT_EQ(readFile(userFolder), "not a folder");
-    EXPECT_EQ(readSetting("KIRANO", "FALANDO"), "");
+    EXPECT_EQ(settings::readSetting("KIRANO", "FALANDO"), "");
 }
 
 TEST_F(SettingsTest, WritesGoToTheLegacyCopyWhenItIsTheSettingsFile) {
     writeFile(legacyIni, "[KIRANO]\nVOZ=1\n");
-    writeSetting("KIRANO", "VOZ", "2");
+    settings::writeSetting("KIRANO", "VOZ", "2");
     EXPECT_EQ(readFile(legacyIni), "[KIRANO]\nVOZ=2\n");
     EXPECT_FALSE(std::filesystem::exists(userFolder));
 }
@@ -181,43 +181,43 @@ TEST_F(SettingsTest, WritesGoToTheLegacyCopyWhenItIsTheSettingsFile) {
 TEST_F(SettingsTest, LegacyFallback) {
     writeFile(userIni, "[KIRANO]\nBOTH=user\n");
     writeFile(legacyIni, "[KIRANO]\nBOTH=legacy\nONLYLEGACY=@/velho\n[KIRANO]\nLATE=x\n");
-    EXPECT_FALSE(speech::legacyFallback());
+    EXPECT_FALSE(settings::legacyFallback());
 
-    EXPECT_EQ(readSetting("KIRANO", "ONLYLEGACY"), "");
-    speech::setLegacyFallback(true);
-    EXPECT_TRUE(speech::legacyFallback());
-    EXPECT_EQ(readSetting("KIRANO", "ONLYLEGACY"), programDir + "/velho");
-    EXPECT_EQ(readSetting("KIRANO", "BOTH"), "user");
-    EXPECT_EQ(readSetting("KIRANO", "LATE"), "");
+    EXPECT_EQ(settings::readSetting("KIRANO", "ONLYLEGACY"), "");
+    settings::setLegacyFallback(true);
+    EXPECT_TRUE(settings::legacyFallback());
+    EXPECT_EQ(settings::readSetting("KIRANO", "ONLYLEGACY"), programDir + "/velho");
+    EXPECT_EQ(settings::readSetting("KIRANO", "BOTH"), "user");
+    EXPECT_EQ(settings::readSetting("KIRANO", "LATE"), "");
 
     // Writes reach both files while the fallback is on.
-    writeSetting("KIRANO", "NOVO", "1");
+    settings::writeSetting("KIRANO", "NOVO", "1");
     EXPECT_EQ(readFile(userIni), "[KIRANO]\nBOTH=user\nNOVO=1\n");
     EXPECT_EQ(readFile(legacyIni),
               "[KIRANO]\nBOTH=legacy\nONLYLEGACY=@/velho\nNOVO=1\n[KIRANO]\nLATE=x\n");
 
-    speech::resetSettings();
-    EXPECT_FALSE(speech::legacyFallback());
-    EXPECT_EQ(readSetting("KIRANO", "ONLYLEGACY"), "");
-    writeSetting("KIRANO", "NOVO", "2");
-    EXPECT_EQ(readIniValue("KIRANO", "NOVO", "", legacyIni), "1");
-    EXPECT_EQ(readIniValue("KIRANO", "NOVO", "", userIni), "2");
+    settings::resetSettings();
+    EXPECT_FALSE(settings::legacyFallback());
+    EXPECT_EQ(settings::readSetting("KIRANO", "ONLYLEGACY"), "");
+    settings::writeSetting("KIRANO", "NOVO", "2");
+    EXPECT_EQ(settings::readIniValue("KIRANO", "NOVO", "", legacyIni), "1");
+    EXPECT_EQ(settings::readIniValue("KIRANO", "NOVO", "", userIni), "2");
 }
 
 TEST_F(SettingsTest, LegacyFallbackDoesNotCreateTheCopy) {
-    speech::setLegacyFallback(true);
+    settings::setLegacyFallback(true);
     writeFile(userIni, "[KIRANO]\n");
-    writeSetting("KIRANO", "NOVO", "1");
-    EXPECT_EQ(readSetting("KIRANO", "NOVO"), "1");
+    settings::writeSetting("KIRANO", "NOVO", "1");
+    EXPECT_EQ(settings::readSetting("KIRANO", "NOVO"), "1");
     EXPECT_FALSE(std::filesystem::exists(legacyIni));
 }
 
 TEST_F(SettingsTest, LegacyFallbackSuppliesTheFamilyFolder) {
     writeFile(userIni, "[X]\nDIR=@\\som\n");
     writeFile(legacyIni, "[KIRANO]\nPGMKIRANO=/legado\n");
-    EXPECT_EQ(readSetting("X", "DIR"), programDir + "/som");
-    speech::setLegacyFallback(true);
-    EXPECT_EQ(readSetting("X", "DIR"), "/legado/som");
+    EXPECT_EQ(settings::readSetting("X", "DIR"), programDir + "/som");
+    settings::setLegacyFallback(true);
+    EXPECT_EQ(settings::readSetting("X", "DIR"), "/legado/som");
 }
 
 TEST_F(SettingsTest, MalformedFilesReadCleanly) {
@@ -230,9 +230,9 @@ TEST_F(SettingsTest, MalformedFilesReadCleanly) {
     };
     for (const auto& [label, text] : files) {
         writeFile(userIni, text);
-        EXPECT_EQ(readSetting("KIRANO", "FALANDO"), "") << label;
-        EXPECT_EQ(readSettingOr("KIRANO", "FALANDO", "Sim"), "Sim") << label;
-        EXPECT_EQ(readSetting("KIRANO", "FALANDO"), "Sim") << label;
+        EXPECT_EQ(settings::readSetting("KIRANO", "FALANDO"), "") << label;
+        EXPECT_EQ(settings::readSettingOr("KIRANO", "FALANDO", "Sim"), "Sim") << label;
+        EXPECT_EQ(settings::readSetting("KIRANO", "FALANDO"), "Sim") << label;
         EXPECT_EQ(readFile(userIni).compare(0, text.size(), text), 0) << label;
     }
 }
@@ -250,7 +250,7 @@ TEST(LastCharPos, FindsTheLastOne) {
         {'a', "a", 1},
         {'x', "abcx", 4},
     };
-    for (const Case& c : cases) EXPECT_EQ(speech::lastCharPos(c.c, c.text), c.expected) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(settings::lastCharPos(c.c, c.text), c.expected) << c.text;
 }
 
 }  // namespace

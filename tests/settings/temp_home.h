@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "speech/settings.h"
+#include "settings/settings.h"
 
 class TempHome : public ::testing::Test {
   protected:
@@ -28,13 +28,13 @@ class TempHome : public ::testing::Test {
         std::filesystem::create_directories(root);
         saveAndSet("XDG_CONFIG_HOME", config, savedConfig);
         saveAndSet("KIRANO_DATA_ROOT", root, savedRoot);
-        speech::resetSettings();
+        settings::resetSettings();
     }
 
     void TearDown() override {
         restore("XDG_CONFIG_HOME", savedConfig);
         restore("KIRANO_DATA_ROOT", savedRoot);
-        speech::resetSettings();
+        settings::resetSettings();
         std::error_code ignored;
         std::filesystem::remove_all(base, ignored);
     }

@@ -9,13 +9,13 @@
 #include <set>
 
 #include "diphone/phonetic_tokens.h"
-#include "diphone/synth.h"
 #include "diphone/translator.h"
 #include "diphone/unit_index.h"
 #include "platform/transcript.h"
 #include "sound/wavplay.h"
 #include "speech/engines.h"
 #include "speech/speech.h"
+#include "speech/unit_voice.h"
 #include "tests/console/console_fixture.h"
 
 inline std::vector<uint8_t> testWav(size_t samples, uint8_t value = 150) {
@@ -62,8 +62,8 @@ class SpeechTest : public ConsoleTest {
 
     void TearDown() override {
         platform::transcriptClose();
-        diphone::closeDiphoneSynth();
-        resetTranslator();
+        speech::closeDiphoneSynth();
+        diphone::resetTranslator();
         speech::resetSpeech();
         sound::resetSound();
         ConsoleTest::TearDown();
@@ -77,24 +77,28 @@ class SpeechTest : public ConsoleTest {
 
     // Every unit of the phrases, 500 bytes each; a unit's samples are its index + 1.
     void buildDatabase() {
-        ASSERT_TRUE(loadTranslationRules(difones + "/regras.rgr")) << translatorError();
-        ASSERT_TRUE(loadExceptionWords(difones + "/portug.exc")) << translatorError();
+        ASSERT_TRUE(diphone::loadTranslationRules(difones + "/regras.rgr"))
+            << diphone::translatorError();
+        ASSERT_TRUE(diphone::loadExceptionWords(difones + "/portug.exc"))
+            << diphone::translatorError();
         std::set<std::string> names;
         for (const auto& p : phrases())
-            for (const auto& u : planPhonetic(translateToPhonetic(p)))
-                if (u.name[0] != '_') names.insert(unitKey(u.name));
-        std::vector<DiphoneIndexEntry> entries;
+            for (const auto& u : diphone::planPhonetic(diphone::translateToPhonetic(p)))
+                if (u.name[0] != '_') names.insert(diphone::unitKey(u.name));
+        std::vector<diphone::DiphoneIndexEntry> entries;
         std::string samples;
         for (const auto& n : names) {
-            if (n.size() > kDiphoneNameMax) continue;
+            if (n.size() > diphone::kDiphoneNameMax) continue;
             entries.push_back({n, 500, static_cast<uint32_t>(samples.size())});
             samples += std::string(500, static_cast<char>(entries.size() % 200 + 20));
         }
-        std::sort(entries.begin(), entries.end(),
-                  [](const auto& a, const auto& b) { return diphoneNameLess(a.name, b.name); });
-        std::ofstream(difones + "/DIFONES2.IND", std::ios::binary) << encodeDiphoneIndex(entries);
+        std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+            return diphone::diphoneNameLess(a.name, b.name);
+        });
+        std::ofstream(difones + "/DIFONES2.IND", std::ios::binary)
+            << diphone::encodeDiphoneIndex(entries);
         std::ofstream(difones + "/DIFONES2.DIF", std::ios::binary) << samples;
-        resetTranslator();
+        diphone::resetTranslator();
     }
 
     // The transcript so far without time stamps (the 25 rows after "screen" have

@@ -1,5 +1,7 @@
 #include "speech_fixture.h"
 
+using namespace diphone;
+
 namespace {
 
 // A database of a few units of known lengths, and the synthesizer started on it.
@@ -18,7 +20,7 @@ class Synth : public SpeechTest {
         std::ofstream(difones + "/DIFONES2.IND", std::ios::binary) << encodeDiphoneIndex(entries);
         std::ofstream(difones + "/DIFONES2.DIF", std::ios::binary) << std::string(3700, 'x');
         writeFile(letters + "/_98.wav", testWav(700));
-        ASSERT_EQ(diphone::initDiphoneSynth(), 0);
+        ASSERT_EQ(speech::initDiphoneSynth(), 0);
         console::openConsoleWindow();
         clearTranscript();
     }
@@ -58,24 +60,24 @@ TEST_F(Synth, BufferTable) {
     };
     for (const auto& c : cases) {
         clearTranscript();
-        diphone::setDiphoneTiming(c.cut, c.kept, c.gap);
-        diphone::speakPhonetic(c.phonetic);
+        speech::setDiphoneTiming(c.cut, c.kept, c.gap);
+        speech::speakPhonetic(c.phonetic);
         EXPECT_EQ(sounds(), c.sounds) << c.label;
     }
 }
 
 TEST_F(Synth, ShortUnitIsCutAway) {
     // "$K" of 300 bytes with a 400-byte cut: only 2 characters, so it is not cut at all.
-    diphone::setDiphoneTiming(400, 0, 0);
-    diphone::speakPhonetic("[k ]");
+    speech::setDiphoneTiming(400, 0, 0);
+    speech::speakPhonetic("[k ]");
     EXPECT_EQ(sounds(), std::vector<std::string>{"sound 300 11025 8 1"});
 }
 
 TEST_F(Synth, MissingUnitsFallBack) {
-    diphone::setDiphoneTiming(0, 0, 0);
+    speech::setDiphoneTiming(0, 0, 0);
     // "$KE" is missing: "$K" at 0.9 of its 300 bytes, then "$E" is missing too and
     // has only two characters: 300 bytes of noise.
-    diphone::speakPhonetic("[ke ]");
+    speech::speakPhonetic("[ke ]");
     EXPECT_EQ(sounds(), std::vector<std::string>{"sound 570 11025 8 1"});
     auto units = eventsOf({"units"});
     ASSERT_EQ(units.size(), 1u);
@@ -83,18 +85,18 @@ TEST_F(Synth, MissingUnitsFallBack) {
 }
 
 TEST_F(Synth, KeyCutsTheBufferShort) {
-    diphone::setDiphoneTiming(0, 0, 0);
+    speech::setDiphoneTiming(0, 0, 0);
     std::vector<platform::ScriptEntry> script;
     std::string error;
     ASSERT_TRUE(platform::parseKeyScript("wait 20\nx\n", script, error));
     platform::headless::setScript(script);
-    diphone::speakPhonetic("[lOnga ][lOnga ][lOnga ]");
+    speech::speakPhonetic("[lOnga ][lOnga ][lOnga ]");
     EXPECT_EQ(platform::nowMs(), 20u);
     EXPECT_EQ(console::keyCount(), 1);
 }
 
 TEST_F(Synth, StartFailures) {
-    diphone::closeDiphoneSynth();
+    speech::closeDiphoneSynth();
     const struct {
         const char* remove;
         int code;
@@ -106,22 +108,22 @@ TEST_F(Synth, StartFailures) {
         std::string path = root + c.remove;
         std::string keep = base + "/kept";
         std::filesystem::rename(path, keep);
-        EXPECT_EQ(diphone::initDiphoneSynth(), c.code) << c.remove;
-        diphone::closeDiphoneSynth();
+        EXPECT_EQ(speech::initDiphoneSynth(), c.code) << c.remove;
+        speech::closeDiphoneSynth();
         std::filesystem::rename(keep, path);
     }
-    EXPECT_EQ(diphone::initDiphoneSynth(), 0);
+    EXPECT_EQ(speech::initDiphoneSynth(), 0);
 }
 
 TEST_F(Synth, FoldersFromTheSettings) {
-    diphone::closeDiphoneSynth();
+    speech::closeDiphoneSynth();
     std::filesystem::rename(root + "/som", base + "/outros");
-    EXPECT_EQ(diphone::initDiphoneSynth(), 1);
+    EXPECT_EQ(speech::initDiphoneSynth(), 1);
     settings("[TRADUTOR]\ndirLetras=" + base + "/outros/letras\nDIRDIFONES=" + base +
              "/outros/difones/\n");
-    EXPECT_EQ(diphone::initDiphoneSynth(), 0);
-    EXPECT_EQ(diphone::letterClipFolder(), base + "/outros/letras/");
-    EXPECT_EQ(diphone::diphoneFolder(), base + "/outros/difones/");
+    EXPECT_EQ(speech::initDiphoneSynth(), 0);
+    EXPECT_EQ(speech::letterClipFolder(), base + "/outros/letras/");
+    EXPECT_EQ(speech::diphoneFolder(), base + "/outros/difones/");
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include "console/screen.h"
 #include "console/window.h"
-#include "speech/settings.h"
+#include "settings/settings.h"
 #include "ui_fixture.h"
 
 namespace {

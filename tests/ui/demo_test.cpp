@@ -26,7 +26,7 @@ class Demo : public UiTest {
         std::ifstream in(transcript);
         for (std::string line; std::getline(in, line);) {
             r.last = line;
-            std::string event = platform::utf8ToCp1252(line.substr(line.find(' ') + 1));
+            std::string event = text::utf8ToCp1252(line.substr(line.find(' ') + 1));
             for (const char* kind : {"say ", "spell ", "clip ", "beep", "click"})
                 if (event.rfind(kind, 0) == 0) r.heard.push_back(event);
         }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp1252.h"
 #include "tests/speech/speech_fixture.h"
+#include "text/cp1252.h"
 #include "ui/krarq.h"
 #include "ui/krform.h"
 
@@ -38,7 +38,7 @@ class UiTest : public SpeechTest {
     // given in cp1252 and made in UTF-8, as on any Linux disk.
     void makeFiles(const std::vector<std::string>& names, const std::string& contents = "x") {
         for (const auto& name : names) {
-            std::string path = folder + "/" + platform::cp1252ToUtf8(name);
+            std::string path = folder + "/" + text::cp1252ToUtf8(name);
             if (name.back() == '/')
                 std::filesystem::create_directories(path);
             else
@@ -58,7 +58,7 @@ class UiTest : public SpeechTest {
     std::vector<std::string> heard() {
         std::vector<std::string> out;
         for (const auto& e : eventsOf({"say", "spell", "clip", "beep", "click"}))
-            out.push_back(platform::utf8ToCp1252(e));
+            out.push_back(text::utf8ToCp1252(e));
         return out;
     }
 

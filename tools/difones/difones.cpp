@@ -21,6 +21,8 @@
 #include "tools/difones/child_process.h"
 #include "tools/difones/unit_inventory.h"
 
+using namespace diphone;
+
 namespace {
 
 constexpr int kVoiceRate = 16000;

@@ -5,6 +5,8 @@
 #include "diphone/phonetic_tokens.h"
 #include "diphone/translator.h"
 
+using namespace diphone;
+
 const std::vector<std::string> kBr4Phonemes = {
     "_",  "a",  "@",  "an", "b",  "d", "e",  "ee", "en", "f", "g",  "h",  "i",
     "in", "j",  "k",  "l",  "lh", "m", "m2", "n",  "nh", "o", "on", "oo", "p",

@@ -18,9 +18,11 @@
 #include "diphone/rule_file.h"
 #include "diphone/translator.h"
 #include "diphone/unit_index.h"
-#include "platform/cp1252.h"
+#include "text/cp1252.h"
 #include "tools/difones/child_process.h"
 #include "tools/vozcheck/broad_phonemes.h"
+
+using namespace diphone;
 
 namespace {
 
@@ -80,7 +82,7 @@ std::vector<std::string> espeakWords(const Options& o, const std::vector<std::st
     for (size_t start = 0; start < words.size(); start += kChunk) {
         const size_t end = std::min(words.size(), start + kChunk);
         std::string input;
-        for (size_t i = start; i < end; ++i) input += platform::cp1252ToUtf8(words[i]) + ".\n";
+        for (size_t i = start; i < end; ++i) input += text::cp1252ToUtf8(words[i]) + ".\n";
         ChildResult r;
         std::string error;
         if (!runChild({o.espeak, "-q", "-x", "-v", "pt-br"}, input, r, error) ||
@@ -120,7 +122,7 @@ void compare(const Options& o, const std::vector<std::string>& words,
             ++t.agreedStrict;
         if (broadFromPhonetic(phonetic[i], true) == broadFromEspeak(mnemonics[i], true)) ++t.agreed;
         if (mine != theirs)
-            t.disagreements.push_back(platform::cp1252ToUtf8(words[i]) + "\t" + joinSounds(mine) +
+            t.disagreements.push_back(text::cp1252ToUtf8(words[i]) + "\t" + joinSounds(mine) +
                                       "\t| " + joinSounds(theirs) + "\t" + mnemonics[i]);
     }
 }
@@ -181,7 +183,7 @@ bool parse(int argc, char** argv, Options& o) {
         else if (a == "--show")
             o.show = std::stoul(v);
         else if (a == "--word")
-            o.single.push_back(platform::utf8ToCp1252(v));
+            o.single.push_back(text::utf8ToCp1252(v));
         else {
             std::fprintf(stderr, "vozcheck: unknown option %s\n", a.c_str());
             return false;
@@ -221,8 +223,8 @@ int main(int argc, char** argv) {
             std::string units;
             for (const PlannedUnit& u : planPhonetic(phonetic))
                 units += unitKey(u.name) + (u.stressed ? "' " : " ");
-            std::printf("%s\t%s\t%s\n", platform::cp1252ToUtf8(w).c_str(),
-                        platform::cp1252ToUtf8(phonetic).c_str(), units.c_str());
+            std::printf("%s\t%s\t%s\n", text::cp1252ToUtf8(w).c_str(),
+                        text::cp1252ToUtf8(phonetic).c_str(), units.c_str());
         }
         check(o, o.single, 1, t);
         report("words", o, t);
@@ -251,7 +253,7 @@ int main(int argc, char** argv) {
     }
     std::vector<std::string> listWords;
     for (const DataLine& line : listLines)
-        if (!line.text.empty()) listWords.push_back(platform::utf8ToCp1252(line.text));
+        if (!line.text.empty()) listWords.push_back(text::utf8ToCp1252(line.text));
     Tally list;
     check(o, listWords, o.sample, list);
     report("word list", o, list);

@@ -1,6 +1,6 @@
-#include "platform/cp1252.h"
+#include "text/cp1252.h"
 
-namespace platform {
+namespace text {
 
 // 0x80..0x9F of cp1252; 0 marks the unassigned bytes.
 static const uint16_t highTable[32] = {
@@ -88,4 +88,4 @@ std::string utf8ToCp1252(std::string_view text, char replacement) {
     return out;
 }
 
-}  // namespace platform
+}  // namespace text

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace text {
 
 // Unicode code point of a cp1252 byte; the five unassigned bytes map to themselves.
 uint32_t cp1252ToUnicode(uint8_t byte);
@@ -21,4 +21,4 @@ std::string utf8ToCp1252(std::string_view text, char replacement = '?');
 // U+FFFD and advances one byte.
 uint32_t nextUtf8(std::string_view text, size_t& pos);
 
-}  // namespace platform
+}  // namespace text

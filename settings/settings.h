@@ -18,7 +18,7 @@
 #include <cstddef>
 #include <string>
 
-namespace speech {
+namespace settings {
 
 inline constexpr const char* settingsFileName = "Kirano.ini";
 
@@ -50,4 +50,4 @@ bool legacyFallback();
 // Back to the start-up state (fallback off), for tests.
 void resetSettings();
 
-}  // namespace speech
+}  // namespace settings

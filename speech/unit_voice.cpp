@@ -1,4 +1,4 @@
-#include "diphone/synth.h"
+#include "speech/unit_voice.h"
 
 #include <strings.h>
 
@@ -11,14 +11,14 @@
 #include "diphone/phonetic_tokens.h"
 #include "diphone/translator.h"
 #include "diphone/unit_index.h"
-#include "platform/cp1252.h"
 #include "platform/paths.h"
 #include "platform/transcript.h"
-#include "speech/ini.h"
-#include "speech/settings.h"
+#include "settings/ini.h"
+#include "settings/settings.h"
 #include "speech/speech.h"
+#include "text/cp1252.h"
 
-namespace diphone {
+namespace speech {
 
 namespace {
 
@@ -33,7 +33,7 @@ struct Timing {
 
 struct State {
     std::string letters, difones;
-    std::vector<DiphoneIndexEntry> index;
+    std::vector<diphone::DiphoneIndexEntry> index;
     FILE* samples = nullptr;
     std::vector<uint8_t> buffer;
     size_t fill = headerSize;
@@ -55,33 +55,33 @@ std::string withSlash(std::string folder) {
 // Plain settings of section TRADUTOR, no macros, at most 79 characters.
 std::string plainSetting(const char* key) {
     std::string v =
-        speech::readIniValue("TRADUTOR", key, "", speech::settingsFolder() + "/Kirano.ini");
+        settings::readIniValue("TRADUTOR", key, "", settings::settingsFolder() + "/Kirano.ini");
     if (v.size() > 79) v.resize(79);
     return v;
 }
 
 bool folderExists(const std::string& cp1252Folder) {
-    return platform::directoryExists(platform::cp1252ToUtf8(cp1252Folder));
+    return platform::directoryExists(text::cp1252ToUtf8(cp1252Folder));
 }
 
 bool openDiphoneDatabase() {
     State& s = st();
     std::string letters = plainSetting("dirLetras");
-    if (letters.empty()) letters = platform::utf8ToCp1252(platform::dataRoot()) + "/som/letras";
+    if (letters.empty()) letters = text::utf8ToCp1252(platform::dataRoot()) + "/som/letras";
     if (!folderExists(letters)) return false;
     s.letters = withSlash(letters);
     std::string difones = plainSetting("DIRDIFONES");
-    if (difones.empty()) difones = platform::utf8ToCp1252(platform::dataRoot()) + "/som/difones";
+    if (difones.empty()) difones = text::utf8ToCp1252(platform::dataRoot()) + "/som/difones";
     if (!folderExists(difones)) return false;
     s.difones = withSlash(difones);
     std::string error;
-    if (!readDiphoneIndex(platform::cp1252ToUtf8(s.difones + "DIFONES2.IND"), s.index, error))
+    if (!diphone::readDiphoneIndex(text::cp1252ToUtf8(s.difones + "DIFONES2.IND"), s.index, error))
         return false;
     std::sort(s.index.begin(), s.index.end(),
-              [](const DiphoneIndexEntry& a, const DiphoneIndexEntry& b) {
-                  return diphoneNameLess(a.name, b.name);
+              [](const diphone::DiphoneIndexEntry& a, const diphone::DiphoneIndexEntry& b) {
+                  return diphone::diphoneNameLess(a.name, b.name);
               });
-    s.samples = std::fopen(platform::cp1252ToUtf8(s.difones + "DIFONES2.DIF").c_str(), "rb");
+    s.samples = std::fopen(text::cp1252ToUtf8(s.difones + "DIFONES2.DIF").c_str(), "rb");
     return s.samples != nullptr;
 }
 
@@ -150,7 +150,7 @@ size_t findWaveData(FILE* f) {
 }
 
 bool appendLetterClip(const std::string& name) {
-    FILE* f = std::fopen(platform::cp1252ToUtf8(st().letters + name + ".wav").c_str(), "rb");
+    FILE* f = std::fopen(text::cp1252ToUtf8(st().letters + name + ".wav").c_str(), "rb");
     if (!f) return false;
     size_t length = std::min(findWaveData(f), bufferSize);
     std::vector<uint8_t> data(length);
@@ -163,7 +163,7 @@ bool appendLetterClip(const std::string& name) {
 }
 
 bool letterClipPlayable(const std::string& name) {
-    FILE* f = std::fopen(platform::cp1252ToUtf8(st().letters + name + ".wav").c_str(), "rb");
+    FILE* f = std::fopen(text::cp1252ToUtf8(st().letters + name + ".wav").c_str(), "rb");
     if (!f) return false;
     bool ok = findWaveData(f) > 0;
     std::fclose(f);
@@ -172,10 +172,10 @@ bool letterClipPlayable(const std::string& name) {
 
 bool appendDiphone(const std::string& name, bool stressed, double factor) {
     State& s = st();
-    const DiphoneIndexEntry* e = findDiphone(s.index, unitKey(name));
+    const diphone::DiphoneIndexEntry* e = diphone::findDiphone(s.index, diphone::unitKey(name));
     if (!e) return false;
     int length = e->length;
-    if (!stressed && unitKey(name).size() > 2) {
+    if (!stressed && diphone::unitKey(name).size() > 2) {
         length = e->length - s.timing.cut;
         if (length < s.timing.minimumKept) length = std::min<int>(e->length, s.timing.minimumKept);
     }
@@ -186,26 +186,26 @@ bool appendDiphone(const std::string& name, bool stressed, double factor) {
     if (std::fseek(s.samples, static_cast<long>(e->offset), SEEK_SET) == 0)
         got = std::fread(data.data(), 1, data.size(), s.samples);
     if (got > 0) append(data.data(), got);
-    s.flushedNames.push_back(unitKey(name));
+    s.flushedNames.push_back(diphone::unitKey(name));
     return true;
 }
 
-void playUnits(const std::vector<PlannedUnit>& planned) {
+void playUnits(const std::vector<diphone::PlannedUnit>& planned) {
     State& s = st();
     auto exists = [&](const std::string& name) {
         return name[0] == '_' ? letterClipPlayable(name)
-                              : findDiphone(s.index, unitKey(name)) != nullptr;
+                              : diphone::findDiphone(s.index, diphone::unitKey(name)) != nullptr;
     };
-    std::vector<ResolvedUnit> resolved;
-    for (const PlannedUnit& u : planned) {
+    std::vector<diphone::ResolvedUnit> resolved;
+    for (const diphone::PlannedUnit& u : planned) {
         resolved.clear();
-        resolveUnit(u.name, u.stressed, u.factor, exists, resolved);
-        for (const ResolvedUnit& r : resolved) {
-            if (r.kind == ResolvedUnit::Noise)
+        diphone::resolveUnit(u.name, u.stressed, u.factor, exists, resolved);
+        for (const diphone::ResolvedUnit& r : resolved) {
+            if (r.kind == diphone::ResolvedUnit::Noise)
                 appendNoise();
-            else if (r.kind == ResolvedUnit::Found && r.name[0] == '_')
+            else if (r.kind == diphone::ResolvedUnit::Found && r.name[0] == '_')
                 appendLetterClip(r.name);
-            else if (r.kind == ResolvedUnit::Found)
+            else if (r.kind == diphone::ResolvedUnit::Found)
                 appendDiphone(r.name, r.stressed, r.factor);
         }
     }
@@ -232,8 +232,8 @@ int initDiphoneSynth() {
     State& s = st();
     closeDiphoneSynth();
     if (!openDiphoneDatabase()) return 1;
-    if (!loadTranslationRules(platform::cp1252ToUtf8(s.difones + "regras.rgr")) ||
-        !loadExceptionWords(platform::cp1252ToUtf8(s.difones + "portug.exc")))
+    if (!diphone::loadTranslationRules(text::cp1252ToUtf8(s.difones + "regras.rgr")) ||
+        !diphone::loadExceptionWords(text::cp1252ToUtf8(s.difones + "portug.exc")))
         return 2;
     s.buffer.assign(bufferSize, 128);
     s.fill = headerSize;
@@ -244,7 +244,7 @@ void closeDiphoneSynth() {
     State& s = st();
     s.buffer.clear();
     s.buffer.shrink_to_fit();
-    freeTranslationRules();
+    diphone::freeTranslationRules();
     if (s.samples) std::fclose(s.samples);
     s.samples = nullptr;
     s.index.clear();
@@ -260,15 +260,15 @@ void speakPhonetic(std::string_view phonetic) {
     s.fill = headerSize;
     s.flushedNames.clear();
     bool stressed = false;
-    std::vector<PlannedUnit> planned;
+    std::vector<diphone::PlannedUnit> planned;
     for (size_t pos = 0; pos < phonetic.size();) {
-        PhoneticToken token = nextPhoneticToken(phonetic, pos);
+        diphone::PhoneticToken token = diphone::nextPhoneticToken(phonetic, pos);
         if (token.opensGroup) stressed = false;
         if (token.pauseMark) {
             appendSilence(pauseFor(token.pauseMark));
         } else {
             planned.clear();
-            planToken(token.text, 1.0, stressed, planned);
+            diphone::planToken(token.text, 1.0, stressed, planned);
             playUnits(planned);
         }
         if (pos < phonetic.size() && phonetic[pos - 1] != ' ') appendSilence(s.timing.wordGap);
@@ -286,4 +286,4 @@ const char* databaseBaseName() {
     return "DIFONES2";
 }
 
-}  // namespace diphone
+}  // namespace speech

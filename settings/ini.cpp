@@ -1,4 +1,4 @@
-#include "speech/ini.h"
+#include "settings/ini.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/cp1252.h"
 #include "platform/paths.h"
+#include "text/cp1252.h"
 
-namespace speech {
+namespace settings {
 
 namespace {
 
@@ -115,8 +115,8 @@ std::size_t findSection(const std::vector<IniLine>& lines, std::string_view sect
 // The UTF-8 name on disk of a cp1252 file name.
 std::string diskPath(const std::string& file) {
     if (file.find('/') == std::string::npos)
-        return platform::dataRoot() + "/" + platform::cp1252ToUtf8(file);
-    return platform::cp1252ToUtf8(file);
+        return platform::dataRoot() + "/" + text::cp1252ToUtf8(file);
+    return text::cp1252ToUtf8(file);
 }
 
 // Reads a whole regular file. Missing is not an error (exists = false); anything
@@ -287,4 +287,4 @@ bool writeIniValue(const std::string& section, const std::string& key, const std
     return replaceFile(path, updated);
 }
 
-}  // namespace speech
+}  // namespace settings

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <string>
 
-namespace speech {
+namespace settings {
 
 // Values are read into a buffer of this many bytes, terminating zero included,
 // so a value keeps at most iniValueBufferSize - 1 bytes.
@@ -30,4 +30,4 @@ std::string readIniValue(const std::string& section, const std::string& key,
 bool writeIniValue(const std::string& section, const std::string& key, const std::string& value,
                    const std::string& file);
 
-}  // namespace speech
+}  // namespace settings

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace diphone {
+namespace speech {
 
 // 0: ready; 1: the database (or its folders) could not be opened; 2: the rules
 // or the exception list could not be read.
@@ -21,4 +21,4 @@ const std::string& letterClipFolder();
 const std::string& diphoneFolder();
 const char* databaseBaseName();  // "DIFONES2"
 
-}  // namespace diphone
+}  // namespace speech

@@ -1,14 +1,14 @@
-#include "speech/settings.h"
+#include "settings/settings.h"
 
 #include <sys/stat.h>
 
 #include <string_view>
 
-#include "platform/cp1252.h"
 #include "platform/paths.h"
-#include "speech/ini.h"
+#include "settings/ini.h"
+#include "text/cp1252.h"
 
-namespace speech {
+namespace settings {
 
 namespace {
 
@@ -32,7 +32,7 @@ std::string settingsFilePath() {
 }
 
 std::string programFolder() {
-    return platform::utf8ToCp1252(platform::executableDir());
+    return text::utf8ToCp1252(platform::executableDir());
 }
 
 bool isBlankByte(char c) {
@@ -102,7 +102,7 @@ std::string expandValue(std::string value, bool isProgramFolderSetting) {
 }  // namespace
 
 std::string settingsFolder() {
-    return platform::utf8ToCp1252(settingsFolderOnDisk());
+    return text::utf8ToCp1252(settingsFolderOnDisk());
 }
 
 std::string readSetting(const std::string& section, const std::string& key) {
@@ -131,7 +131,7 @@ void writeSetting(const std::string& section, const std::string& key, const std:
         mkdir(platform::userConfigHome().c_str(), 0700);
         mkdir(folder.c_str(), 0700);
     }
-    writeIniValue(section, key, value, platform::utf8ToCp1252(folder) + "/" + settingsFileName);
+    writeIniValue(section, key, value, text::utf8ToCp1252(folder) + "/" + settingsFileName);
     if (fallbackOn && platform::fileExists(platform::dataRoot() + "/" + settingsFileName))
         writeIniValue(section, key, value, settingsFileName);
 }
@@ -153,4 +153,4 @@ void resetSettings() {
     fallbackOn = false;
 }
 
-}  // namespace speech
+}  // namespace settings
