@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "console/keycodes.h"
 #include "console/screen.h"
 #include "console/tone.h"
 #include "console/window.h"
@@ -19,24 +20,31 @@ struct ExtendedKey {
     uint8_t code, ctrlCode;
 };
 
+// The extended key table: the window's key, its code, and its code with Ctrl.
 const ExtendedKey extendedKeys[] = {
-    {platform::keyF1, 59, 94},       {platform::keyF1 + 1, 60, 95},
-    {platform::keyF1 + 2, 61, 96},   {platform::keyF1 + 3, 62, 97},
-    {platform::keyF1 + 4, 63, 98},   {platform::keyF1 + 5, 64, 99},
-    {platform::keyF1 + 6, 65, 100},  {platform::keyF1 + 7, 66, 101},
-    {platform::keyF1 + 8, 67, 102},  {platform::keyF1 + 9, 68, 103},
-    {platform::keyF1 + 10, 69, 104}, {platform::keyF1 + 11, 70, 105},
-    {platform::keyInsert, 82, 255},  {platform::keyDelete, 83, 83},
-    {platform::keyHome, 71, 119},    {platform::keyEnd, 79, 117},
-    {platform::keyPageUp, 73, 132},  {platform::keyPageDown, 81, 118},
-    {platform::keyUp, 72, 113},      {platform::keyDown, 80, 114},
-    {platform::keyLeft, 75, 115},    {platform::keyRight, 77, 116},
+    {platform::keyF1, key::f1, key::ctrlF1},
+    {platform::keyF1 + 1, key::f2, key::ctrlF2},
+    {platform::keyF1 + 2, key::f3, key::ctrlF3},
+    {platform::keyF1 + 3, key::f4, key::ctrlF4},
+    {platform::keyF1 + 4, key::f5, key::ctrlF5},
+    {platform::keyF1 + 5, key::f6, key::ctrlF6},
+    {platform::keyF1 + 6, key::f7, key::ctrlF7},
+    {platform::keyF1 + 7, key::f8, key::ctrlF8},
+    {platform::keyF1 + 8, key::f9, key::ctrlF9},
+    {platform::keyF1 + 9, key::f10, key::ctrlF10},
+    {platform::keyF1 + 10, key::f11, key::ctrlF11},
+    {platform::keyF1 + 11, key::f12, key::ctrlF12},
+    {platform::keyInsert, key::insert, key::ctrlInsert},
+    {platform::keyDelete, key::del, key::ctrlDelete},
+    {platform::keyHome, key::home, key::ctrlHome},
+    {platform::keyEnd, key::end, key::ctrlEnd},
+    {platform::keyPageUp, key::pageUp, key::ctrlPageUp},
+    {platform::keyPageDown, key::pageDown, key::ctrlPageDown},
+    {platform::keyUp, key::up, key::ctrlUp},
+    {platform::keyDown, key::down, key::ctrlDown},
+    {platform::keyLeft, key::left, key::ctrlLeft},
+    {platform::keyRight, key::right, key::ctrlRight},
 };
-
-// Alt codes of A..Z, then of 0..9.
-const uint8_t altLetterCodes[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-const uint8_t altDigitCodes[10] = {129, 120, 121, 122, 123, 124, 125, 126, 127, 128};
 
 // Six dot bits to a character; index = dots 4-6 * 8 + dots 1-3.
 const uint8_t cellTable[64] = {
@@ -248,7 +256,8 @@ bool translateKeyDown(uint16_t key, uint8_t mods) {
         if (letter || digit) {
             if (s.count <= keyBufferSize - 2) {
                 append(s, 0);
-                append(s, letter ? altLetterCodes[key - 'A'] : altDigitCodes[key - '0']);
+                append(s, letter ? key::altLetter(static_cast<char>(key))
+                                 : key::altDigit(static_cast<char>(key)));
             }
             return true;
         }
@@ -261,11 +270,11 @@ bool translateKeyDown(uint16_t key, uint8_t mods) {
     if (s.count > keyBufferSize - 2) return true;
     for (const ExtendedKey& k : extendedKeys) {
         if (k.key != key) continue;
-        append(s, 0);
+        append(s, key::extendedPrefix);
         if (ctrl)
             append(s, k.ctrlCode);
-        else if (k.ctrlCode == 255 && shift)
-            append(s, 254);
+        else if (k.code == key::insert && shift)
+            append(s, key::shiftInsert);
         else
             append(s, k.code);
         break;
@@ -280,10 +289,10 @@ void translateChar(uint8_t ch, uint8_t mods) {
     if (s.brailleMode != 0 && (ch == ' ' || letter)) return;
     if (s.count >= keyBufferSize) return;
     bool ctrl = mods & platform::modCtrl;
-    if (ch == 8)
-        append(s, ctrl ? 127 : 8);
-    else if (ch == 13)
-        append(s, ctrl ? 10 : 13);
+    if (ch == key::backspace)
+        append(s, ctrl ? key::ctrlBackspace : key::backspace);
+    else if (ch == key::enter)
+        append(s, ctrl ? key::ctrlEnter : key::enter);
     else
         append(s, ch);
 }
@@ -319,20 +328,20 @@ bool translateMouse(const platform::Event& e) {
     }
     if (e.type == platform::EventType::wheel) {
         if (e.delta == 0) return true;
-        pushKey(0);
-        pushKey(e.delta > 0 ? 72 : 80);
+        pushKey(key::extendedPrefix);
+        pushKey(e.delta > 0 ? key::up : key::down);
         return true;
     }
     switch (e.button) {
         case platform::MouseButton::left:
-            pushKey(13);
+            pushKey(key::enter);
             break;
         case platform::MouseButton::right:
-            pushKey(27);
+            pushKey(key::escape);
             break;
         case platform::MouseButton::middle:
-            pushKey(0);
-            pushKey(67);
+            pushKey(key::extendedPrefix);
+            pushKey(key::f9);
             break;
     }
     return true;
@@ -350,7 +359,7 @@ int readLine(uint8_t* buffer, int capacity) {
     uint8_t b;
     do {
         b = readKey();
-        if (b == 8) {
+        if (b == key::backspace) {
             if (count > 0) {
                 writeByte(8);
                 --count;
@@ -361,7 +370,7 @@ int readLine(uint8_t* buffer, int capacity) {
                 writeByte(b);
             }
         }
-    } while (b != 13);
+    } while (b != key::enter);
     buffer[count] = 13;
     buffer[count + 1] = 10;
     const uint8_t lineEnd[2] = {13, 10};

@@ -1,7 +1,6 @@
 #include "game/suconfig.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdint>
 
@@ -132,8 +131,9 @@ bool startUp() {
                                         : level == 'D' ? "DIRDIFICIL"
                                                        : "DIRFACIL");
     if (folder.empty()) folder = defaultLevelFolder(level);
-    // A folder that cannot be entered leaves the puzzles to the current one.
-    (void)::chdir(text::cp1252ToUtf8(folder).c_str());
+    // A folder that is not there leaves the chooser where it was.
+    if (platform::directoryExists(text::cp1252ToUtf8(folder)))
+        krarq::setFolder(text::cp1252ToUtf8(folder));
 
     speech::flushKeys();
     console::writeLn();

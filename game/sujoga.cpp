@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/keyboard.h"
+#include "console/keycodes.h"
 #include "console/output.h"
 #include "console/screen.h"
 #include "console/window.h"
@@ -22,16 +23,12 @@ namespace sujoga {
 
 namespace {
 
-constexpr uint8_t keyCtrlC = 3, keyCtrlG = 7, keyTab = 9, keyCtrlL = 12, keyEnter = 13, keyEsc = 27;
-// Scan codes of the extended keys the game binds.
-constexpr uint8_t scanF1 = 59, scanF2 = 60, scanF3 = 61, scanF5 = 63, scanF8 = 66, scanF9 = 67,
-                  scanHome = 71, scanUp = 72, scanPgUp = 73, scanLeft = 75, scanRight = 77,
-                  scanEnd = 79, scanDown = 80, scanPgDn = 81, scanCtrlF5 = 98, scanCtrlF8 = 101;
+namespace key = console::key;
 
 constexpr int panelColumn = 50;
 
 // The character last dispatched; the game is saved at its end unless it is Esc.
-uint8_t lastDispatched = keyEsc;
+uint8_t lastDispatched = key::escape;
 
 uint8_t upperAscii(uint8_t key) {
     return key >= 'a' && key <= 'z' ? uint8_t(key - 'a' + 'A') : key;
@@ -92,21 +89,21 @@ void readCells(const int (&cells)[9][2], int emptyPauseMs) {
 
 void dispatchPlain(uint8_t key) {
     switch (upperAscii(key)) {
-        case keyCtrlL:
+        case key::ctrlL:
             readRow();
             break;
-        case keyCtrlC:
+        case key::ctrlC:
             readColumn();
             break;
-        case keyCtrlG:
+        case key::ctrlG:
             readBox();
             break;
-        case keyTab:
+        case key::tab:
             break;
-        case keyEnter:
+        case key::enter:
             moveCursor(0, row() + 1);
             break;
-        case keyEsc:
+        case key::escape:
             if (confirmAbandon()) suvars::setGameOver(true);
             break;
         case ' ':
@@ -129,7 +126,7 @@ void dispatchPlain(uint8_t key) {
             if (sucalc::solveCommand()) {
                 sudesen::drawBoard();
                 suvars::setGameOver(true);
-                lastDispatched = keyEsc;  // a solved game is not saved
+                lastDispatched = key::escape;  // a solved game is not saved
             }
             break;
         case 'A':
@@ -171,51 +168,51 @@ void dispatchPlain(uint8_t key) {
 // Every extended key but F9, whose letter goes through dispatchPlain.
 void dispatchExtended(uint8_t scan) {
     switch (scan) {
-        case scanF1:
+        case key::f1:
             suconfig::showInstructions();
             sudesen::drawScreen();
             sudesen::drawBoard();
             break;
-        case scanF2:
+        case key::f2:
             saveGame(suvars::workFileName());
             break;
-        case scanF3:
+        case key::f3:
             loadGame(suvars::workFileName());
             break;
-        case scanF5:
+        case key::f5:
             findDigit(true);
             break;
-        case scanF8:
+        case key::f8:
             speech::speakTime();
             break;
-        case scanHome:
+        case key::home:
             suvars::setBoardColumn(0);
             break;
-        case scanUp:
+        case key::up:
             suvars::setBoardRow(row() - 1);
             break;
-        case scanPgUp:
+        case key::pageUp:
             suvars::setBoardRow(0);
             break;
-        case scanLeft:
+        case key::left:
             suvars::setBoardColumn(column() - 1);
             break;
-        case scanRight:
+        case key::right:
             suvars::setBoardColumn(column() + 1);
             break;
-        case scanEnd:
+        case key::end:
             suvars::setBoardColumn(8);
             break;
-        case scanDown:
+        case key::down:
             suvars::setBoardRow(row() + 1);
             break;
-        case scanPgDn:
+        case key::pageDown:
             suvars::setBoardRow(8);
             break;
-        case scanCtrlF5:
+        case key::ctrlF5:
             findDigit(false);
             break;
-        case scanCtrlF8:
+        case key::ctrlF8:
             speech::speakDate();
             break;
         default:
@@ -237,7 +234,7 @@ void playLoop() {
     sudesen::drawScreen();
     sudesen::drawBoard();
     suvars::startClock(platform::nowMs());
-    lastDispatched = keyEsc;
+    lastDispatched = key::escape;
     // A board loaded full goes straight to the end, and is not saved again.
     bool completed = boardFull();
     if (!completed) {
@@ -248,7 +245,7 @@ void playLoop() {
             sudesen::drawBoard();
             bool announce = false;
             const uint8_t key = console::readKey();
-            if (key != 0) {
+            if (key != key::extendedPrefix) {
                 lastDispatched = key;
                 clearPanel();
                 dispatchPlain(key);
@@ -256,7 +253,7 @@ void playLoop() {
                 announce = true;
                 lastDispatched = 0;
                 const uint8_t scan = console::readKey();
-                if (scan == scanF9) {
+                if (scan == key::f9) {
                     lastDispatched = optionsMenu();
                     clearPanel();
                     dispatchPlain(lastDispatched);
@@ -286,7 +283,7 @@ void playLoop() {
         suvars::setGameOver(true);
     }
     console::gotoXY(panelColumn, 23);
-    if (lastDispatched != keyEsc) saveGame(suvars::workFileName());
+    if (lastDispatched != key::escape) saveGame(suvars::workFileName());
 }
 
 void clampCursor() {
@@ -531,7 +528,7 @@ uint8_t optionsMenu() {
     krform::menuOpen(panelColumn, 5, 30, 1, 20);
     for (const char* key : items) krform::menuAdd(key, sumsg::messageText(key));
     const int chosen = krform::menuClose();
-    if (chosen < 1 || chosen > int(std::size(items))) return keyTab;
+    if (chosen < 1 || chosen > int(std::size(items))) return key::tab;
     // Each item's text begins with the letter of its command.
     return uint8_t(sumsg::messageText(items[chosen - 1])[0]);
 }

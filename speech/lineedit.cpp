@@ -3,14 +3,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 
 #include "console/keyboard.h"
+#include "console/keycodes.h"
 #include "console/largeprint.h"
 #include "console/output.h"
 #include "console/screen.h"
 #include "console/window.h"
+#include "platform/battery.h"
+#include "platform/folders.h"
 #include "platform/platform.h"
 #include "platform/process.h"
 #include "platform/transcript.h"
@@ -28,13 +29,15 @@ namespace speech {
 
 namespace {
 
+namespace key = console::key;
+
 // Characters trimmed from both ends of a word before it is opened.
 constexpr std::string_view trimSet = "\"(*-.<=>[_{";
 // W and Y are not consonants here: a run like "WWW" is read, not spelled.
 constexpr std::string_view consonants = "BCDFGHJKLMNPQRSTVXZ";
 
 struct Module {
-    std::string supplyFolder = "/sys/class/power_supply";
+    std::string supplyFolder = platform::powerSupplyFolder;
 };
 
 Module& mod() {
@@ -61,24 +64,6 @@ bool hasNonConsonant(const std::string& word) {
     for (char ch : upperCaseLatin(word))
         if (consonants.find(ch) == std::string_view::npos) return true;
     return false;
-}
-
-std::string readLineOf(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::string line;
-    std::getline(in, line);
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\r' || line.back() == '\t'))
-        line.pop_back();
-    return line;
-}
-
-// A whole number from a file of the supply, or -1.
-long long numberOf(const std::filesystem::path& file) {
-    std::string text = readLineOf(file);
-    if (text.empty() || text.size() > 18 ||
-        text.find_first_not_of("0123456789") != std::string::npos)
-        return -1;
-    return std::stoll(text);
 }
 
 // ---------------------------------------------------------------------------
@@ -337,30 +322,30 @@ enum class Step { go_on, finish };
 // One extended key; `code` receives the result when editing ends.
 Step extendedKey(Editor& e, uint8_t ext, bool alt, uint8_t& code) {
     switch (ext) {
-        case 59:
+        case key::f1:
             if (alt) {
-                code = 104;
+                code = key::altF1;
                 return Step::finish;
             }
             speakNextWord(e);
             break;
-        case 62: {
+        case key::f4: {
             bool& echo = speechSettings().echoTyping;
             echo = !echo;
             playClip(echo ? "_FALACI" : "_FALDLG");
             break;
         }
-        case 66:
+        case key::f8:
             speakTime();
             break;
-        case 70:
+        case key::f12:
             openWordAtCursor(e);
             break;
-        case 71:
+        case key::home:
             e.pos = 1;
             if (!legacy()) speakChar(e.at(e.pos));
             break;
-        case 75:
+        case key::left:
             if (e.pos <= 1) {
                 if (legacy())
                     beep();
@@ -371,7 +356,7 @@ Step extendedKey(Editor& e, uint8_t ext, bool alt, uint8_t& code) {
                 speakChar(e.at(e.pos));
             }
             break;
-        case 77: {
+        case key::right: {
             if (e.pos > e.length()) {
                 beep();
                 break;
@@ -385,11 +370,11 @@ Step extendedKey(Editor& e, uint8_t ext, bool alt, uint8_t& code) {
             if (legacy()) ++e.pos;
             break;
         }
-        case 79:
+        case key::end:
             e.pos = e.endOfText();
             if (!legacy()) speakChar(e.at(e.pos));
             break;
-        case 83:
+        case key::del:
             if (!e.editable) break;
             if (e.hasSelection()) {
                 e.orderSelection();
@@ -404,39 +389,39 @@ Step extendedKey(Editor& e, uint8_t ext, bool alt, uint8_t& code) {
                 speakChar(e.at(e.pos));
             }
             break;
-        case 94:
+        case key::ctrlF1:
             speakText(trimRight(e.field));
             break;
-        case 97:
+        case key::ctrlF4:
             changeSpeed();
             break;
-        case 101:
+        case key::ctrlF8:
             speakDate();
             break;
-        case 102:
+        case key::ctrlF9:
             if (!alt) {
-                code = 102;
+                code = key::ctrlF9;
                 return Step::finish;
             }
             screenReview();
             break;
-        case 104:
+        case key::ctrlF11:
             sayBatteryStatus();
             break;
-        case 115:
+        case key::ctrlLeft:
             previousWord(e);
             break;
-        case 116:
+        case key::ctrlRight:
             nextWord(e);
             break;
-        case 254:
+        case key::shiftInsert:
             paste(e);
             break;
-        case 255:
+        case key::ctrlInsert:
             copy(e);
             break;
         default:
-            if (ext >= 120 && ext <= 129) break;
+            if (ext >= key::altDigit('1') && ext <= key::altDigit('0')) break;  // Alt with a digit
             code = ext;
             return Step::finish;
     }
@@ -445,25 +430,25 @@ Step extendedKey(Editor& e, uint8_t ext, bool alt, uint8_t& code) {
 
 Step keyByte(Editor& e, uint8_t key, uint8_t& code) {
     switch (key) {
-        case 2:
-        case 9:
-        case 10:
-        case 13:
-        case 27:
+        case key::ctrlB:
+        case key::tab:
+        case key::ctrlEnter:
+        case key::enter:
+        case key::escape:
             code = key;
             return Step::finish;
-        case 3:
+        case key::ctrlC:
             copy(e);
             break;
-        case 22:
+        case key::ctrlV:
             paste(e);
             break;
-        case 4:
+        case key::ctrlD:
             if (!e.editable) break;
             std::fill(e.field.begin() + (e.pos - 1), e.field.end(), ' ');
             playClip("_APFCPO");
             break;
-        case 8:
+        case key::backspace:
             if (e.pos == 1) {
                 beep();
             } else {
@@ -471,10 +456,10 @@ Step keyByte(Editor& e, uint8_t key, uint8_t& code) {
                 deleteChar(e, true, true);
             }
             break;
-        case 11:
+        case key::ctrlK:
             speakText(std::to_string(e.pos));
             break;
-        case 19: {
+        case key::ctrlS: {
             if (!e.editable) break;
             std::string rest =
                 e.pos <= e.length() ? e.field.substr(static_cast<size_t>(e.pos - 1)) : "";
@@ -484,22 +469,22 @@ Step keyByte(Editor& e, uint8_t key, uint8_t& code) {
             playClip("_APICPO");
             break;
         }
-        case 21:
+        case key::ctrlU:
             if (!e.editable) break;
             e.field = e.savedText;
             e.pos = 1;
             for (int i = 0; i < 3; ++i) beep();
             break;
-        case 25:
+        case key::ctrlY:
             if (!e.editable) break;
             e.blank();
             playClip("_CPOAPA");
             e.pos = 1;
             break;
-        case 28:
+        case key::ctrlBackslash:
             playDtmf(e.field);
             break;
-        case 127: {
+        case key::ctrlBackspace: {
             if (e.pos > 1 && e.at(e.pos - 1) != ' ') previousWord(e);
             int a = e.pos;
             nextWord(e);
@@ -510,11 +495,11 @@ Step keyByte(Editor& e, uint8_t key, uint8_t& code) {
             for (int j = a; j < b; ++j) deleteChar(e, j == a, true);
             break;
         }
-        case 222:
+        case key::readAll:
             waitForSpeechEnd();
             speakText(trimRight(e.field));
             break;
-        case 223:
+        case key::waitForKey:
             break;
         default: {
             // First key: typing replaces the old content; two clicks say there was some.
@@ -526,9 +511,9 @@ Step keyByte(Editor& e, uint8_t key, uint8_t& code) {
                     playClick();
                     playClick();
                 }
-                if (key >= 32 && e.editable) e.blank();
+                if (key >= key::space && e.editable) e.blank();
             }
-            if (key >= 32) insertChar(e, key);
+            if (key >= key::space) insertChar(e, key);
         }
     }
     return Step::go_on;
@@ -566,18 +551,21 @@ uint8_t editLine(std::string& text, int x, int y, int maxLen, int width, bool ed
         uint8_t mods = console::heldModifiers();
         bool shift = mods & platform::modShift, alt = mods & platform::modAlt;
         uint8_t ext = 0;
-        if (key == 0) {
+        if (key == key::extendedPrefix) {
             ext = console::readKey();
-            if (ext == 16 || ext == 17 || ext == 18) key = console::readKey();
+            if (key::isAltPrefix(ext)) key = console::readKey();
         }
-        if (key == 0) {
+        if (key == key::extendedPrefix) {
             stopSpeech();
-            if (!shift && ext != 254 && ext != 255) e.selStart = e.selEnd = 0;
+            if (!shift && ext != key::shiftInsert && ext != key::ctrlInsert)
+                e.selStart = e.selEnd = 0;
             if (shift && e.selStart < 1) e.selStart = e.pos;
             step = extendedKey(e, ext, alt, code);
             if (shift) e.selEnd = e.pos;
         } else {
-            if (key != 3 && key != 22 && key != 222 && key != 223) e.selStart = e.selEnd = 0;
+            if (key != key::ctrlC && key != key::ctrlV && key != key::readAll &&
+                key != key::waitForKey)
+                e.selStart = e.selEnd = 0;
             step = keyByte(e, key, code);
         }
         e.firstKey = false;
@@ -600,58 +588,8 @@ uint8_t editLineToRight(std::string& text, int x, int y, int maxLen, bool editab
     return editLine(text, x, y, maxLen, window.right - x, editable);
 }
 
-PowerStatus readPowerStatus(const std::string& supplyFolder) {
-    namespace fs = std::filesystem;
-    PowerStatus status;
-    int batteries = 0, percentSum = 0;
-    bool mainsSeen = false, mainsOnline = false;
-    int charging = 0, discharging = 0;
-    std::error_code error;
-    for (fs::directory_iterator it(supplyFolder, error), end; !error && it != end;
-         it.increment(error)) {
-        fs::path supply = it->path();
-        std::string type = readLineOf(supply / "type");
-        // Batteries of a mouse or a keyboard are not the computer's.
-        if (readLineOf(supply / "scope") == "Device") continue;
-        if (type == "Battery") {
-            if (numberOf(supply / "present") == 0) continue;
-            long long percent = numberOf(supply / "capacity");
-            if (percent < 0) {
-                long long now = numberOf(supply / "energy_now"),
-                          full = numberOf(supply / "energy_full");
-                if (now < 0 || full <= 0) {
-                    now = numberOf(supply / "charge_now");
-                    full = numberOf(supply / "charge_full");
-                }
-                percent = now >= 0 && full > 0 ? (now * 100 + full / 2) / full : 0;
-            }
-            ++batteries;
-            percentSum += static_cast<int>(std::clamp<long long>(percent, 0, 100));
-            std::string state = readLineOf(supply / "status");
-            if (state == "Discharging")
-                ++discharging;
-            else if (state == "Charging" || state == "Full" || state == "Not charging")
-                ++charging;
-        } else if (!type.empty()) {
-            long long online = numberOf(supply / "online");
-            if (online < 0) continue;
-            mainsSeen = true;
-            if (online > 0) mainsOnline = true;
-        }
-    }
-    status.hasBattery = batteries > 0;
-    if (status.hasBattery) status.percent = (percentSum + batteries / 2) / batteries;
-    if (mainsSeen)
-        status.mains = mainsOnline ? 1 : 0;
-    else if (charging > 0)
-        status.mains = 1;
-    else if (discharging > 0)
-        status.mains = 0;
-    return status;
-}
-
 void sayBatteryStatus() {
-    PowerStatus status = readPowerStatus(mod().supplyFolder);
+    platform::PowerStatus status = platform::readPowerStatus(mod().supplyFolder);
     if (!status.hasBattery)
         playClip("_SEMBAT");
     else
@@ -687,9 +625,7 @@ std::vector<std::string> linkCommand(const std::string& word, const std::string&
 }
 
 void openLink(const std::string& word) {
-    std::error_code error;
-    std::string cwd = std::filesystem::current_path(error).string();
-    std::vector<std::string> args = linkCommand(word, cwd);
+    std::vector<std::string> args = linkCommand(word, platform::workingFolder());
     waitForSpeechEnd();
     platform::startDetached(args);
     waitForSpeechEnd();
@@ -697,7 +633,7 @@ void openLink(const std::string& word) {
 
 void resetLineEditor() {
     platform::reapStartedPrograms();
-    mod().supplyFolder = "/sys/class/power_supply";
+    mod().supplyFolder = platform::powerSupplyFolder;
 }
 
 }  // namespace speech

@@ -22,17 +22,9 @@ uint8_t editLine(std::string& text, int x, int y, int maxLen, int width, bool ed
 // editLine with a field that runs to column 78.
 uint8_t editLineToRight(std::string& text, int x, int y, int maxLen, bool editable);
 
-// The power status as the folder of power supplies (laid out as
-// /sys/class/power_supply) tells it.
-struct PowerStatus {
-    bool hasBattery = false;
-    int percent = 0;  // charge of the system batteries, 0-100
-    int mains = -1;   // 1 on mains, 0 offline, -1 unknown
-};
-PowerStatus readPowerStatus(const std::string& supplyFolder);
 // Says the battery state of the folder the editor reads (Ctrl+F11).
 void sayBatteryStatus();
-// The folder sayBatteryStatus reads; "/sys/class/power_supply" by default.
+// The folder of power supplies sayBatteryStatus reads; the kernel's by default (tests).
 void setPowerSupplyFolder(const std::string& folder);
 
 // The program and arguments that open `word` (cp1252) from the working folder

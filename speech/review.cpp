@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "console/keyboard.h"
+#include "console/keycodes.h"
 #include "console/largeprint.h"
 #include "console/screen.h"
 #include "console/window.h"
@@ -13,6 +14,8 @@
 namespace speech {
 
 namespace {
+
+namespace key = console::key;
 
 constexpr int lastColumn = console::consoleColumns;
 constexpr int rows = console::consoleRows;
@@ -254,12 +257,12 @@ void askAndFind(Review& r) {
     text.clear();
     for (;;) {
         uint8_t key = console::readKey();
-        if (key == 27) return;
-        if (key == 13) break;
-        if (key == 0) {
+        if (key == key::escape) return;
+        if (key == key::enter) break;
+        if (key == key::extendedPrefix) {
             // A function or cursor key is not text.
             console::readKey();
-        } else if (key == 8) {
+        } else if (key == key::backspace) {
             if (text.empty()) continue;
             playClip("_DEL");
             speakChar(static_cast<uint8_t>(text.back()));
@@ -358,27 +361,27 @@ void stepLeft(Review& r) {
 
 void keyByte(Review& r, uint8_t key) {
     switch (key) {
-        case 3:
+        case key::ctrlC:
             copyScreen();
             break;
-        case 8:
+        case key::backspace:
             stepLeft(r);
             break;
-        case 9:
+        case key::tab:
             fieldForward(r);
             break;
-        case 11:
-        case 12:
+        case key::ctrlK:
+        case key::ctrlL:
             speakPosition(r);
             break;
-        case 13:
+        case key::enter:
             ++r.row;
             r.column = 1;
             playClick();
             break;
-        case 27:
+        case key::escape:
             break;
-        case 32:
+        case key::space:
             readReviewLine(r);
             break;
         default:
@@ -391,26 +394,26 @@ void keyByte(Review& r, uint8_t key) {
 
 void extendedKey(Review& r, uint8_t ext) {
     switch (ext) {
-        case 15:
+        case key::shiftTab:
             fieldBack(r);
             break;
-        case 59:
+        case key::f1:
             if (!(speechSettings().engineActive && console::keyPressed())) readNextToken(r);
             if (r.column >= lastColumn) {
                 playClick();
                 moveToLineEnd(r);
             }
             break;
-        case 63:
+        case key::f5:
             askAndFind(r);
             break;
-        case 64:
+        case key::f6:
             goToPosition(r);
             break;
-        case 71:
+        case key::home:
             r.column = 1;
             break;
-        case 72:
+        case key::up:
             --r.row;
             r.column = 1;
             if (r.row >= 1) {
@@ -420,25 +423,25 @@ void extendedKey(Review& r, uint8_t ext) {
                 r.row = 1;
             }
             break;
-        case 73:
+        case key::pageUp:
             r.row = 1;
             r.column = 1;
             readReviewLine(r);
             break;
-        case 75:
+        case key::left:
             stepLeft(r);
             break;
-        case 77:
+        case key::right:
             if (r.column <= lastColumn + 1)
                 speakCharAt(r.row, r.column);
             else
                 beep();
             ++r.column;
             break;
-        case 79:
+        case key::end:
             moveToLineEnd(r);
             break;
-        case 80:
+        case key::down:
             ++r.row;
             r.column = 1;
             playClick();
@@ -449,28 +452,28 @@ void extendedKey(Review& r, uint8_t ext) {
                 r.row = rows;
             }
             break;
-        case 81:
+        case key::pageDown:
             r.row = rows;
             r.column = 1;
             readReviewLine(r);
             break;
-        case 94:
+        case key::ctrlF1:
             readField(r);
             break;
-        case 98:
+        case key::ctrlF5:
             findNext(r);
             break;
-        case 115:
+        case key::ctrlLeft:
             wordBack(r);
             break;
-        case 116:
+        case key::ctrlRight:
             wordForward(r);
             break;
-        case 118:
+        case key::ctrlPageDown:
             findLastLetterRow(r);
             readReviewLine(r);
             break;
-        case 132:
+        case key::ctrlPageUp:
             findFirstLetterRow(r);
             readReviewLine(r);
             break;
@@ -507,12 +510,12 @@ void screenReview() {
         console::gotoXY(r.column, r.row);
         showRowLarge(r.row, r.column);
         key = console::readKey();
-        if (key == 0)
+        if (key == key::extendedPrefix)
             extendedKey(r, console::readKey());
         else
             keyByte(r, key);
         keepOnScreen(r);
-    } while (key != 27);
+    } while (key != key::escape);
     beep();
     beep();
     console::clearLargeText();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/keyboard.h"
+#include "console/keycodes.h"
 #include "console/output.h"
 #include "console/window.h"
 #include "diphone/translator.h"
@@ -342,24 +343,24 @@ void readKeyWithEcho(uint8_t& key, uint8_t& ext) {
     ensureStarted();
     for (;;) {
         waitForWavEnd();
-        ext = 32;
+        ext = ' ';
         key = console::readKey();
-        if (key == 222 || key == 223) continue;
-        if (key == 0) {
+        if (key == console::key::readAll || key == console::key::waitForKey) continue;
+        if (key == console::key::extendedPrefix) {
             ext = console::readKey();
-            if (ext == 16 || ext == 17 || ext == 18) key = console::readKey();
+            if (console::key::isAltPrefix(ext)) key = console::readKey();
         }
-        if (key == 0 && ext == 66) {
+        if (key == console::key::extendedPrefix && ext == console::key::f8) {
             speakTime();
             continue;
         }
-        if (key == 0 && ext == 101) {
+        if (key == console::key::extendedPrefix && ext == console::key::ctrlF8) {
             speakDate();
             continue;
         }
         break;
     }
-    if (key >= 32) {
+    if (key >= console::key::space) {
         console::write(std::string(1, static_cast<char>(key)));
         if (st().settings.echoKeys) speakChar(key);
     }

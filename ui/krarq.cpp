@@ -1,20 +1,19 @@
 #include "ui/krarq.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <climits>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "console/keyboard.h"
+#include "console/keycodes.h"
 #include "console/largeprint.h"
 #include "console/screen.h"
 #include "console/window.h"
+#include "platform/folders.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
@@ -28,6 +27,8 @@ namespace krarq {
 
 namespace {
 
+namespace key = console::key;
+
 constexpr int listBackground = 6;
 constexpr int nameColour = 15, folderColour = 3, markedColour = 2, currentColour = 14;
 const char* const tabAnswer = "@TAB@";
@@ -40,8 +41,10 @@ struct State {
     std::string margin;
     // Kept for the whole run, so that a repeated search works in the next list too.
     std::string searchText;
-    // The last answer and where it is on disk.
+    // The last answer and where it is on disk (relative to `folder` unless absolute).
     std::string lastShown, lastDisk;
+    // Where names are listed and opened (UTF-8); empty for the working folder.
+    std::string folder;
 };
 
 State& st() {
@@ -143,26 +146,28 @@ int32_t dosTime(time_t t) {
     return static_cast<int32_t>(packed);
 }
 
-bool entryOf(const std::string& diskName, TMySearchRec& out) {
-    struct stat info {};
-    if (::stat(diskName.c_str(), &info) != 0) return false;  // e.g. a dangling link
+bool entryOf(const std::string& folder, const std::string& diskName, TMySearchRec& out) {
+    // Nothing for a dangling link.
+    std::optional<platform::EntryInfo> info =
+        platform::entryInfo(platform::pathIn(folder, diskName));
+    if (!info) return false;
     uint32_t attr;
-    if (S_ISDIR(info.st_mode))
+    if (info->kind == platform::EntryKind::folder)
         attr = attrFolder;
-    else if (S_ISREG(info.st_mode))
+    else if (info->kind == platform::EntryKind::file)
         attr = attrArchive;
     else
         attr = attrSystem;
     if (diskName[0] == '.') attr |= attrHidden;
-    if (!(info.st_mode & S_IWUSR)) attr |= attrReadOnly;
+    if (!info->ownerCanWrite) attr |= attrReadOnly;
     out.diskName = diskName;
     out.name = shownName(diskName);
     out.shortName = shortNameFor(out.name);
     out.attributes = attr;
-    out.size = S_ISREG(info.st_mode)
-                   ? static_cast<int32_t>(std::min<long long>(info.st_size, INT32_MAX))
+    out.size = info->kind == platform::EntryKind::file
+                   ? static_cast<int32_t>(std::min<int64_t>(info->size, INT32_MAX))
                    : 0;
-    out.time = dosTime(info.st_mtime);
+    out.time = dosTime(static_cast<time_t>(info->modified));
     out.marked = false;
     return true;
 }
@@ -195,30 +200,6 @@ int compareBytes(const std::string& a, const std::string& b) {
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
-
-std::string currentFolder() {
-    std::string path(PATH_MAX, '\0');
-    if (!::getcwd(path.data(), path.size())) return {};
-    path.resize(path.find('\0'));
-    return path;
-}
-
-// Whatever way the chooser is left, the folder current before it is current again.
-class FolderKeeper {
-  public:
-    FolderKeeper() : folder_(currentFolder()) {}
-    ~FolderKeeper() {
-        if (!folder_.empty() && ::chdir(folder_.c_str()) != 0) {
-            // The folder is gone; there is nothing to go back to.
-        }
-    }
-    FolderKeeper(const FolderKeeper&) = delete;
-    FolderKeeper& operator=(const FolderKeeper&) = delete;
-    const std::string& folder() const { return folder_; }
-
-  private:
-    std::string folder_;
-};
 
 // ---- The list window.
 
@@ -310,7 +291,7 @@ void findInList(int& index, bool ask, bool anywhere) {
         speech::playClip("_BUSCAR");
         uint8_t endKey = 0;
         std::string text = readSearchText(endKey);
-        if (endKey == 27 || text.empty()) return;
+        if (endKey == key::escape || text.empty()) return;
         s.searchText = text;
     }
     std::string wanted = speech::upperNoAccents(s.searchText);
@@ -329,9 +310,9 @@ void findInList(int& index, bool ask, bool anywhere) {
 }
 
 void announce(const TMySearchRec& e, uint8_t key, uint8_t ext) {
-    if (key == 0 && ext == 77) {
+    if (key == key::extendedPrefix && ext == key::right) {
         speech::spellText(e.name);
-    } else if (key == 0 && ext == 75) {
+    } else if (key == key::extendedPrefix && ext == key::left) {
         speech::spellText(e.shortName);
     } else {
         if (e.marked) speech::beep();
@@ -355,55 +336,55 @@ void listStep(int& index, uint8_t& key, uint8_t& ext) {
         if (!neutral) {
             speech::waitForSpeechEnd();
             key = console::readKey();
-            ext = key == 0 ? console::readKey() : 0;
+            ext = key == key::extendedPrefix ? console::readKey() : 0;
             shift = console::heldModifiers() & platform::modShift;
             speech::stopSpeech();
         }
         drawLine(index, false);
         if (neutral) {
             neutral = false;  // the first pass only announces the entry
-        } else if (key == 0) {
+        } else if (key == key::extendedPrefix) {
             switch (ext) {
-                case 63:
+                case key::f5:
                     findInList(index, true, shift);
                     break;
-                case 98:
+                case key::ctrlF5:
                     findInList(index, false, shift);
                     break;
-                case 80:
+                case key::down:
                     moveDown(index, shift);
                     break;
-                case 72:
+                case key::up:
                     moveUp(index, shift);
                     break;
-                case 81:
+                case key::pageDown:
                     for (int i = 0; i < 10; ++i) moveDown(index, shift);
                     break;
-                case 73:
+                case key::pageUp:
                     for (int i = 0; i < 10; ++i) moveUp(index, shift);
                     break;
-                case 71:
-                case 119:
-                case 132:
+                case key::home:
+                case key::ctrlHome:
+                case key::ctrlPageUp:
                     if (shift) {
-                        setMarks(0, index, ext == 119);
+                        setMarks(0, index, ext == key::ctrlHome);
                         speech::beep();
                         drawAll();
                     }
                     index = 0;
                     break;
-                case 79:
-                case 117:
-                case 118:
+                case key::end:
+                case key::ctrlEnd:
+                case key::ctrlPageDown:
                     if (shift) {
-                        setMarks(index, count() - 1, ext != 117);
+                        setMarks(index, count() - 1, ext != key::ctrlEnd);
                         speech::beep();
                         drawAll();
                     }
                     index = count() - 1;
                     break;
-                case 75:
-                case 77:
+                case key::left:
+                case key::right:
                     break;
                 default:
                     ends = true;
@@ -427,9 +408,9 @@ void listStep(int& index, uint8_t& key, uint8_t& ext) {
                     setMarks(0, count() - 1, false);
                     drawAll();
                     break;
-                case 222:
+                case key::readAll:
                     break;
-                case 223:
+                case key::waitForKey:
                     while (!console::keyPressed()) console::waitAndPump();
                     break;
                 default:
@@ -455,7 +436,7 @@ void listStep(int& index, uint8_t& key, uint8_t& ext) {
         }
     }
     console::clearLargeText();
-    if (!valid(index) || key == 27) {
+    if (!valid(index) || key == key::escape) {
         index = -1;
     } else {
         drawLine(index, true);
@@ -469,9 +450,9 @@ int runList(int start) {
     for (;;) {
         uint8_t key = 0, ext = 0;
         listStep(index, key, ext);
-        if (key == 27) return -1;
-        if (key == 9) return -2;
-        if (key == 13) return index;
+        if (key == key::escape) return -1;
+        if (key == key::tab) return -2;
+        if (key == key::enter) return index;
     }
 }
 
@@ -514,7 +495,8 @@ std::string shortNameFor(const std::string& longName) {
     return shortBase + "~1" + (shortExtension.empty() ? "" : "." + shortExtension);
 }
 
-std::vector<TMySearchRec> buildFileList(const std::string& patternList, uint32_t filter) {
+std::vector<TMySearchRec> buildFileList(const std::string& patternList, uint32_t filter,
+                                        const std::string& folder) {
     std::string expanded;
     for (const auto& piece : splitAt(patternList, '|'))
         expanded += (expanded.empty() ? "" : "|") + expandVowel(piece);
@@ -525,20 +507,17 @@ std::vector<TMySearchRec> buildFileList(const std::string& patternList, uint32_t
     if (patterns.empty()) patterns.push_back("*.*");
 
     std::vector<TMySearchRec> entries;
-    DIR* folder = ::opendir(".");
-    if (!folder) return {};
-    while (const dirent* d = ::readdir(folder)) {
-        std::string diskName = d->d_name;
-        if (diskName == "." || diskName == "..") continue;
+    std::optional<std::vector<std::string>> names = platform::listFolder(folder);
+    if (!names) return {};
+    for (const std::string& diskName : *names) {
         TMySearchRec e;
-        if (!entryOf(diskName, e) || !taken(e.attributes, filter)) continue;
+        if (!entryOf(folder, diskName, e) || !taken(e.attributes, filter)) continue;
         for (const auto& pattern : patterns)
             if (matchesPattern(pattern, e.name)) {
                 entries.push_back(std::move(e));
                 break;
             }
     }
-    ::closedir(folder);
     return entries;
 }
 
@@ -581,10 +560,10 @@ std::string readSearchText(uint8_t& endKey) {
         !echoSetting.empty() && std::toupper(static_cast<unsigned char>(echoSetting[0])) == 'S';
     for (;;) {
         uint8_t key = console::readKey();
-        if (key == 0) {
+        if (key == key::extendedPrefix) {
             console::readKey();  // before the beep, which would drop it
             speech::beep();
-        } else if (key == 8) {
+        } else if (key == key::backspace) {
             if (text.empty()) {
                 speech::beep();
             } else {
@@ -592,15 +571,15 @@ std::string readSearchText(uint8_t& endKey) {
                 speech::speakChar(static_cast<uint8_t>(text.back()));
                 text.pop_back();
             }
-        } else if (key == 13) {
-            endKey = 13;
+        } else if (key == key::enter) {
+            endKey = key::enter;
             return text;
-        } else if (key == 27) {
+        } else if (key == key::escape) {
             speech::beep();
             speech::beep();
-            endKey = 27;
+            endKey = key::escape;
             return {};
-        } else if (key >= 32 && key != 222 && key != 223) {
+        } else if (key >= key::space && key != key::readAll && key != key::waitForKey) {
             if (echo) speech::speakChar(key);
             text += static_cast<char>(key);
         }
@@ -610,13 +589,12 @@ std::string readSearchText(uint8_t& endKey) {
 std::string pickFromList(int left, int top, int right, int bottom, const std::string& text,
                          uint32_t filter, int sortMode) {
     State& s = st();
-    FolderKeeper keeper;
     size_t slash = text.rfind('/');
     std::string folderPart = slash == std::string::npos ? std::string() : text.substr(0, slash + 1);
     std::string patternList = slash == std::string::npos ? text : text.substr(slash + 1);
-    if (!folderPart.empty() && ::chdir(text::cp1252ToUtf8(folderPart).c_str()) != 0) return {};
-    std::string listed = currentFolder();
-    s.list = buildFileList(patternList, filter);
+    // An empty folder part lists the chooser's folder; an absolute one stands alone.
+    const std::string listedFolder = platform::pathIn(s.folder, text::cp1252ToUtf8(folderPart));
+    s.list = buildFileList(patternList, filter, listedFolder);
     if (s.list.empty()) return {};
     sortFileList(s.list, sortMode);
 
@@ -639,7 +617,8 @@ std::string pickFromList(int left, int top, int right, int bottom, const std::st
         const TMySearchRec& e = s.list[static_cast<size_t>(chosen)];
         answer = e.name;
         std::string disk = e.diskName;
-        if (listed != keeper.folder()) {
+        const std::string listed = platform::resolvedPath(listedFolder);
+        if (!listed.empty() && listed != platform::resolvedPath(s.folder)) {
             std::string folder = listed.back() == '/' ? listed : listed + "/";
             answer = shownName(folder) + answer;
             disk = folder + disk;
@@ -660,18 +639,18 @@ std::string chooseFile(int rows, const std::string& pattern) {
         std::string text;
         int x = console::whereX(), y = console::whereY();
         uint8_t key = speech::editLineToRight(text, x, y, 255, true);
-        if (key == 9) continue;
-        if (key == 27) {
+        if (key == key::tab) continue;
+        if (key == key::escape) {
             console::clearLargeText();
             return {};
         }
-        if (key != 72 && key != 80) return text;
+        if (key != key::up && key != key::down) return text;
 
         size_t from = text.find_first_not_of(' ');
         text = from == std::string::npos ? std::string()
                                          : text.substr(from, text.find_last_not_of(' ') - from + 1);
         if (!text.empty() && text.back() != '/' &&
-            platform::directoryExists(text::cp1252ToUtf8(text)))
+            platform::directoryExists(platform::pathIn(s.folder, text::cp1252ToUtf8(text))))
             text += '/';
         size_t slash = text.rfind('/');
         std::string prefix = slash == std::string::npos ? std::string() : text.substr(0, slash + 1);
@@ -696,8 +675,17 @@ std::string chooseFile(int rows, const std::string& pattern) {
 
 std::string diskPath(const std::string& chosenName) {
     const State& s = st();
-    if (!chosenName.empty() && chosenName == s.lastShown) return s.lastDisk;
-    return text::cp1252ToUtf8(chosenName);
+    if (!chosenName.empty() && chosenName == s.lastShown)
+        return platform::pathIn(s.folder, s.lastDisk);
+    return platform::pathIn(s.folder, text::cp1252ToUtf8(chosenName));
+}
+
+void setFolder(const std::string& folder) {
+    st().folder = folder;
+}
+
+const std::string& folder() {
+    return st().folder;
 }
 
 void resetChooser() {

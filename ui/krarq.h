@@ -6,7 +6,9 @@
 // Names on disk are UTF-8; the chooser shows and speaks them in cp1252 and
 // keeps each entry's name on disk beside the shown one, so a name that cp1252
 // cannot hold is still listed and can be opened (see diskPath).
-// Folders are written with "/".
+// Folders are written with "/". The chooser keeps a folder of its own (see
+// setFolder): names are listed and opened relative to it, and the process's
+// working folder never changes.
 #pragma once
 
 #include <cstdint>
@@ -37,17 +39,19 @@ struct TMySearchRec {
 // typed or chosen name (cp1252), empty for nothing chosen.
 std::string chooseFile(int rows, const std::string& pattern);
 
-// Lists the entries of the folder part of `text` (current folder when none)
+// Lists the entries of the folder part of `text` (the chooser's folder when none)
 // that match its pattern list ("|"-separated, a lone vowel standing for all its
 // accented forms) and the attribute filter, sorted by `sortMode`, in the screen
 // rectangle given, and answers the long name picked (with the listed folder in
-// front when that is not the current one), "@TAB@" for Tab, or "" for nothing.
-// The current folder is the same afterwards.
+// front when that is not the chooser's folder), "@TAB@" for Tab, or "" for
+// nothing.
 std::string pickFromList(int left, int top, int right, int bottom, const std::string& text,
                          uint32_t filter, int sortMode);
 
-// The entries of the current folder matching the pattern list and filter.
-std::vector<TMySearchRec> buildFileList(const std::string& patternList, uint32_t filter);
+// The entries of `folder` (UTF-8; the working folder when empty) matching the
+// pattern list and filter; none when the folder cannot be read.
+std::vector<TMySearchRec> buildFileList(const std::string& patternList, uint32_t filter,
+                                        const std::string& folder = {});
 // 0 by name (accents folded, a leading number in natural order), 1 by extension
 // then name, 2 by size, 3 by time stamp.
 void sortFileList(std::vector<TMySearchRec>& list, int sortMode);
@@ -64,10 +68,17 @@ std::string shortNameFor(const std::string& longName);
 std::string readSearchText(uint8_t& endKey);
 
 // The path on disk (UTF-8) of a name the chooser answered: the kept name on
-// disk for its last answer, the UTF-8 form of any other cp1252 name.
+// disk for its last answer, the UTF-8 form of any other cp1252 name; a
+// relative one taken from the chooser's folder.
 std::string diskPath(const std::string& chosenName);
 
-// Back to the start of the run: no search text, no last answer (tests).
+// The chooser's folder (UTF-8), where relative names are listed and opened;
+// empty, as at start, for the program's working folder.
+void setFolder(const std::string& folder);
+const std::string& folder();
+
+// Back to the start of the run: no search text, no last answer, the working
+// folder (tests).
 void resetChooser();
 
 }  // namespace krarq

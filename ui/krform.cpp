@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/keyboard.h"
+#include "console/keycodes.h"
 #include "console/largeprint.h"
 #include "console/screen.h"
 #include "console/window.h"
@@ -17,6 +18,8 @@
 namespace krform {
 
 namespace {
+
+namespace key = console::key;
 
 constexpr int normalColour = 15;
 constexpr int currentColour = 14;
@@ -81,7 +84,8 @@ bool jumpKey(uint8_t key) {
     if ((key >= 'a' && key <= 'z') || (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'))
         return true;
     if (key == '*' || key == '+' || key == '-' || key == '/') return true;
-    return key >= 1 && key <= 26 && key != 3 && key != 13 && key != 17;
+    return key >= key::ctrlA && key <= key::ctrlZ && key != key::ctrlC && key != key::enter &&
+           key != key::ctrlQ;
 }
 
 bool beginsWith(const TOpcoes& item, uint8_t c) {
@@ -173,53 +177,53 @@ int menuRun(int start) {
         if (!haveKey) {
             key = console::readKey();
             speech::stopSpeech();
-            ext = key == 0 ? console::readKey() : 0;
+            ext = key == key::extendedPrefix ? console::readKey() : 0;
         }
         haveKey = false;
         if (valid(current)) drawItem(current, normalColour);
         bool leave = false;
-        if (key == 0) {
+        if (key == key::extendedPrefix) {
             switch (ext) {
-                case 80:
+                case key::down:
                     ++current;
                     break;
-                case 72:
+                case key::up:
                     --current;
                     break;
-                case 81:
+                case key::pageDown:
                     current += 10;
                     break;
-                case 73:
+                case key::pageUp:
                     current -= 10;
                     break;
-                case 71:
-                case 132:
+                case key::home:
+                case key::ctrlPageUp:
                     current = 1;
                     break;
-                case 79:
-                case 118:
+                case key::end:
+                case key::ctrlPageDown:
                     current = count();
                     break;
-                case 66:
+                case key::f8:
                     speech::speakTime();
                     break;
-                case 101:
+                case key::ctrlF8:
                     speech::speakDate();
                     break;
-                case 102:
+                case key::ctrlF9:
                     if (console::heldModifiers() & platform::modAlt) speech::screenReview();
                     break;
                 default:
                     break;
             }
-        } else if (key == 3) {
+        } else if (key == key::ctrlC) {
             if (valid(current)) console::copyToClipboard(s.items[size_t(current - 1)].text);
             speech::playClick();
-        } else if (key == 17) {
+        } else if (key == key::ctrlQ) {
             speech::speakText(std::to_string(current) + " de " + std::to_string(count()));
-        } else if (key == 13 || key == 27) {
+        } else if (key == key::enter || key == key::escape) {
             leave = true;
-        } else if (key == 223) {
+        } else if (key == key::waitForKey) {
             while (!console::keyPressed()) console::waitAndPump();
         } else if (jumpKey(key)) {
             current = jumpByLetter(current, key);
@@ -236,12 +240,12 @@ int menuRun(int start) {
             drawItem(current, currentColour);
             const TOpcoes& item = s.items[static_cast<size_t>(current - 1)];
             console::showLargeText(item.text, 1);
-            announce(item, key == 0 && ext == 77);
+            announce(item, key == key::extendedPrefix && ext == key::right);
         }
         if (leave) break;
     }
     int result = 0;
-    if (key != 27 && valid(current)) {
+    if (key != key::escape && valid(current)) {
         drawItem(current, currentColour);
         console::setTextColor(normalColour);
         result = current;

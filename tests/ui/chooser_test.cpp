@@ -416,6 +416,44 @@ TEST_F(Chooser, SearchTextOutlivesTheList) {
     EXPECT_EQ(heard(), (std::vector<std::string>{"say a.sud", "clip _ACHEI", "say casa.sud"}));
 }
 
+// The chooser's own folder: listed and opened from, while the working folder
+// (holding a file of its own) stays where it is.
+TEST_F(Chooser, OwnFolderIsListedAndOpenedWithoutChangingTheWorkingFolder) {
+    makeFiles(
+        {"fora.sud", "nivel/", "nivel/a.sud", "nivel/b.sud", "nivel/sub/", "nivel/sub/c.sud"});
+    const std::string level = folder + "/nivel";
+    const std::string sub = std::filesystem::canonical(level + "/sub").string();
+    const struct {
+        const char* script;
+        std::string answer, disk;
+        std::vector<std::string> heard;
+    } cases[] = {
+        {"Down\nEnter", "a.sud", level + "/a.sud", {"say a.sud"}},
+        {"Down\nDown\nEnter", "b.sud", level + "/b.sud", {"say a.sud", "say b.sud"}},
+        {"text b.sud\nEnter", "b.sud", level + "/b.sud", {}},
+        {"text sub/\nDown\nEnter", sub + "/c.sud", sub + "/c.sud", {"say c.sud"}},
+        {"text sub\nDown\nEnter", sub + "/c.sud", sub + "/c.sud", {"say c.sud"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        krarq::resetChooser();
+        krarq::setFolder(level);
+        clearTranscript();
+        keys(c.script);
+        std::string answer = krarq::chooseFile(10, "*.SUD");
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(krarq::diskPath(answer), c.disk);
+        EXPECT_TRUE(std::filesystem::is_regular_file(krarq::diskPath(answer)));
+        EXPECT_EQ(heard(), c.heard);
+        EXPECT_EQ(cwd(), folder);
+    }
+    krarq::setFolder(level + "/nada");
+    EXPECT_EQ(krarq::pickFromList(1, 1, 20, 5, "*.sud", 0x20, 0), "") << "a folder that is gone";
+    krarq::setFolder("");
+    EXPECT_EQ(names(krarq::buildFileList("*.sud", 0x20)), std::vector<std::string>{"fora.sud"})
+        << "empty is the working folder";
+}
+
 TEST_F(Chooser, FolderIsBackWhenTheProgramEndsInTheList) {
     makeFiles({"sub/", "sub/a.sud"});
     keys("text sub/\nDown");  // the script ends with the list open: the window closes

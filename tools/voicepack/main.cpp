@@ -1,7 +1,6 @@
 // voicepack: speaks every clip of the table with espeak-ng and writes the letters
 // folder: <key>.wav at 11025 Hz, 8-bit mono, the telephone tones dtmf_*.wav, and
 // faster versions of all of them in rapido/.
-#include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/folders.h"
 #include "tools/voicepack/cliptable.h"
 #include "tools/voicepack/dsp.h"
 #include "tools/voicepack/synth.h"
@@ -105,16 +105,14 @@ bool makeFolders(const std::string& path, std::string& error) {
 
 // Clips this tool once wrote and the table no longer has; other files stay.
 void removeStaleClips(const std::string& folder, const std::set<std::string>& keep) {
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) return;
+    auto names = platform::listFolder(folder);
+    if (!names) return;
     std::vector<std::string> stale;
-    while (dirent* e = readdir(dir)) {
-        std::string name = e->d_name;
+    for (const std::string& name : *names) {
         if (name.size() < 5 || name.compare(name.size() - 4, 4, ".wav") != 0) continue;
         if (name[0] != '_' && name.rfind("dtmf_", 0) != 0) continue;
         if (!keep.count(name.substr(0, name.size() - 4))) stale.push_back(name);
     }
-    closedir(dir);
     for (const std::string& name : stale) std::remove((folder + "/" + name).c_str());
 }
 

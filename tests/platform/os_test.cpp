@@ -1,0 +1,166 @@
+// The operating-system services: folders and their entries, the power supplies.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/battery.h"
+#include "platform/folders.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class OsServices : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        base = fs::temp_directory_path() /
+               ("kirano-os-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(base);
+        fs::create_directories(base);
+    }
+    void TearDown() override { fs::remove_all(base); }
+    void write(const std::string& relative, const std::string& text) {
+        fs::create_directories(fs::path(base / relative).parent_path());
+        std::ofstream(base / relative) << text;
+    }
+    std::string path(const std::string& relative = "") const {
+        return relative.empty() ? base.string() : (base / relative).string();
+    }
+    fs::path base;
+};
+
+TEST_F(OsServices, ListsAFolderWithoutDotEntries) {
+    write("b.sud", "x");
+    write("sub/inner.sud", "y");
+    write(".escondido", "");
+    auto names = platform::listFolder(path());
+    ASSERT_TRUE(names.has_value());
+    std::sort(names->begin(), names->end());
+    EXPECT_EQ(*names, (std::vector<std::string>{".escondido", "b.sud", "sub"}));
+    EXPECT_EQ(platform::listFolder(path("sub")), std::vector<std::string>{"inner.sud"});
+    EXPECT_FALSE(platform::listFolder(path("no-such-folder")).has_value());
+    EXPECT_FALSE(platform::listFolder(path("b.sud")).has_value()) << "a file is not a folder";
+}
+
+TEST_F(OsServices, EntryInfo) {
+    write("quatro.sud", "1234");
+    fs::create_directories(path("pasta"));
+    fs::create_symlink(path("sumiu"), path("quebrado"));
+    ::chmod(path("quatro.sud").c_str(), 0444);
+
+    auto file = platform::entryInfo(path("quatro.sud"));
+    ASSERT_TRUE(file.has_value());
+    EXPECT_EQ(file->kind, platform::EntryKind::file);
+    EXPECT_EQ(file->size, 4);
+    EXPECT_FALSE(file->ownerCanWrite);
+    EXPECT_GT(file->modified, 0);
+
+    auto folder = platform::entryInfo(path("pasta"));
+    ASSERT_TRUE(folder.has_value());
+    EXPECT_EQ(folder->kind, platform::EntryKind::folder);
+    EXPECT_TRUE(folder->ownerCanWrite);
+
+    EXPECT_FALSE(platform::entryInfo(path("quebrado")).has_value()) << "a dangling link";
+    EXPECT_FALSE(platform::entryInfo("").has_value());
+}
+
+TEST_F(OsServices, PathsInAFolder) {
+    const struct {
+        const char* folder;
+        const char* name;
+        const char* path;
+    } cases[] = {
+        {"", "a.sud", "a.sud"},
+        {"/x/y", "a.sud", "/x/y/a.sud"},
+        {"/x/y/", "a.sud", "/x/y/a.sud"},
+        {"rel", "sub/a.sud", "rel/sub/a.sud"},
+        {"/x/y", "/abs/a.sud", "/abs/a.sud"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::pathIn(c.folder, c.name), c.path) << c.folder << " + " << c.name;
+
+    fs::create_directories(path("real/inner"));
+    fs::create_directory_symlink(path("real"), path("link"));
+    EXPECT_EQ(platform::resolvedPath(path("link/inner")),
+              fs::canonical(path("real/inner")).string());
+    EXPECT_EQ(platform::resolvedPath(path("nothing")), "");
+    EXPECT_EQ(platform::resolvedPath(""), fs::current_path().string());
+    EXPECT_EQ(platform::workingFolder(), fs::current_path().string());
+}
+
+// Power supplies laid out as the kernel does.
+TEST_F(OsServices, PowerStatusFromTheSupplyFolder) {
+    struct Supply {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> files;
+    };
+    const struct {
+        const char* label;
+        std::vector<Supply> supplies;
+        bool battery;
+        int percent, mains;
+    } cases[] = {
+        {"no supplies at all", {}, false, 0, -1},
+        {"laptop off mains",
+         {{"BAT0", {{"type", "Battery"}, {"capacity", "57"}, {"status", "Discharging"}}},
+          {"AC", {{"type", "Mains"}, {"online", "0"}}}},
+         true,
+         57,
+         0},
+        {"laptop on mains",
+         {{"BAT0", {{"type", "Battery"}, {"capacity", "80"}, {"status", "Charging"}}},
+          {"ADP1", {{"type", "Mains"}, {"online", "1"}}}},
+         true,
+         80,
+         1},
+        {"desktop with a wireless mouse",
+         {{"hidpp_battery_0", {{"type", "Battery"}, {"scope", "Device"}, {"capacity", "30"}}},
+          {"AC", {{"type", "Mains"}, {"online", "1"}}}},
+         false,
+         0,
+         1},
+        {"battery removed", {{"BAT1", {{"type", "Battery"}, {"present", "0"}}}}, false, 0, -1},
+        {"energy counters, charging, no mains entry",
+         {{"BAT0",
+           {{"type", "Battery"},
+            {"energy_now", "30000"},
+            {"energy_full", "60000"},
+            {"status", "Charging"}}}},
+         true,
+         50,
+         1},
+        {"two batteries and a USB-C charger",
+         {{"BAT0", {{"type", "Battery"}, {"capacity", "40"}}},
+          {"BAT1", {{"type", "Battery"}, {"capacity", "61"}}},
+          {"ucsi-source-psy-1", {{"type", "USB"}, {"online", "1"}}}},
+         true,
+         51,
+         1},
+        {"unreadable capacity counts as empty",
+         {{"BAT0", {{"type", "Battery"}, {"capacity", "cheia"}, {"status", "Discharging"}}}},
+         true,
+         0,
+         0},
+    };
+    const std::string folder = path("power");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        for (const auto& s : c.supplies)
+            for (const auto& [file, value] : s.files)
+                write(std::string("power/") + s.name + "/" + file, std::string(value) + "\n");
+        platform::PowerStatus status = platform::readPowerStatus(folder);
+        EXPECT_EQ(status.hasBattery, c.battery);
+        EXPECT_EQ(status.percent, c.percent);
+        EXPECT_EQ(status.mains, c.mains);
+    }
+    EXPECT_FALSE(platform::readPowerStatus(path("no-such-folder")).hasBattery);
+}
+
+}  // namespace
