@@ -18,8 +18,9 @@ constexpr uint8_t ctrlA = 1, ctrlB = 2, ctrlC = 3, ctrlD = 4, ctrlE = 5, ctrlF =
                   ctrlU = 21, ctrlV = 22, ctrlW = 23, ctrlX = 24, ctrlY = 25, ctrlZ = 26;
 constexpr uint8_t backspace = 8, tab = 9, ctrlEnter = 10, enter = 13, escape = 27;
 constexpr uint8_t ctrlBackslash = 28, space = 32, ctrlBackspace = 127;
-// Codes other key sources put in the buffer: read the whole line, and wait
-// until a key is waiting. Neither is ever typed as a character.
+// Two bytes the readers take as commands, not as the characters they are in
+// cp1252 (so these two cannot be typed): 222 reads the whole line, 223 waits
+// until a key is waiting.
 constexpr uint8_t readAll = 222, waitForKey = 223;
 
 // ---- Extended codes (after a 0).
@@ -47,8 +48,7 @@ constexpr uint8_t altLetter(char letter) {
 constexpr uint8_t altDigit(char digit) {
     return altDigitCodes[digit - '0'];
 }
-// Alt+Q, Alt+W and Alt+E come before a key byte of their own: readers that
-// meet one take the next byte as the key.
+// After Alt+Q, Alt+W or Alt+E the readers take the byte that follows as the key.
 constexpr uint8_t altQ = altLetter('Q'), altW = altLetter('W'), altE = altLetter('E');
 constexpr bool isAltPrefix(uint8_t code) {
     return code == altQ || code == altW || code == altE;
