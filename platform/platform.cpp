@@ -3,6 +3,7 @@
 namespace platform {
 
 static const Backend* active = nullptr;
+static bool outsideSound = false;
 
 void useBackend(const Backend* b) {
     active = b;
@@ -11,6 +12,13 @@ void useBackend(const Backend* b) {
 const Backend& backend() {
     if (!active) active = sdlBackend();
     return *active;
+}
+
+void setOutsideSoundBusy(bool busy) {
+    outsideSound = busy;
+}
+bool outsideSoundBusy() {
+    return outsideSound;
 }
 
 }  // namespace platform

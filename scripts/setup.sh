@@ -20,7 +20,8 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   xvfb xdotool imagemagick x11-apps
   libespeak-ng-dev espeak-ng espeak-ng-data
-  libspeechd-dev speech-dispatcher
+  libspeechd-dev speech-dispatcher speech-dispatcher-espeak-ng
+  speech-dispatcher-rhvoice rhvoice-brazilian-portuguese pulseaudio pulseaudio-utils
   mbrola mbrola-br4
   sox wbrazilian
 )

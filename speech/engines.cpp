@@ -80,6 +80,11 @@ bool engineBusy(int mode) {
     return st().active && st().active->busy(mode);
 }
 
+bool engineLost() {
+    const EngineAdapter* a = st().active;
+    return a && a->lost && a->lost();
+}
+
 void engineStop() {
     if (st().active) st().active->stop();
 }

@@ -15,6 +15,8 @@ struct EngineAdapter {
     bool (*busy)(int mode);                  // mode 1: texts queued; mode 0: also sound playing
     void (*stop)();
     void (*done)();
+    // May be null: the back end went away (its daemon died) and cannot speak any more.
+    bool (*lost)();
 };
 
 // Engine types of the settings (TIPOSAPI): 3 built-in front end, 4 the
@@ -27,6 +29,8 @@ void engineSpeak(const std::string& text);
 bool engineBusy(int mode);
 void engineStop();
 void engineDone();
+// The running back end has gone away: speech takes the built-in path until it is started again.
+bool engineLost();
 
 // Settings applied by speechInit.
 void applySpeedSettings(int speed);

@@ -248,7 +248,7 @@ void speakText(const std::string& original) {
         for (char c : silent) std::replace(text.begin(), text.end(), c, ' ');
     }
     platform::transcriptEvent("say", text);
-    if (s.settings.engineActive) {
+    if (s.settings.engineActive && !engineLost()) {
         waitForSpeechEnd();
         if (!keyWaiting()) {
             engineSpeak(text);

@@ -2,9 +2,13 @@
 // and a record of what would have been drawn. Waiting jumps the clock to the
 // next scheduled thing; a key without a wait arrives when the program is idle.
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <ctime>
 #include <deque>
 #include <map>
+#include <mutex>
+#include <thread>
 
 #include "platform/headless/headless.h"
 
@@ -32,7 +36,6 @@ struct State {
     size_t next = 0;
     uint64_t lastKeyAt = 0;
     bool closeSent = false;
-    bool wakeUp = false;
     std::tm wallStart{};
     int wallStartMs = 0;
     bool window = false;
@@ -62,6 +65,32 @@ struct State {
 };
 
 void initWallClock(State& s);
+
+// Wake-ups may be posted from other threads (a speech daemon's notifications).
+struct WakeUp {
+    std::mutex lock;
+    std::condition_variable posted;
+    bool pending = false;
+};
+WakeUp& wake() {
+    static WakeUp w;
+    return w;
+}
+bool takeWakeUp() {
+    std::lock_guard<std::mutex> g(wake().lock);
+    bool was = wake().pending;
+    wake().pending = false;
+    return was;
+}
+// Waits in real time for a wake-up, at most `ms`; returns the milliseconds waited.
+uint64_t waitRealWakeUp(uint64_t ms) {
+    auto begin = std::chrono::steady_clock::now();
+    std::unique_lock<std::mutex> g(wake().lock);
+    wake().posted.wait_for(g, std::chrono::milliseconds(ms), [] { return wake().pending; });
+    auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - begin);
+    return static_cast<uint64_t>(waited.count());
+}
 
 State& st() {
     static State s = [] {
@@ -156,8 +185,7 @@ bool headlessPoll(Event& out) {
     State& s = st();
     fireDue(s);
     deliverTimedEntries(s);
-    if (s.wakeUp) {
-        s.wakeUp = false;
+    if (takeWakeUp()) {
         Event ev;
         ev.type = EventType::wakeUp;
         s.queue.push_back(ev);
@@ -170,7 +198,7 @@ bool headlessWait(Event& out, int timeoutMs) {
     uint64_t deadline = timeoutMs < 0 ? UINT64_MAX : s.now + static_cast<uint64_t>(timeoutMs);
     for (;;) {
         if (headlessPoll(out)) return true;
-        bool idle = !busyAhead(s);
+        bool idle = !busyAhead(s) && !outsideSoundBusy();
         if (idle && s.next < s.script.size() && s.script[s.next].delayMs < 0) {
             deliverEntry(s);
             continue;
@@ -186,6 +214,14 @@ bool headlessWait(Event& out, int timeoutMs) {
         uint64_t at;
         if (timedEntryAt(s, at)) next = std::min(next, at);
         if (scriptOver && !s.closeSent) next = std::min(next, s.lastKeyAt + closeAfterLastKeyMs);
+        if (outsideSoundBusy()) {
+            // Sound outside the program plays in real time: the clock follows it.
+            s.now += std::max<uint64_t>(
+                1, waitRealWakeUp(next > s.now ? std::min<uint64_t>(next - s.now, 50) : 0));
+            if (headlessPoll(out)) return true;
+            if (s.now >= deadline) return false;
+            continue;
+        }
         if (next == UINT64_MAX) {
             // A wait with nothing left to come: the program would hang, so close it.
             sendClose(s);
@@ -199,11 +235,16 @@ bool headlessWait(Event& out, int timeoutMs) {
 }
 
 void headlessPostWakeUp() {
-    st().wakeUp = true;
+    {
+        std::lock_guard<std::mutex> g(wake().lock);
+        wake().pending = true;
+    }
+    wake().posted.notify_all();
 }
 
 void headlessSleep(uint32_t ms) {
     State& s = st();
+    if (outsideSoundBusy()) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     s.now += ms;
     fireDue(s);
     deliverTimedEntries(s);
@@ -434,6 +475,7 @@ const Backend table = {
 }  // namespace
 
 void reset() {
+    takeWakeUp();
     st() = State{};
     initWallClock(st());
 }

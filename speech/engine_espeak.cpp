@@ -1,0 +1,187 @@
+#include "speech/engine_espeak.h"
+
+#include <espeak-ng/speak_lib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <vector>
+
+#include "console/keyboard.h"
+#include "console/window.h"
+#include "sound/wavplay.h"
+#include "text/cp1252.h"
+
+namespace speech {
+
+const EspeakVoice espeakVoices[] = {
+    {"pt-br", "portugu\xeas do Brasil, voz masculina do espeak-ng"},
+    {"pt-br+f3", "portugu\xeas do Brasil, voz feminina do espeak-ng"},
+    {"mb-br4", "portugu\xeas do Brasil com a voz MBROLA br4 (pacotes mbrola e mbrola-br4)"},
+    {"pt", "portugu\xeas de Portugal"},
+    {"es", "espanhol"},
+    {"en-us", "ingl\xeas americano"},
+};
+const int espeakVoiceCount = static_cast<int>(std::size(espeakVoices));
+
+namespace {
+
+// Longest text handed over at once, in characters.
+constexpr size_t textLimit = 63999;
+// Milliseconds of sound per callback: about one block of the sound output at 22050 Hz.
+constexpr int pieceMs = 185;
+
+struct State {
+    bool running = false;
+    int sampleRate = 22050;    // espeak-ng's; MBROLA voices change it while speaking
+    int pendingBuffers = 0;    // texts started and not yet finished
+    bool audioActive = false;  // samples of ours are on the device
+    bool stopRequested = false;
+    std::exception_ptr failure;  // thrown inside the callback, rethrown outside the library
+};
+
+State& st() {
+    static State s;
+    return s;
+}
+
+// Hands 16-bit mono samples to the sound output; returns once they are queued.
+void playPiece(const short* samples, int count, int rate) {
+    const uint32_t bytes = static_cast<uint32_t>(count) * 2;
+    std::vector<uint8_t> image(44 + bytes);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) image[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    auto put16 = [&](size_t at, uint16_t v) {
+        image[at] = static_cast<uint8_t>(v);
+        image[at + 1] = static_cast<uint8_t>(v >> 8);
+    };
+    std::memcpy(image.data(), "RIFF", 4);
+    put32(4, 36 + bytes);
+    std::memcpy(image.data() + 8, "WAVEfmt ", 8);
+    put32(16, 16);
+    put16(20, 1);
+    put16(22, 1);
+    put32(24, static_cast<uint32_t>(rate));
+    put32(28, static_cast<uint32_t>(rate) * 2);
+    put16(32, 2);
+    put16(34, 16);
+    std::memcpy(image.data() + 36, "data", 4);
+    put32(40, bytes);
+    std::memcpy(image.data() + 44, samples, bytes);
+    sound::playWavBuffer(image.data(), image.size());
+}
+
+// Called by espeak-ng on our own thread, inside espeak_Synth. Returning 1 ends the synthesis.
+int takeSamples(short* samples, int count, espeak_EVENT* events) {
+    State& s = st();
+    try {
+        for (espeak_EVENT* e = events; e && e->type != espeakEVENT_LIST_TERMINATED; ++e)
+            if (e->type == espeakEVENT_SAMPLERATE && e->id.number > 0) s.sampleRate = e->id.number;
+        if (s.stopRequested || console::keyPressed()) return 1;
+        if (samples && count > 0) {
+            s.audioActive = true;
+            playPiece(samples, count, s.sampleRate);
+        }
+        return console::keyPressed() ? 1 : 0;
+    } catch (...) {
+        // An exception must not cross the library's C frames.
+        s.failure = std::current_exception();
+        return 1;
+    }
+}
+
+void stop() {
+    State& s = st();
+    s.stopRequested = true;
+    if (s.audioActive) sound::stopWav();
+    s.audioActive = false;
+    s.pendingBuffers = 0;
+}
+
+bool start(int voice, int rate, int pitch) {
+    State& s = st();
+    if (s.running) espeak_Terminate();
+    s = State{};
+    int sampleRate =
+        espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, pieceMs, nullptr, espeakINITIALIZE_DONT_EXIT);
+    if (sampleRate <= 0) return false;
+    s.running = true;
+    s.sampleRate = sampleRate;
+    espeak_SetSynthCallback(takeSamples);
+    if (espeak_SetVoiceByName(espeakVoices[espeakVoiceIndex(voice)].name) != EE_OK) {
+        espeak_Terminate();
+        s.running = false;
+        return false;
+    }
+    if (rate != 0) espeak_SetParameter(espeakRATE, espeakRate(rate), 0);
+    if (pitch != 0) espeak_SetParameter(espeakPITCH, espeakPitch(pitch), 0);
+    return true;
+}
+
+void speak(const std::string& original) {
+    State& s = st();
+    std::string text = espeakText(original);
+    if (text.empty() || !s.running || console::keyPressed()) return;
+    if (s.pendingBuffers > 0) console::delayMs(20);
+    std::string utf8 = text::cp1252ToUtf8(text.substr(0, textLimit));
+    s.stopRequested = false;
+    ++s.pendingBuffers;
+    espeak_ERROR result = espeak_Synth(utf8.c_str(), utf8.size() + 1, 0, POS_CHARACTER, 0,
+                                       espeakCHARS_UTF8, nullptr, nullptr);
+    s.pendingBuffers = std::max(0, s.pendingBuffers - 1);
+    if (result != EE_OK) stop();
+    if (s.failure) {
+        std::exception_ptr failure = s.failure;
+        s.failure = nullptr;
+        stop();
+        std::rethrow_exception(failure);
+    }
+}
+
+bool busy(int mode) {
+    State& s = st();
+    // The device reports its finished blocks as events, handled before this is asked.
+    if (s.audioActive && sound::queuedBlocks() == 0) s.audioActive = false;
+    return s.pendingBuffers > 0 || (mode != 1 && s.audioActive);
+}
+
+void done() {
+    State& s = st();
+    if (s.running) espeak_Terminate();
+    s = State{};
+}
+
+const EngineAdapter adapter = {
+    "espeak-ng", start, speak, busy, stop, done, nullptr,
+};
+
+}  // namespace
+
+const EngineAdapter* espeakAdapter() {
+    return &adapter;
+}
+
+int espeakVoiceIndex(int voice) {
+    return std::clamp(voice, 1, espeakVoiceCount) - 1;
+}
+
+int espeakRate(int rate) {
+    int wordsPerMinute = rate >= -10 && rate <= 10 ? espeakRATE_NORMAL + 15 * rate : rate;
+    return std::clamp(wordsPerMinute, espeakRATE_MINIMUM, espeakRATE_MAXIMUM);
+}
+
+int espeakPitch(int pitch) {
+    return std::clamp(50 + 5 * pitch, 0, 100);
+}
+
+std::string espeakText(const std::string& text) {
+    size_t b = text.find_first_not_of(' '), e = text.find_last_not_of(' ');
+    if (b == std::string::npos) return "";
+    std::string t = text.substr(b, e - b + 1);
+    if (t.size() == 1 && t[0] >= '0' && t[0] <= '9') t += '.';
+    return t;
+}
+
+}  // namespace speech

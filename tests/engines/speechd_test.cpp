@@ -1,0 +1,261 @@
+// Engine types 5 and 54 with a real Speech Dispatcher speaking into a null sink.
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+#include "speech/engine_speechd.h"
+#include "speech_service.h"
+#include "tests/speech/speech_fixture.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long msSince(Clock::time_point t) {
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
+}
+
+const char* longText =
+    "Quadrim, um jogo de Sudoku falado. Contando devagar: um, dois, tr\xeas, quatro, cinco, "
+    "seis, sete, oito, nove, dez, onze, doze, treze, quatorze, quinze, dezesseis.";
+
+TEST(ServiceVoiceOrder, BrazilianPortugueseFirstThenPortugueseThenTheRest) {
+    std::vector<speech::ServiceVoice> listed = {
+        {"English", "en", "none"},    {"Portugal", "pt", "none"},  {"Brasil", "pt-BR", "none"},
+        {"Deutsch", "de", "none"},    {"Leticia", "pt", "none"},   {"Brasil+m1", "pt-BR", "m1"},
+        {"Brasil2", "pt_br", "none"}, {"Europe", "pt-PT", "none"},
+    };
+    std::vector<std::string> names;
+    for (const auto& v : speech::orderServiceVoices(listed)) names.push_back(v.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Brasil", "Brasil+m1", "Brasil2", "Portugal",
+                                               "Leticia", "Europe", "English", "Deutsch"}));
+}
+
+TEST(ServiceVoiceChoice, InvalidNumbersTakeTheFirstVoiceAtTheServiceRate) {
+    const struct {
+        int voice, rate, count, index, serviceRate;
+        const char* label;
+    } cases[] = {
+        {0, 5, 3, 0, 0, "VOZ 0: first voice, rate back to 0"},
+        {4, 5, 3, 0, 0, "past the list: first voice, rate back to 0"},
+        {-2, 5, 3, 0, 0, "negative: first voice, rate back to 0"},
+        {1, 5, 3, 0, 50, "first voice"},
+        {2, 5, 3, 1, 50, "second of three at rate 5"},
+        {3, -10, 3, 2, -100, "slowest"},
+        {1, 10, 1, 0, 100, "fastest"},
+        {1, 0, 1, 0, 0, "rate 0 is the service's own"},
+        {1, -25, 1, 0, -100, "below the scale is held at its end"},
+    };
+    for (const auto& c : cases) {
+        speech::ServiceVoiceChoice got = speech::chooseServiceVoice(c.voice, c.rate, c.count);
+        EXPECT_EQ(got.index, c.index) << c.label;
+        EXPECT_EQ(got.rate, c.serviceRate) << c.label;
+    }
+}
+
+// A service started once for the suite (starting Speech Dispatcher takes seconds).
+class ServiceTest : public SpeechTest {
+  protected:
+    static void startService(service::SpeechService& svc, std::vector<std::string> modules,
+                             bool& up, std::string& why) {
+        up = svc.start(modules, why);
+    }
+
+    void SetUpWith(bool up, const std::string& why) {
+        SpeechTest::SetUp();
+        if (!up) {
+            if (std::getenv("CI")) FAIL() << why;
+            GTEST_SKIP() << why;
+        }
+        speech::registerEngine(5, speech::speechDispatcherAdapter());
+        speech::registerEngine(54, speech::speechDispatcherNaturalAdapter());
+    }
+
+    void TearDown() override {
+        speech::engineDone();
+        speech::registerEngine(5, nullptr);
+        speech::registerEngine(54, nullptr);
+        SpeechTest::TearDown();
+    }
+
+    void startEngine(int type, int voice = 1) {
+        settings("[TRADUTOR]\nSAPI=Sim\n[SERVFALA]\nTIPOSAPI=" + std::to_string(type) +
+                 "\nVOZ=" + std::to_string(voice) + "\nVELOCIDADE=3\n");
+        start();
+    }
+
+    // Waits in real time (the test's own clock) until the engine has begun to speak.
+    static void letItSpeak(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+};
+
+service::SpeechService fullService;
+bool fullUp = false;
+std::string fullWhy;
+
+class RealSpeechDispatcher : public ServiceTest {
+  protected:
+    static void SetUpTestSuite() {
+        startService(fullService, {"espeak-ng", "rhvoice"}, fullUp, fullWhy);
+    }
+    static void TearDownTestSuite() { fullService.stopAll(); }
+    void SetUp() override { SetUpWith(fullUp, fullWhy); }
+};
+
+TEST_F(RealSpeechDispatcher, SpeaksUntilTheEndNotificationWithoutPolling) {
+    startEngine(5);
+    ASSERT_TRUE(speech::speechSettings().engineActive);
+    ASSERT_TRUE(fullService.startRecording());
+    auto begin = Clock::now();
+    std::clock_t cpuBefore = std::clock();
+    speech::speakText("Bom dia. Vamos jogar uma partida de Quadrim.");
+    EXPECT_TRUE(speech::isSpeaking());
+    speech::waitForSpeechEnd();
+    long elapsed = msSince(begin);
+    double cpuMs = 1000.0 * static_cast<double>(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
+    EXPECT_FALSE(speech::isSpeaking());
+    // The wait followed the voice (the sentence lasts well over a second) ...
+    EXPECT_GT(elapsed, 1000);
+    // ... asleep between notifications, not turning in a loop.
+    EXPECT_LT(cpuMs, 0.25 * static_cast<double>(elapsed)) << elapsed << " ms";
+    double rms = fullService.stopRecording();
+    EXPECT_GT(rms, 300.0) << fullService.recordedSamples << " samples recorded";
+}
+
+TEST_F(RealSpeechDispatcher, EmptyTextIsSpokenAsOneBlankAndEnds) {
+    startEngine(5);
+    ASSERT_TRUE(speech::speechSettings().engineActive);
+    auto begin = Clock::now();
+    speech::engineSpeak("");
+    speech::waitForSpeechEnd();
+    EXPECT_LT(msSince(begin), 3000);
+    EXPECT_FALSE(speech::isSpeaking());
+}
+
+TEST_F(RealSpeechDispatcher, StopEndsALongTextAtOnce) {
+    startEngine(5);
+    ASSERT_TRUE(speech::speechSettings().engineActive);
+    speech::speakText(longText);
+    letItSpeak(800);
+    ASSERT_TRUE(speech::isSpeaking());
+    auto begin = Clock::now();
+    speech::stopSpeech();
+    EXPECT_LT(msSince(begin), 300);
+    EXPECT_FALSE(speech::isSpeaking());
+    ASSERT_TRUE(fullService.startRecording());
+    letItSpeak(700);
+    fullService.stopRecording();
+    // The monitor hands over what its buffer still held; after that, silence.
+    const size_t settled = 22050 * 3 / 10;
+    ASSERT_GT(fullService.samples.size(), settled + 22050 / 5);
+    EXPECT_LT(fullService.rms(settled, fullService.samples.size()), 20.0)
+        << "sound went on after the stop";
+}
+
+TEST_F(RealSpeechDispatcher, AKeyStopsTheVoiceAndStaysForTheProgram) {
+    startEngine(5);
+    ASSERT_TRUE(speech::speechSettings().engineActive);
+    speech::speakText(longText);
+    letItSpeak(600);
+    press("a");
+    auto begin = Clock::now();
+    speech::waitForSpeechEnd();
+    EXPECT_LT(msSince(begin), 300);
+    EXPECT_FALSE(speech::engineBusy(0));
+    EXPECT_TRUE(console::keyPressed());
+}
+
+TEST_F(RealSpeechDispatcher, AKeyWaitingDropsTheText) {
+    startEngine(5);
+    ASSERT_TRUE(speech::speechSettings().engineActive);
+    press("a");
+    speech::speakText(longText);
+    EXPECT_FALSE(speech::engineBusy(0));
+    EXPECT_TRUE(console::keyPressed());
+}
+
+TEST_F(RealSpeechDispatcher, DoneWaitsForTheEndInStepsThatAKeyDoesNotShorten) {
+    startEngine(5);
+    ASSERT_TRUE(speech::speechSettings().engineActive);
+    speech::engineSpeak("Um, dois, tr\xeas, quatro, cinco.");
+    press("a");
+    auto begin = Clock::now();
+    speech::engineDone();
+    long elapsed = msSince(begin);
+    EXPECT_GE(elapsed, 600);
+    EXPECT_LT(elapsed, 8000);
+    EXPECT_FALSE(speech::engineBusy(0));
+}
+
+TEST_F(RealSpeechDispatcher, Type54SpeaksWithTheNaturalVoices) {
+    startEngine(54);
+    ASSERT_TRUE(speech::speechSettings().engineActive);
+    ASSERT_TRUE(fullService.startRecording());
+    speech::speakText(
+        "Ol\xe1, eu sou a Let\xed"
+        "cia.");
+    speech::waitForSpeechEnd();
+    EXPECT_GT(fullService.stopRecording(), 300.0);
+}
+
+TEST_F(RealSpeechDispatcher, ASpeedChangeStartsTheEngineAgain) {
+    startEngine(5);
+    ASSERT_TRUE(speech::speechSettings().engineActive);
+    speech::speechDone();
+    speech::speechInit(2, root + "/som/quadrim");
+    EXPECT_TRUE(speech::speechSettings().engineActive);
+    speech::speakText("dois");
+    EXPECT_TRUE(speech::isSpeaking());
+    speech::waitForSpeechEnd();
+}
+
+service::SpeechService shortService;
+bool shortUp = false;
+std::string shortWhy;
+
+// A service of its own, which these tests end or never had.
+class FailingSpeechDispatcher : public ServiceTest {
+  protected:
+    static void SetUpTestSuite() { startService(shortService, {"espeak-ng"}, shortUp, shortWhy); }
+    static void TearDownTestSuite() { shortService.stopAll(); }
+    void SetUp() override { SetUpWith(shortUp, shortWhy); }
+};
+
+TEST_F(FailingSpeechDispatcher, Type54WithoutItsModuleDoesNotStart) {
+    startEngine(54);
+    EXPECT_FALSE(speech::speechSettings().engineActive);
+    speech::speakText("chuva");
+    EXPECT_FALSE(eventsOf({"units"}).empty());
+}
+
+TEST_F(FailingSpeechDispatcher, NoDaemonLeavesTheBuiltInPath) {
+    std::string address = std::getenv("SPEECHD_ADDRESS");
+    setenv("SPEECHD_ADDRESS", ("unix_socket:" + shortService.dir + "/nobody.sock").c_str(), 1);
+    auto begin = Clock::now();
+    startEngine(5);
+    setenv("SPEECHD_ADDRESS", address.c_str(), 1);
+    EXPECT_LT(msSince(begin), 3000);
+    EXPECT_FALSE(speech::speechSettings().engineActive);
+    speech::speakText("chuva");
+    EXPECT_FALSE(eventsOf({"units"}).empty());
+}
+
+// Last in the suite: it kills the daemon.
+TEST_F(FailingSpeechDispatcher, ADaemonDyingMidTextLeavesTheBuiltInPath) {
+    startEngine(5);
+    ASSERT_TRUE(speech::speechSettings().engineActive);
+    speech::speakText(longText);
+    letItSpeak(500);
+    ASSERT_TRUE(speech::isSpeaking());
+    shortService.killDaemon();
+    auto begin = Clock::now();
+    speech::waitForSpeechEnd();
+    EXPECT_LT(msSince(begin), 2000);
+    EXPECT_FALSE(speech::isSpeaking());
+    clearTranscript();
+    speech::speakText("chuva");
+    EXPECT_FALSE(eventsOf({"units"}).empty());
+    speech::speechDone();
+}
+
+}  // namespace
