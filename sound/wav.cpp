@@ -123,14 +123,14 @@ bool readLayout(Source& in, Layout& layout, std::string& error) {
             layout.truncated = size > there;
             return true;
         }
-        // Chunks are word-aligned; a writer that forgot the pad byte of an odd
-        // chunk is recognised by a readable chunk name where the pad is missing.
+        // Chunks are word-aligned: an odd chunk is followed by a zero pad byte.
+        // A writer that forgot it is recognised by a chunk name where the pad
+        // should be (names are printable, so never start with zero).
         size_t next = body + static_cast<size_t>(size);
         if (size % 2 == 1) {
-            uint8_t padded[4], unpadded[4];
-            bool padOk = in.read(next + 1, padded, 4) && plausibleId(padded);
-            bool unpadOk = in.read(next, unpadded, 4) && plausibleId(unpadded);
-            if (padOk || !unpadOk) ++next;
+            uint8_t name[4];
+            bool padded = in.read(next, name, 1) && name[0] == 0;
+            if (padded || !(in.read(next, name, 4) && plausibleId(name))) ++next;
         }
         at = next;
     }
