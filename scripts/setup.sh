@@ -22,7 +22,7 @@ packages=(
   libespeak-ng-dev espeak-ng espeak-ng-data
   libspeechd-dev speech-dispatcher
   mbrola mbrola-br4
-  sox wbrazilian
+  sox libsoxr-dev wbrazilian
 )
 
 missing=()

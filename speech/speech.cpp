@@ -32,7 +32,7 @@ struct State {
     SpeechSettings settings;
     bool stopRequested = false;
     bool waitBeforeClip = true;
-    std::vector<uint8_t> clickSound;  // WAV image: header + up to 256 samples
+    std::vector<uint8_t> clickSound;  // up to 256 samples of the pack's format
 };
 
 State& st() {
@@ -64,9 +64,8 @@ void ensureStarted() {
     std::mt19937 random(seed());
     std::uniform_int_distribution<int> noise(0, 59);
     size_t n = 256 / static_cast<size_t>(k.beepDivisor);
-    s.clickSound.assign(44 + n, 128);
-    for (size_t i = 0; i < n / 4; ++i)
-        s.clickSound[44 + i] = static_cast<uint8_t>(128 + noise(random));
+    s.clickSound.assign(n, 128);
+    for (size_t i = 0; i < n / 4; ++i) s.clickSound[i] = static_cast<uint8_t>(128 + noise(random));
     s.waitBeforeClip = true;
     k.engineActive = false;
 }
@@ -307,13 +306,10 @@ void playClick() {
     waitForPendingSpeech();
     State& s = st();
     platform::transcriptEvent("click");
-    bool fast = sound::wavOptions().fastMode;
+    sound::WavOptionsGuard keep;
     sound::wavOptions().fastMode = false;
-    size_t n = 256 / static_cast<size_t>(s.settings.beepDivisor);
-    buildWavHeader(s.clickSound.data(), static_cast<uint32_t>(n), 11025, 8, 1);
-    sound::playWavBuffer(s.clickSound.data(), s.clickSound.size());
+    sound::playSamples(s.clickSound.data(), s.clickSound.size(), wav::packFormat);
     waitForWavEnd();
-    sound::wavOptions().fastMode = fast;
 }
 
 void beep() {
@@ -322,11 +318,10 @@ void beep() {
     platform::transcriptEvent("beep");
     size_t n = 512 / static_cast<size_t>(st().settings.beepDivisor);
     static const uint8_t triangle[8] = {128, 112, 96, 80, 64, 80, 96, 112};
-    std::vector<uint8_t> image(44 + n);
-    for (size_t i = 0; i < n; ++i) image[44 + i] = triangle[i % 8];
-    image[44 + n - 1] = 128;
-    buildWavHeader(image.data(), static_cast<uint32_t>(n), 11025, 8, 1);
-    sound::playWavBuffer(image.data(), image.size());
+    std::vector<uint8_t> samples(n);
+    for (size_t i = 0; i < n; ++i) samples[i] = triangle[i % 8];
+    samples[n - 1] = 128;
+    sound::playSamples(samples.data(), samples.size(), wav::packFormat);
     waitForWavEnd();
 }
 
@@ -408,28 +403,9 @@ std::string upperNoAccents(const std::string& text) {
     return out;
 }
 
-void buildWavHeader(uint8_t* image, uint32_t dataSize, uint32_t rate, uint16_t bits,
-                    uint16_t channels) {
-    static const uint8_t header[44] = {
-        'R', 'I', 'F', 'F', 0xFF, 0xFF, 0xFF, 0xFF, 'W', 'A',  'V',  'E',  'f',  'm',  't',
-        ' ', 16,  0,   0,   0,    1,    0,    1,    0,   0x11, 0x2B, 0,    0,    0x11, 0x2B,
-        0,   0,   1,   0,   8,    0,    'd',  'a',  't', 'a',  0xFF, 0xFF, 0xFF, 0xFF};
-    std::memcpy(image, header, 44);
-    auto put = [&](size_t at, uint32_t v, int n) {
-        for (int i = 0; i < n; ++i)
-            image[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
-    };
-    put(40, dataSize, 4);
-    put(4, dataSize + 36, 4);
-    put(22, channels, 2);
-    put(24, rate, 4);
-    put(28, rate * channels * (bits / 8u), 4);
-    put(34, bits, 2);
-}
-
-void playBufferAndWait(const uint8_t* image, size_t imageSize) {
+void playSamplesAndWait(const uint8_t* samples, size_t bytes, const wav::Format& format) {
     waitForPendingSpeech();
-    sound::playWavBuffer(image, imageSize);
+    sound::playSamples(samples, bytes, format);
     waitForWavEnd();
 }
 
