@@ -14,6 +14,7 @@
 #include "platform/transcript.h"
 #include "sound/wavplay.h"
 #include "speech/engines.h"
+#include "speech/settings_appliers.h"
 #include "speech/speech.h"
 #include "speech/unit_voice.h"
 #include "tests/console/console_fixture.h"
