@@ -20,7 +20,6 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   xvfb xdotool imagemagick x11-apps
   libespeak-ng-dev espeak-ng espeak-ng-data
-  libspeechd-dev speech-dispatcher
   mbrola mbrola-br4
   sox libsoxr-dev wbrazilian
 )

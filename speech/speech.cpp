@@ -1,7 +1,6 @@
 #include "speech/speech.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "speech/clips.h"
 #include "speech/engines.h"
 #include "speech/numbers.h"
+#include "speech/settings_appliers.h"
 #include "speech/unit_voice.h"
 
 namespace speech {
@@ -33,15 +33,12 @@ struct State {
     bool stopRequested = false;
     bool waitBeforeClip = true;
     std::vector<uint8_t> clickSound;  // up to 256 samples of the pack's format
+    std::string silentCharacters;     // CARACTERESNAOFALAR, read by speechInit
 };
 
 State& st() {
     static State s;
     return s;
-}
-
-bool switchOn(const std::string& value) {
-    return !value.empty() && std::toupper(static_cast<unsigned char>(value[0])) == 'S';
 }
 
 std::string withSlash(std::string folder) {
@@ -55,11 +52,11 @@ void ensureStarted() {
     if (s.started) return;
     s.started = true;
     SpeechSettings& k = s.settings;
-    k.echoTyping = switchOn(settings::readSettingOr("KIRANO", "FALANDO", "Sim"));
-    settings::setLegacyFallback(switchOn(settings::readSetting("KIRANO", "LEGADO")));
-    k.echoKeys = switchOn(settings::readSettingOr("KIRANO", "ECOAROPCAO", "Sim"));
-    k.sayEverything = switchOn(settings::readSettingOr("KIRANO", "FALARTUDO", "Sim"));
-    k.beepDivisor = switchOn(settings::readSettingOr("KIRANO", "BIPSCLECSCURTOS", "NAO")) ? 2 : 1;
+    k.echoTyping = settings::readYesOr("KIRANO", "FALANDO", "Sim");
+    settings::setLegacyFallback(settings::saysYes(settings::readSetting("KIRANO", "LEGADO")));
+    k.echoKeys = settings::readYesOr("KIRANO", "ECOAROPCAO", "Sim");
+    k.sayEverything = settings::readYesOr("KIRANO", "FALARTUDO", "Sim");
+    k.beepDivisor = settings::readYesOr("KIRANO", "BIPSCLECSCURTOS", "NAO") ? 2 : 1;
     std::random_device seed;
     std::mt19937 random(seed());
     std::uniform_int_distribution<int> noise(0, 59);
@@ -202,13 +199,8 @@ void speechInit(int speed, const std::string& programSoundFolder) {
     ensureStarted();
     State& s = st();
     applyLowVisionSettings();
-    settings::setLegacyFallback(switchOn(settings::readSetting("KIRANO", "LEGADO")));
-    if (speed <= 0) {
-        std::string v = settings::readSetting("TRADUTOR", "VELOCIDADE");
-        speed = v.empty() || v.find_first_not_of("0123456789 ") != std::string::npos
-                    ? 0
-                    : std::atoi(v.c_str());
-    }
+    settings::setLegacyFallback(settings::saysYes(settings::readSetting("KIRANO", "LEGADO")));
+    if (speed <= 0) speed = settings::readNumber("TRADUTOR", "VELOCIDADE", 3, 1, 5);
     if (speed < 1 || speed > 5) speed = 3;
     s.settings.currentSpeed = speed;
     applySpeedSettings(speed);
@@ -223,6 +215,8 @@ void speechInit(int speed, const std::string& programSoundFolder) {
     std::string letters = settings::readSetting("TRADUTOR", "DIRLETRAS");
     if (letters.empty()) letters = platform::dataRoot() + "/som/letras";
     s.settings.lettersFolder = withSlash(letters);
+    // Read here, once, rather than for every phrase.
+    s.silentCharacters = settings::readSettingOr("KIRANO", "CARACTERESNAOFALAR", "");
     s.settings.engineActive = false;
     s.settings.engineActive = startConfiguredEngine();
 }
@@ -242,10 +236,8 @@ void speakText(const std::string& original) {
     ensureStarted();
     State& s = st();
     std::string text = original;
-    if (text.size() >= 2) {
-        std::string silent = settings::readSettingOr("KIRANO", "CARACTERESNAOFALAR", "");
-        for (char c : silent) std::replace(text.begin(), text.end(), c, ' ');
-    }
+    if (text.size() >= 2)
+        for (char c : s.silentCharacters) std::replace(text.begin(), text.end(), c, ' ');
     platform::transcriptEvent("say", text);
     if (s.settings.engineActive) {
         waitForSpeechEnd();
@@ -279,14 +271,14 @@ bool isSpeaking() {
         return false;
     }
     if (sound::wavPlaying()) return true;
-    return st().settings.engineActive && engineBusy(0);
+    return st().settings.engineActive && engineBusy(BusyMode::queuedOrPlaying);
 }
 
 void stopSpeech() {
     State& s = st();
     sound::stopWav();
     s.stopRequested = true;
-    if (s.settings.engineActive && (engineBusy(0) || engineType() == 3)) engineStop();
+    if (s.settings.engineActive) engineSilence();
     platform::postWakeUp();
 }
 

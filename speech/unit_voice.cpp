@@ -11,7 +11,6 @@
 #include "diphone/unit_index.h"
 #include "platform/paths.h"
 #include "platform/transcript.h"
-#include "settings/ini.h"
 #include "settings/settings.h"
 #include "sound/wav.h"
 #include "speech/speech.h"
@@ -51,12 +50,10 @@ std::string withSlash(std::string folder) {
     return folder;
 }
 
-// Plain settings of section TRADUTOR, no macros, at most 79 characters.
-std::string plainSetting(const char* key) {
-    std::string v =
-        settings::readIniValue("TRADUTOR", key, "", settings::settingsFolder() + "/Kirano.ini");
-    if (v.size() > 79) v.resize(79);
-    return v;
+// A folder of section TRADUTOR, read with the "@" macros as every folder
+// setting is (the default Kirano.ini writes its folders that way).
+std::string folderSetting(const char* key) {
+    return settings::readSetting("TRADUTOR", key);
 }
 
 bool folderExists(const std::string& cp1252Folder) {
@@ -65,11 +62,11 @@ bool folderExists(const std::string& cp1252Folder) {
 
 bool openDiphoneDatabase() {
     State& s = st();
-    std::string letters = plainSetting("dirLetras");
+    std::string letters = folderSetting("DIRLETRAS");
     if (letters.empty()) letters = text::utf8ToCp1252(platform::dataRoot()) + "/som/letras";
     if (!folderExists(letters)) return false;
     s.letters = withSlash(letters);
-    std::string difones = plainSetting("DIRDIFONES");
+    std::string difones = folderSetting("DIRDIFONES");
     if (difones.empty()) difones = text::utf8ToCp1252(platform::dataRoot()) + "/som/difones";
     if (!folderExists(difones)) return false;
     s.difones = withSlash(difones);

@@ -15,6 +15,7 @@
 #include "sound/wav.h"
 #include "sound/wavplay.h"
 #include "speech/engines.h"
+#include "speech/settings_appliers.h"
 #include "speech/speech.h"
 #include "speech/unit_voice.h"
 #include "tests/console/console_fixture.h"
