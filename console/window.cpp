@@ -58,14 +58,9 @@ bool firstLetterIs(const std::string& value, char letter) {
     return !value.empty() && std::toupper(static_cast<unsigned char>(value[0])) == letter;
 }
 
-// A plain decimal, or `fallback` for an empty or non-numeric value.
+// A number of at most six digits without a sign, or `fallback`.
 int decimalOr(const std::string& value, int fallback) {
-    size_t b = value.find_first_not_of(' '), e = value.find_last_not_of(' ');
-    if (b == std::string::npos) return fallback;
-    std::string digits = value.substr(b, e - b + 1);
-    if (digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos)
-        return fallback;
-    return std::atoi(digits.c_str());
+    return settings::wholeNumberOr(value, fallback, 0, 999999);
 }
 
 // Up to 16 comma-separated decimals replace the first entries of the map;

@@ -23,7 +23,7 @@ packages=(
   libspeechd-dev speech-dispatcher speech-dispatcher-espeak-ng
   speech-dispatcher-rhvoice rhvoice-brazilian-portuguese pulseaudio pulseaudio-utils
   mbrola mbrola-br4
-  sox wbrazilian
+  sox libsoxr-dev wbrazilian
 )
 
 missing=()

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -119,16 +121,15 @@ std::string diskPath(const std::string& file) {
     return text::cp1252ToUtf8(file);
 }
 
-// Reads a whole regular file. Missing is not an error (exists = false); anything
-// else that stops the read is.
-bool readWholeFile(const std::string& path, std::string& text, bool& exists) {
+// Reads a whole regular file, and its status as opened into `st`. Missing is not
+// an error (exists = false); anything else that stops the read is.
+bool readWholeFile(const std::string& path, std::string& text, bool& exists, struct stat& st) {
     text.clear();
     exists = false;
     // Non-blocking so that a FIFO in the file's place cannot hang the open.
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return errno == ENOENT || errno == ENOTDIR;
     exists = true;
-    struct stat st;
     // Only regular files: a device or a FIFO could block or never end.
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
@@ -147,6 +148,72 @@ bool readWholeFile(const std::string& path, std::string& text, bool& exists) {
     }
     close(fd);
     return true;
+}
+
+// The texts of files read before, so that the many settings read at start-up
+// open the settings file once. An entry is used only while the file keeps its
+// identity, size and times, and only if the file had been left alone for a
+// second when it was read: file times tick coarsely (whole seconds on some file
+// systems), so a file changed moments before could change again without its
+// change time moving. Any later change moves the change time past the kept one.
+struct CachedFile {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    struct timespec modified {};
+    struct timespec changed {};
+    std::string text;
+};
+
+constexpr long long settledNs = 1'000'000'000LL;
+
+struct FileCache {
+    std::map<std::string, CachedFile> files;
+    std::size_t loads = 0;
+};
+
+FileCache& cache() {
+    static FileCache c;
+    return c;
+}
+
+long long nanoseconds(const struct timespec& t) {
+    return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
+}
+
+bool sameFile(const struct stat& st, const CachedFile& c) {
+    return st.st_dev == c.device && st.st_ino == c.inode && st.st_size == c.size &&
+           nanoseconds(st.st_mtim) == nanoseconds(c.modified) &&
+           nanoseconds(st.st_ctim) == nanoseconds(c.changed);
+}
+
+// readWholeFile through the cache.
+bool readFileText(const std::string& path, std::string& text, bool& exists) {
+    FileCache& c = cache();
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        c.files.erase(path);
+        text.clear();
+        exists = false;
+        return true;
+    }
+    auto known = c.files.find(path);
+    if (known != c.files.end() && S_ISREG(st.st_mode) && sameFile(st, known->second)) {
+        text = known->second.text;
+        exists = true;
+        return true;
+    }
+    ++c.loads;
+    struct stat opened {};
+    bool ok = readWholeFile(path, text, exists, opened);
+    struct timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    if (ok && exists && nanoseconds(opened.st_ctim) + settledNs <= nanoseconds(now))
+        c.files[path] = {opened.st_dev,  opened.st_ino,  opened.st_size,
+                         opened.st_mtim, opened.st_ctim, text};
+    else
+        c.files.erase(path);
+    return ok;
 }
 
 bool writeAll(int fd, const std::string& text) {
@@ -210,7 +277,7 @@ std::string readIniValue(const std::string& section, const std::string& key,
     std::string text;
     bool exists = false;
     if (!wantedSection.empty() && !wantedKey.empty() &&
-        readWholeFile(diskPath(file), text, exists) && exists) {
+        readFileText(diskPath(file), text, exists) && exists) {
         std::vector<IniLine> lines = parseLines(text);
         for (std::size_t i = findSection(lines, wantedSection) + 1; i < lines.size(); ++i) {
             if (lines[i].kind == LineKind::section) break;
@@ -242,7 +309,7 @@ bool writeIniValue(const std::string& section, const std::string& key, const std
     std::string path = diskPath(file);
     std::string text;
     bool exists = false;
-    if (!readWholeFile(path, text, exists)) return false;
+    if (!readFileText(path, text, exists)) return false;
 
     std::vector<IniLine> lines = parseLines(text);
     std::string eol = "\n";
@@ -284,7 +351,16 @@ bool writeIniValue(const std::string& section, const std::string& key, const std
         }
     }
     if (exists && updated == text) return true;
+    forgetIniFiles();
     return replaceFile(path, updated);
+}
+
+std::size_t iniFileLoads() {
+    return cache().loads;
+}
+
+void forgetIniFiles() {
+    cache().files.clear();
 }
 
 }  // namespace settings

@@ -30,4 +30,10 @@ std::string readIniValue(const std::string& section, const std::string& key,
 bool writeIniValue(const std::string& section, const std::string& key, const std::string& value,
                    const std::string& file);
 
+// A file read once is not read again while its size and times stay the same
+// (and only if it had been left alone for a second when it was read). These
+// count the files actually read from disk and drop what was kept.
+std::size_t iniFileLoads();
+void forgetIniFiles();
+
 }  // namespace settings

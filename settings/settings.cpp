@@ -123,6 +123,48 @@ std::string readSettingOr(const std::string& section, const std::string& key,
     return value.substr(begin, end - begin);
 }
 
+std::optional<int> parseWholeNumber(std::string_view value) {
+    while (!value.empty() && isBlankByte(value.front())) value.remove_prefix(1);
+    while (!value.empty() && isBlankByte(value.back())) value.remove_suffix(1);
+    bool negative = !value.empty() && value.front() == '-';
+    if (negative) value.remove_prefix(1);
+    // Nine digits always fit in an int.
+    if (value.empty() || value.size() > 9) return std::nullopt;
+    int n = 0;
+    for (char c : value) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    return negative ? -n : n;
+}
+
+int wholeNumberOr(std::string_view value, int fallback, int lowest, int highest) {
+    std::optional<int> n = parseWholeNumber(value);
+    return n && *n >= lowest && *n <= highest ? *n : fallback;
+}
+
+bool switchOn(std::string_view value) {
+    return !value.empty() && value.front() != 'N' && value.front() != 'n';
+}
+
+bool saysYes(std::string_view value) {
+    return !value.empty() && (value.front() == 'S' || value.front() == 's');
+}
+
+int readNumber(const std::string& section, const std::string& key, int fallback, int lowest,
+               int highest) {
+    return wholeNumberOr(readSetting(section, key), fallback, lowest, highest);
+}
+
+bool readSwitch(const std::string& section, const std::string& key) {
+    return switchOn(readSetting(section, key));
+}
+
+bool readYesOr(const std::string& section, const std::string& key,
+               const std::string& defaultValue) {
+    return saysYes(readSettingOr(section, key, defaultValue));
+}
+
 void writeSetting(const std::string& section, const std::string& key, const std::string& value) {
     std::string folder = settingsFolderOnDisk();
     if (folder == userFolderOnDisk() && !platform::directoryExists(folder)) {
@@ -151,6 +193,7 @@ bool legacyFallback() {
 
 void resetSettings() {
     fallbackOn = false;
+    forgetIniFiles();
 }
 
 }  // namespace settings

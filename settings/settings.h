@@ -15,8 +15,11 @@
 // A value in which a macro was expanded is a path: its "\" become "/".
 #pragma once
 
+#include <climits>
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace settings {
 
@@ -34,6 +37,25 @@ std::string readSetting(const std::string& section, const std::string& key);
 std::string readSettingOr(const std::string& section, const std::string& key,
                           const std::string& defaultValue);
 
+// Typed reads. A whole number is written as an optional "-" and 1 to 9 digits,
+// with blanks around allowed; anything else (empty, a "+", a sign alone, more
+// digits, other characters) is not one.
+std::optional<int> parseWholeNumber(std::string_view value);
+// The number when it is one and lies in [lowest, highest]; otherwise fallback.
+int wholeNumberOr(std::string_view value, int fallback, int lowest = INT_MIN,
+                  int highest = INT_MAX);
+// An on/off switch is on when its value is not empty and does not begin with "N" or "n".
+bool switchOn(std::string_view value);
+// A yes-answer begins with "S" or "s" (Sim); anything else, empty included, is no.
+bool saysYes(std::string_view value);
+
+// readSetting through the typed reads above.
+int readNumber(const std::string& section, const std::string& key, int fallback,
+               int lowest = INT_MIN, int highest = INT_MAX);
+bool readSwitch(const std::string& section, const std::string& key);
+// readSettingOr (a missing value is written back with defaultValue), then saysYes.
+bool readYesOr(const std::string& section, const std::string& key, const std::string& defaultValue);
+
 // Writes the value to the settings file, creating the user folder when that is
 // where the file goes; also to the legacy copy when the fallback is on and the
 // copy exists. Failures are silent.
@@ -47,7 +69,7 @@ std::size_t lastCharPos(char c, const std::string& text);
 void setLegacyFallback(bool on);
 bool legacyFallback();
 
-// Back to the start-up state (fallback off), for tests.
+// Back to the start-up state (fallback off, no file kept in memory), for tests.
 void resetSettings();
 
 }  // namespace settings

@@ -109,7 +109,7 @@ bool queueBlock(const uint8_t* data, size_t length) {
     return true;
 }
 
-int playSamples(const uint8_t* data, size_t length, int rate, int bits, int channels) {
+int queueSamples(const uint8_t* data, size_t length, int rate, int bits, int channels) {
     State& s = st();
     if (s.options.rateBoost) rate = rate * 3 / 2;
     bool narrow = s.options.fastMode && channels == 1 && bits == 16;
@@ -142,52 +142,12 @@ int playSamples(const uint8_t* data, size_t length, int rate, int bits, int chan
     return 0;
 }
 
-uint16_t le16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-uint32_t le32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-bool idIs(const uint8_t* p, const char* id) {
-    return strncasecmp(reinterpret_cast<const char*>(p), id, 4) == 0;
-}
-
-struct Format {
-    int channels = 0, rate = 0, bits = 0;
-};
-
-bool readFully(FILE* f, uint8_t* into, size_t n) {
-    return std::fread(into, 1, n, f) == n;
-}
-
-// Reads the RIFF header and chunks up to the data; returns the data length, or -1.
-long readWavHeader(FILE* f, Format& fmt) {
-    uint8_t head[12], chunk[8];
-    if (!readFully(f, head, 12) || !idIs(head, "RIFF")) return -1;
-    if (!readFully(f, chunk, 8) || !idIs(chunk, "fmt ")) return -1;
-    uint32_t fmtSize = le32(chunk + 4);
-    if (fmtSize > blockSize || fmtSize < 16) return -1;
-    std::vector<uint8_t> body(fmtSize);
-    if (!readFully(f, body.data(), fmtSize)) return -1;
-    fmt.channels = le16(body.data() + 2);
-    fmt.rate = static_cast<int>(le32(body.data() + 4));
-    fmt.bits = le16(body.data() + 14);
-    for (;;) {
-        if (!readFully(f, chunk, 8)) return -1;
-        uint32_t size = le32(chunk + 4);
-        if (idIs(chunk, "data")) return static_cast<long>(size);
-        if (std::fseek(f, static_cast<long>(size), SEEK_CUR) != 0) return -1;
-    }
-}
-
-bool formatPlayable(const Format& f) {
+bool formatPlayable(const wav::Format& f) {
     return (f.bits == 8 || f.bits == 16) && f.channels >= 1 && f.channels <= 2 && f.rate >= 1000 &&
            f.rate <= 192000;
 }
 
-void noteSoundStart(size_t bytes, const Format& f) {
+void noteSoundStart(size_t bytes, const wav::Format& f) {
     platform::transcriptEvent("sound", std::to_string(bytes) + " " + std::to_string(f.rate) + " " +
                                            std::to_string(f.bits) + " " +
                                            std::to_string(f.channels));
@@ -219,24 +179,25 @@ int playWavFile(const std::string& path) {
             (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "rapido/" +
             path.substr(slash == std::string::npos ? 0 : slash + 1);
         if (platform::fileExists(text::cp1252ToUtf8(fast))) {
+            WavOptionsGuard keep;
             s.options.fastMode = false;
-            int result = playWavFile(fast);
-            s.options.fastMode = true;
-            return result;
+            return playWavFile(fast);
         }
     }
-    FILE* f = std::fopen(text::cp1252ToUtf8(path).c_str(), "rb");
-    if (!f) return -1;
-    Format fmt;
-    long length = readWavHeader(f, fmt);
-    if (length < 0 || !formatPlayable(fmt)) {
-        std::fclose(f);
+    const std::string file = text::cp1252ToUtf8(path);
+    wav::Layout layout;
+    std::string error;
+    if (!wav::readFileLayout(file, layout, error)) return -1;
+    FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f || std::fseek(f, static_cast<long>(layout.dataOffset), SEEK_SET) != 0) {
+        if (f) std::fclose(f);
         return -1;
     }
-    noteSoundStart(static_cast<size_t>(length), fmt);
+    const wav::Format& fmt = layout.format;
+    noteSoundStart(layout.dataBytes, fmt);
     int result = 0;
     std::vector<uint8_t> buffer(blockSize);
-    for (size_t remaining = static_cast<size_t>(length); remaining > 0;) {
+    for (size_t remaining = layout.dataBytes; remaining > 0;) {
         // Never leave a last piece shorter than 256 bytes.
         size_t piece = remaining > blockSize && remaining < blockSize + minimumBlock
                            ? blockSize - minimumBlock
@@ -246,35 +207,23 @@ int playWavFile(const std::string& path) {
             result = -1;
             break;
         }
-        result = playSamples(buffer.data(), got, fmt.rate, fmt.bits, fmt.channels);
+        result = queueSamples(buffer.data(), got, fmt.rate, fmt.bits, fmt.channels);
         if (result != 0) break;
         remaining -= got;
         if (keyWaiting()) break;
     }
     std::fclose(f);
+    if (layout.truncated && result == 0) result = -1;
     if (!s.options.noWait)
         while (wavPlaying()) console::waitAndPump(100);
     return result;
 }
 
-void playWavBuffer(const uint8_t* image, size_t imageSize) {
+int playSamples(const uint8_t* samples, size_t bytes, const wav::Format& format) {
     ensureStarted();
-    if (!image || imageSize < 20 || !idIs(image, "RIFF") || !idIs(image + 12, "fmt ")) return;
-    uint32_t fmtSize = le32(image + 16);
-    if (fmtSize < 16 || 20 + static_cast<size_t>(fmtSize) > imageSize) return;
-    Format fmt{le16(image + 22), static_cast<int>(le32(image + 24)), le16(image + 34)};
-    for (size_t at = 20 + fmtSize; at + 8 <= imageSize;) {
-        uint32_t size = le32(image + at + 4);
-        if (idIs(image + at, "data")) {
-            // A size that runs past the image (the 0xFFFFFFFF template) is cut to what is there.
-            size_t bytes = std::min<size_t>(size, imageSize - at - 8);
-            if (!formatPlayable(fmt)) return;
-            noteSoundStart(bytes, fmt);
-            playSamples(image + at + 8, bytes, fmt.rate, fmt.bits, fmt.channels);
-            return;
-        }
-        at += 8 + static_cast<size_t>(size);
-    }
+    if (!formatPlayable(format)) return -1;
+    noteSoundStart(bytes, format);
+    return queueSamples(samples, bytes, format.rate, format.bits, format.channels);
 }
 
 bool wavPlaying() {

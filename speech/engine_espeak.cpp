@@ -4,12 +4,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <exception>
-#include <vector>
 
 #include "console/keyboard.h"
 #include "console/window.h"
+#include "sound/wav.h"
 #include "sound/wavplay.h"
 #include "text/cp1252.h"
 
@@ -48,29 +47,8 @@ State& st() {
 
 // Hands 16-bit mono samples to the sound output; returns once they are queued.
 void playPiece(const short* samples, int count, int rate) {
-    const uint32_t bytes = static_cast<uint32_t>(count) * 2;
-    std::vector<uint8_t> image(44 + bytes);
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) image[at + i] = static_cast<uint8_t>(v >> (8 * i));
-    };
-    auto put16 = [&](size_t at, uint16_t v) {
-        image[at] = static_cast<uint8_t>(v);
-        image[at + 1] = static_cast<uint8_t>(v >> 8);
-    };
-    std::memcpy(image.data(), "RIFF", 4);
-    put32(4, 36 + bytes);
-    std::memcpy(image.data() + 8, "WAVEfmt ", 8);
-    put32(16, 16);
-    put16(20, 1);
-    put16(22, 1);
-    put32(24, static_cast<uint32_t>(rate));
-    put32(28, static_cast<uint32_t>(rate) * 2);
-    put16(32, 2);
-    put16(34, 16);
-    std::memcpy(image.data() + 36, "data", 4);
-    put32(40, bytes);
-    std::memcpy(image.data() + 44, samples, bytes);
-    sound::playWavBuffer(image.data(), image.size());
+    sound::playSamples(reinterpret_cast<const uint8_t*>(samples), static_cast<size_t>(count) * 2,
+                       wav::Format{rate, 16, 1});
 }
 
 // Called by espeak-ng on our own thread, inside espeak_Synth. Returning 1 ends the synthesis.
@@ -140,11 +118,11 @@ void speak(const std::string& original) {
     }
 }
 
-bool busy(int mode) {
+bool busy(BusyMode mode) {
     State& s = st();
     // The device reports its finished blocks as events, handled before this is asked.
     if (s.audioActive && sound::queuedBlocks() == 0) s.audioActive = false;
-    return s.pendingBuffers > 0 || (mode != 1 && s.audioActive);
+    return s.pendingBuffers > 0 || (mode == BusyMode::queuedOrPlaying && s.audioActive);
 }
 
 void done() {
@@ -154,7 +132,7 @@ void done() {
 }
 
 const EngineAdapter adapter = {
-    "espeak-ng", start, speak, busy, stop, done, nullptr,
+    "espeak-ng", start, speak, busy, stop, done, false, nullptr,
 };
 
 }  // namespace

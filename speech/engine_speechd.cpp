@@ -194,9 +194,10 @@ const EngineAdapter desktopAdapter = {
     "speech-dispatcher",
     [](int voice, int rate, int) { return startLink(desktopLink, voice, rate); },
     [](const std::string& text) { speakOn(desktopLink, text); },
-    [](int) { return linkBusy(desktopLink); },
+    [](BusyMode) { return linkBusy(desktopLink); },
     [] { stopLink(desktopLink); },
     [] { doneLink(desktopLink); },
+    false,
     [] { return desktopLink.lost.load(); },
 };
 
@@ -204,9 +205,10 @@ const EngineAdapter naturalAdapter = {
     "speech-dispatcher-rhvoice",
     [](int voice, int rate, int) { return startLink(naturalLink, voice, rate); },
     [](const std::string& text) { speakOn(naturalLink, text); },
-    [](int) { return linkBusy(naturalLink); },
+    [](BusyMode) { return linkBusy(naturalLink); },
     [] { stopLink(naturalLink); },
     [] { doneLink(naturalLink); },
+    false,
     [] { return naturalLink.lost.load(); },
 };
 

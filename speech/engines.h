@@ -1,43 +1,61 @@
-// Engine back ends: the desktop's speech engines and the built-in text-to-speech
-// front end. Each is a table of functions with private state; the dispatcher
-// routes by engine type. Without a registered back end for a type, starting
-// it fails and speech stays on the built-in path.
+// The engine dispatcher: hands texts to an engine back end (espeak-ng, Speech
+// Dispatcher, the text-to-speech front end with MBROLA). Each back end is a
+// table of functions with private state, registered at start-up for the kind
+// of engine it serves; a kind nobody registered is served by the null engine,
+// which fails to start, so speech stays on the built-in path.
 #pragma once
 
 #include <string>
 
 namespace speech {
 
+// What engineBusy asks of a back end.
+enum class BusyMode {
+    queuedOrPlaying,  // texts still queued, or their sound still playing
+    queuedOnly,       // texts still queued
+};
+
 struct EngineAdapter {
     const char* name;
     bool (*start)(int voice, int rate, int pitch);
     void (*speak)(const std::string& text);  // cp1252
-    bool (*busy)(int mode);                  // mode 1: texts queued; mode 0: also sound playing
+    bool (*busy)(BusyMode mode);
     void (*stop)();
     void (*done)();
+    // Stopped by stopSpeech even when it reports nothing pending (its stop also
+    // ends a wait for its sound).
+    bool stopWhenIdle;
     // May be null: the back end went away (its daemon died) and cannot speak any more.
     bool (*lost)();
 };
 
-// Engine types of the settings (TIPOSAPI): 3 built-in front end, 4 the
-// synchronous engine, 54 and any other: the desktop speech service.
-void registerEngine(int type, const EngineAdapter* adapter);
-int engineType();
+// Does nothing and fails to start.
+extern const EngineAdapter nullEngine;
 
+// The back ends the setting TIPOSAPI chooses from: 3 the front end with MBROLA,
+// 4 espeak-ng, 54 the desktop's speech service with its natural voices, any
+// other (5, absent) the desktop's speech service with its default voices.
+enum class EngineKind { mbrolaFrontEnd, espeak, speechService, speechServiceNatural };
+inline constexpr int engineKindCount = 4;
+
+void registerEngine(EngineKind kind, const EngineAdapter& adapter);
+
+// Starts the back end of the type (TIPOSAPI) and, when it started, waits until
+// it has nothing queued. False leaves the null engine in charge. A rate above 10
+// is taken as 0, except by espeak-ng.
 bool engineStart(int voice, int rate, int pitch, int type);
 void engineSpeak(const std::string& text);
-bool engineBusy(int mode);
+// Processes the program's pending events first, so engine notices arrive.
+bool engineBusy(BusyMode mode);
 void engineStop();
+// stopSpeech's rule: stops the back end when it is busy, or when it asks to be
+// stopped even when idle.
+void engineSilence();
 void engineDone();
 // The running back end has gone away: speech takes the built-in path until it is started again.
 bool engineLost();
 
-// Settings applied by speechInit.
-void applySpeedSettings(int speed);
-void applyLowVisionSettings();
-// Reads SAPI and SERVFALA and starts the configured engine; true when one runs.
-bool startConfiguredEngine();
-
+// Back to the start-up state: no engine running, only the compiled-in back ends registered.
 void resetEngines();
 
 }  // namespace speech

@@ -236,9 +236,8 @@ void previousWord(Editor& e) {
 }
 
 void playDtmf(const std::string& text) {
-    sound::WavOptions& options = sound::wavOptions();
-    bool boost = options.rateBoost;
-    options.rateBoost = false;
+    sound::WavOptionsGuard keep;
+    sound::wavOptions().rateBoost = false;
     const std::string& folder = speechSettings().lettersFolder;
     for (char raw : text) {
         if (console::keyPressed()) break;
@@ -253,7 +252,6 @@ void playDtmf(const std::string& text) {
             console::delayMs(1000);
         }
     }
-    options.rateBoost = boost;
 }
 
 void copy(const Editor& e) {
@@ -535,9 +533,8 @@ uint8_t editLine(std::string& text, int x, int y, int maxLen, int width, bool ed
     e.field = text.substr(0, static_cast<size_t>(e.maxLen));
     e.field.resize(static_cast<size_t>(e.maxLen), ' ');
     e.savedText = e.field;
-    sound::WavOptions& options = sound::wavOptions();
-    bool noWait = options.noWait;
-    options.noWait = true;
+    sound::WavOptionsGuard keep;
+    sound::wavOptions().noWait = true;
 
     uint8_t code = 0;
     for (Step step = Step::go_on; step == Step::go_on;) {
@@ -576,9 +573,8 @@ uint8_t editLine(std::string& text, int x, int y, int maxLen, int width, bool ed
     console::write(shown(e.field.substr(0, static_cast<size_t>(e.width))));
     console::gotoXY(e.x, e.y);
     text = trimRight(e.field);
-    options.noWait = false;
+    sound::wavOptions().noWait = false;
     stopSpeech();
-    options.noWait = noWait;
     platform::reapStartedPrograms();
     return code;
 }

@@ -5,6 +5,7 @@
 
 #include "console/window.h"
 #include "platform/transcript.h"
+#include "sound/wav.h"
 #include "speech/clips.h"
 #include "speech/speech.h"
 #include "speech/unit_voice.h"
@@ -72,9 +73,8 @@ const char* const months[] = {"Janeiro",  "Fevereiro", "Marco",    "Abril",
                               "Maio",     "Junho",     "Julho",    "Agosto",
                               "Setembro", "Outubro",   "Novembro", "Dezembro"};
 
-void putHeaderAndPlay(std::vector<uint8_t>& buffer, size_t length) {
-    buildWavHeader(buffer.data(), static_cast<uint32_t>(length), 11025, 8, 1);
-    playBufferAndWait(buffer.data(), 44 + length);
+void playWords(const std::vector<uint8_t>& buffer, const wav::Format& format) {
+    playSamplesAndWait(buffer.data(), buffer.size(), format);
     waitForSpeechEnd();
 }
 
@@ -127,30 +127,27 @@ void speakNumberWords(const std::string& words, bool feminine) {
     std::string list;
     for (const auto& k : keys) list += (list.empty() ? "" : " ") + k;
     platform::transcriptEvent("numwords", list);
-    std::vector<uint8_t> buffer(44 + wordBufferSamples);
-    size_t length = 0;
+    // The word clips are joined into one buffer so that they sound as one
+    // phrase; a clip of another format starts a buffer of its own.
+    std::vector<uint8_t> buffer;
+    wav::Format format = wav::packFormat;
     for (const auto& key : keys) {
         std::string path = speech::letterClipFolder() + key + ".wav";
-        FILE* f = std::fopen(text::cp1252ToUtf8(path).c_str(), "rb");
-        if (!f) continue;
+        wav::Format clipFormat;
         std::vector<uint8_t> samples;
-        if (std::fseek(f, 44, SEEK_SET) == 0) {
-            uint8_t chunk[4096];
-            size_t got;
-            while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-                samples.insert(samples.end(), chunk, chunk + got);
-        }
-        std::fclose(f);
+        std::string error;
+        if (!wav::readFile(text::cp1252ToUtf8(path), clipFormat, samples, error)) continue;
         // A clip longer than the buffer is cut to it: the recordings are short words.
         if (samples.size() > wordBufferSamples) samples.resize(wordBufferSamples);
-        if (length + samples.size() > wordBufferSamples) {
-            putHeaderAndPlay(buffer, length);
-            length = 0;
+        if (!buffer.empty() &&
+            (clipFormat != format || buffer.size() + samples.size() > wordBufferSamples)) {
+            playWords(buffer, format);
+            buffer.clear();
         }
-        std::copy(samples.begin(), samples.end(), buffer.begin() + 44 + static_cast<long>(length));
-        length += samples.size();
+        format = clipFormat;
+        buffer.insert(buffer.end(), samples.begin(), samples.end());
     }
-    if (length > 0) putHeaderAndPlay(buffer, length);
+    if (!buffer.empty()) playWords(buffer, format);
 }
 
 void speakTimeValue(int hour, int minute) {

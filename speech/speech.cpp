@@ -1,7 +1,6 @@
 #include "speech/speech.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "speech/clips.h"
 #include "speech/engines.h"
 #include "speech/numbers.h"
+#include "speech/settings_appliers.h"
 #include "speech/unit_voice.h"
 
 namespace speech {
@@ -32,16 +32,13 @@ struct State {
     SpeechSettings settings;
     bool stopRequested = false;
     bool waitBeforeClip = true;
-    std::vector<uint8_t> clickSound;  // WAV image: header + up to 256 samples
+    std::vector<uint8_t> clickSound;  // up to 256 samples of the pack's format
+    std::string silentCharacters;     // CARACTERESNAOFALAR, read by speechInit
 };
 
 State& st() {
     static State s;
     return s;
-}
-
-bool switchOn(const std::string& value) {
-    return !value.empty() && std::toupper(static_cast<unsigned char>(value[0])) == 'S';
 }
 
 std::string withSlash(std::string folder) {
@@ -55,18 +52,17 @@ void ensureStarted() {
     if (s.started) return;
     s.started = true;
     SpeechSettings& k = s.settings;
-    k.echoTyping = switchOn(settings::readSettingOr("KIRANO", "FALANDO", "Sim"));
-    settings::setLegacyFallback(switchOn(settings::readSetting("KIRANO", "LEGADO")));
-    k.echoKeys = switchOn(settings::readSettingOr("KIRANO", "ECOAROPCAO", "Sim"));
-    k.sayEverything = switchOn(settings::readSettingOr("KIRANO", "FALARTUDO", "Sim"));
-    k.beepDivisor = switchOn(settings::readSettingOr("KIRANO", "BIPSCLECSCURTOS", "NAO")) ? 2 : 1;
+    k.echoTyping = settings::readYesOr("KIRANO", "FALANDO", "Sim");
+    settings::setLegacyFallback(settings::saysYes(settings::readSetting("KIRANO", "LEGADO")));
+    k.echoKeys = settings::readYesOr("KIRANO", "ECOAROPCAO", "Sim");
+    k.sayEverything = settings::readYesOr("KIRANO", "FALARTUDO", "Sim");
+    k.beepDivisor = settings::readYesOr("KIRANO", "BIPSCLECSCURTOS", "NAO") ? 2 : 1;
     std::random_device seed;
     std::mt19937 random(seed());
     std::uniform_int_distribution<int> noise(0, 59);
     size_t n = 256 / static_cast<size_t>(k.beepDivisor);
-    s.clickSound.assign(44 + n, 128);
-    for (size_t i = 0; i < n / 4; ++i)
-        s.clickSound[44 + i] = static_cast<uint8_t>(128 + noise(random));
+    s.clickSound.assign(n, 128);
+    for (size_t i = 0; i < n / 4; ++i) s.clickSound[i] = static_cast<uint8_t>(128 + noise(random));
     s.waitBeforeClip = true;
     k.engineActive = false;
 }
@@ -203,13 +199,8 @@ void speechInit(int speed, const std::string& programSoundFolder) {
     ensureStarted();
     State& s = st();
     applyLowVisionSettings();
-    settings::setLegacyFallback(switchOn(settings::readSetting("KIRANO", "LEGADO")));
-    if (speed <= 0) {
-        std::string v = settings::readSetting("TRADUTOR", "VELOCIDADE");
-        speed = v.empty() || v.find_first_not_of("0123456789 ") != std::string::npos
-                    ? 0
-                    : std::atoi(v.c_str());
-    }
+    settings::setLegacyFallback(settings::saysYes(settings::readSetting("KIRANO", "LEGADO")));
+    if (speed <= 0) speed = settings::readNumber("TRADUTOR", "VELOCIDADE", 3, 1, 5);
     if (speed < 1 || speed > 5) speed = 3;
     s.settings.currentSpeed = speed;
     applySpeedSettings(speed);
@@ -224,6 +215,8 @@ void speechInit(int speed, const std::string& programSoundFolder) {
     std::string letters = settings::readSetting("TRADUTOR", "DIRLETRAS");
     if (letters.empty()) letters = platform::dataRoot() + "/som/letras";
     s.settings.lettersFolder = withSlash(letters);
+    // Read here, once, rather than for every phrase.
+    s.silentCharacters = settings::readSettingOr("KIRANO", "CARACTERESNAOFALAR", "");
     s.settings.engineActive = false;
     s.settings.engineActive = startConfiguredEngine();
 }
@@ -243,10 +236,8 @@ void speakText(const std::string& original) {
     ensureStarted();
     State& s = st();
     std::string text = original;
-    if (text.size() >= 2) {
-        std::string silent = settings::readSettingOr("KIRANO", "CARACTERESNAOFALAR", "");
-        for (char c : silent) std::replace(text.begin(), text.end(), c, ' ');
-    }
+    if (text.size() >= 2)
+        for (char c : s.silentCharacters) std::replace(text.begin(), text.end(), c, ' ');
     platform::transcriptEvent("say", text);
     if (s.settings.engineActive && !engineLost()) {
         waitForSpeechEnd();
@@ -280,14 +271,14 @@ bool isSpeaking() {
         return false;
     }
     if (sound::wavPlaying()) return true;
-    return st().settings.engineActive && engineBusy(0);
+    return st().settings.engineActive && engineBusy(BusyMode::queuedOrPlaying);
 }
 
 void stopSpeech() {
     State& s = st();
     sound::stopWav();
     s.stopRequested = true;
-    if (s.settings.engineActive && (engineBusy(0) || engineType() == 3)) engineStop();
+    if (s.settings.engineActive) engineSilence();
     platform::postWakeUp();
 }
 
@@ -307,13 +298,10 @@ void playClick() {
     waitForPendingSpeech();
     State& s = st();
     platform::transcriptEvent("click");
-    bool fast = sound::wavOptions().fastMode;
+    sound::WavOptionsGuard keep;
     sound::wavOptions().fastMode = false;
-    size_t n = 256 / static_cast<size_t>(s.settings.beepDivisor);
-    buildWavHeader(s.clickSound.data(), static_cast<uint32_t>(n), 11025, 8, 1);
-    sound::playWavBuffer(s.clickSound.data(), s.clickSound.size());
+    sound::playSamples(s.clickSound.data(), s.clickSound.size(), wav::packFormat);
     waitForWavEnd();
-    sound::wavOptions().fastMode = fast;
 }
 
 void beep() {
@@ -322,11 +310,10 @@ void beep() {
     platform::transcriptEvent("beep");
     size_t n = 512 / static_cast<size_t>(st().settings.beepDivisor);
     static const uint8_t triangle[8] = {128, 112, 96, 80, 64, 80, 96, 112};
-    std::vector<uint8_t> image(44 + n);
-    for (size_t i = 0; i < n; ++i) image[44 + i] = triangle[i % 8];
-    image[44 + n - 1] = 128;
-    buildWavHeader(image.data(), static_cast<uint32_t>(n), 11025, 8, 1);
-    sound::playWavBuffer(image.data(), image.size());
+    std::vector<uint8_t> samples(n);
+    for (size_t i = 0; i < n; ++i) samples[i] = triangle[i % 8];
+    samples[n - 1] = 128;
+    sound::playSamples(samples.data(), samples.size(), wav::packFormat);
     waitForWavEnd();
 }
 
@@ -408,28 +395,9 @@ std::string upperNoAccents(const std::string& text) {
     return out;
 }
 
-void buildWavHeader(uint8_t* image, uint32_t dataSize, uint32_t rate, uint16_t bits,
-                    uint16_t channels) {
-    static const uint8_t header[44] = {
-        'R', 'I', 'F', 'F', 0xFF, 0xFF, 0xFF, 0xFF, 'W', 'A',  'V',  'E',  'f',  'm',  't',
-        ' ', 16,  0,   0,   0,    1,    0,    1,    0,   0x11, 0x2B, 0,    0,    0x11, 0x2B,
-        0,   0,   1,   0,   8,    0,    'd',  'a',  't', 'a',  0xFF, 0xFF, 0xFF, 0xFF};
-    std::memcpy(image, header, 44);
-    auto put = [&](size_t at, uint32_t v, int n) {
-        for (int i = 0; i < n; ++i)
-            image[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
-    };
-    put(40, dataSize, 4);
-    put(4, dataSize + 36, 4);
-    put(22, channels, 2);
-    put(24, rate, 4);
-    put(28, rate * channels * (bits / 8u), 4);
-    put(34, bits, 2);
-}
-
-void playBufferAndWait(const uint8_t* image, size_t imageSize) {
+void playSamplesAndWait(const uint8_t* samples, size_t bytes, const wav::Format& format) {
     waitForPendingSpeech();
-    sound::playWavBuffer(image, imageSize);
+    sound::playSamples(samples, bytes, format);
     waitForWavEnd();
 }
 

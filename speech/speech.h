@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "sound/wav.h"
+
 namespace speech {
 
 // Starts speech: large print, speed settings, the unit voice (a failure to start
@@ -40,10 +42,8 @@ uint8_t readKeyAndSay();
 std::string upperNoAccents(const std::string& text);
 std::string upperCaseLatin(const std::string& text);
 
-// Fills the first 44 bytes of a WAV image of 8-bit mono samples.
-void buildWavHeader(uint8_t* image, uint32_t dataSize, uint32_t rate, uint16_t bits,
-                    uint16_t channels);
-void playBufferAndWait(const uint8_t* image, size_t imageSize);
+// Waits for pending speech, plays the samples and waits for their end (or a key).
+void playSamplesAndWait(const uint8_t* samples, size_t bytes, const wav::Format& format);
 
 // State other speech modules share.
 struct SpeechSettings {

@@ -1,7 +1,5 @@
 #include "speech/unit_voice.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -13,8 +11,8 @@
 #include "diphone/unit_index.h"
 #include "platform/paths.h"
 #include "platform/transcript.h"
-#include "settings/ini.h"
 #include "settings/settings.h"
+#include "sound/wav.h"
 #include "speech/speech.h"
 #include "text/cp1252.h"
 
@@ -22,8 +20,8 @@ namespace speech {
 
 namespace {
 
-constexpr size_t bufferSize = 64000;
-constexpr size_t headerSize = 44;
+// Samples gathered before the buffer is played.
+constexpr size_t bufferSize = 63956;
 
 struct Timing {
     int cut = 400;
@@ -36,7 +34,7 @@ struct State {
     std::vector<diphone::DiphoneIndexEntry> index;
     FILE* samples = nullptr;
     std::vector<uint8_t> buffer;
-    size_t fill = headerSize;
+    size_t fill = 0;
     std::vector<std::string> flushedNames;  // the units of the buffer, for the transcript
     Timing timing;
     std::mt19937 random{12345};
@@ -52,12 +50,10 @@ std::string withSlash(std::string folder) {
     return folder;
 }
 
-// Plain settings of section TRADUTOR, no macros, at most 79 characters.
-std::string plainSetting(const char* key) {
-    std::string v =
-        settings::readIniValue("TRADUTOR", key, "", settings::settingsFolder() + "/Kirano.ini");
-    if (v.size() > 79) v.resize(79);
-    return v;
+// A folder of section TRADUTOR, read with the "@" macros as every folder
+// setting is (the default Kirano.ini writes its folders that way).
+std::string folderSetting(const char* key) {
+    return settings::readSetting("TRADUTOR", key);
 }
 
 bool folderExists(const std::string& cp1252Folder) {
@@ -66,11 +62,11 @@ bool folderExists(const std::string& cp1252Folder) {
 
 bool openDiphoneDatabase() {
     State& s = st();
-    std::string letters = plainSetting("dirLetras");
+    std::string letters = folderSetting("DIRLETRAS");
     if (letters.empty()) letters = text::utf8ToCp1252(platform::dataRoot()) + "/som/letras";
     if (!folderExists(letters)) return false;
     s.letters = withSlash(letters);
-    std::string difones = plainSetting("DIRDIFONES");
+    std::string difones = folderSetting("DIRDIFONES");
     if (difones.empty()) difones = text::utf8ToCp1252(platform::dataRoot()) + "/som/difones";
     if (!folderExists(difones)) return false;
     s.difones = withSlash(difones);
@@ -87,14 +83,12 @@ bool openDiphoneDatabase() {
 
 void flushSampleBuffer() {
     State& s = st();
-    if (s.fill <= headerSize) return;
-    speech::buildWavHeader(s.buffer.data(), static_cast<uint32_t>(s.fill - headerSize), 11025, 8,
-                           1);
+    if (s.fill == 0) return;
     std::string names;
     for (const auto& n : s.flushedNames) names += (names.empty() ? "" : " ") + n;
     platform::transcriptEvent("units", names);
-    speech::playBufferAndWait(s.buffer.data(), s.fill);
-    s.fill = headerSize;
+    speech::playSamplesAndWait(s.buffer.data(), s.fill, wav::packFormat);
+    s.fill = 0;
     s.flushedNames.clear();
 }
 
@@ -107,7 +101,7 @@ void ensureBufferRoom(size_t n) {
 
 void append(const uint8_t* data, size_t n) {
     State& s = st();
-    n = std::min(n, bufferSize - 1 - headerSize);  // more than a whole buffer is cut to one
+    n = std::min(n, bufferSize - 1);  // more than a whole buffer is cut to one
     ensureBufferRoom(n);
     std::memcpy(s.buffer.data() + s.fill, data, n);
     s.fill += n;
@@ -127,47 +121,30 @@ void appendNoise() {
     s.flushedNames.push_back("*");
 }
 
-uint32_t le32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-// The length of the data chunk, with the file positioned at its first byte; 0 when malformed.
-size_t findWaveData(FILE* f) {
-    uint8_t head[12], chunk[8];
-    if (std::fread(head, 1, 12, f) != 12 ||
-        strncasecmp(reinterpret_cast<char*>(head), "RIFF", 4) != 0)
-        return 0;
-    if (std::fread(chunk, 1, 8, f) != 8 ||
-        strncasecmp(reinterpret_cast<char*>(chunk), "fmt ", 4) != 0)
-        return 0;
-    if (std::fseek(f, static_cast<long>(le32(chunk + 4)), SEEK_CUR) != 0) return 0;
-    for (;;) {
-        if (std::fread(chunk, 1, 8, f) != 8) return 0;
-        if (strncasecmp(reinterpret_cast<char*>(chunk), "data", 4) == 0) return le32(chunk + 4);
-        if (std::fseek(f, static_cast<long>(le32(chunk + 4)), SEEK_CUR) != 0) return 0;
-    }
+// A letter clip's samples; only clips of the buffer's format are joined into it.
+bool readLetterClip(const std::string& name, std::vector<uint8_t>& samples) {
+    wav::Format format;
+    std::string error;
+    return wav::readFile(text::cp1252ToUtf8(st().letters + name + ".wav"), format, samples,
+                         error) &&
+           format.bits == wav::packFormat.bits && format.channels == wav::packFormat.channels &&
+           !samples.empty();
 }
 
 bool appendLetterClip(const std::string& name) {
-    FILE* f = std::fopen(text::cp1252ToUtf8(st().letters + name + ".wav").c_str(), "rb");
-    if (!f) return false;
-    size_t length = std::min(findWaveData(f), bufferSize);
-    std::vector<uint8_t> data(length);
-    size_t got = length ? std::fread(data.data(), 1, length, f) : 0;
-    std::fclose(f);
-    if (got == 0) return false;
-    append(data.data(), got);
+    std::vector<uint8_t> data;
+    if (!readLetterClip(name, data)) return false;
+    append(data.data(), std::min(data.size(), bufferSize));
     st().flushedNames.push_back(name);
     return true;
 }
 
 bool letterClipPlayable(const std::string& name) {
-    FILE* f = std::fopen(text::cp1252ToUtf8(st().letters + name + ".wav").c_str(), "rb");
-    if (!f) return false;
-    bool ok = findWaveData(f) > 0;
-    std::fclose(f);
-    return ok;
+    wav::Layout layout;
+    std::string error;
+    return wav::readFileLayout(text::cp1252ToUtf8(st().letters + name + ".wav"), layout, error) &&
+           layout.format.bits == wav::packFormat.bits &&
+           layout.format.channels == wav::packFormat.channels && layout.dataBytes > 0;
 }
 
 bool appendDiphone(const std::string& name, bool stressed, double factor) {
@@ -236,7 +213,7 @@ int initDiphoneSynth() {
         !diphone::loadExceptionWords(text::cp1252ToUtf8(s.difones + "portug.exc")))
         return 2;
     s.buffer.assign(bufferSize, 128);
-    s.fill = headerSize;
+    s.fill = 0;
     return 0;
 }
 
@@ -257,7 +234,7 @@ void setDiphoneTiming(int cut, int minimumKept, int wordGap) {
 void speakPhonetic(std::string_view phonetic) {
     State& s = st();
     if (s.buffer.empty() || !s.samples) return;
-    s.fill = headerSize;
+    s.fill = 0;
     s.flushedNames.clear();
     bool stressed = false;
     std::vector<diphone::PlannedUnit> planned;

@@ -15,6 +15,8 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 . "$(dirname "$0")/../lib/xvfb.sh"
+require_tool xdotool xdotool
+require_tool import imagemagick
 start_xvfb
 
 XDG_CONFIG_HOME="$work/config" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$program" &

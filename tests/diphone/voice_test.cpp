@@ -149,16 +149,6 @@ double rms(const std::vector<float>& x, size_t from, size_t to) {
     return std::sqrt(sum / static_cast<double>(to - from));
 }
 
-TEST(AudioConvert, ResampleKeepsTheVoiceBandAndRemovesWhatCannotBeKept) {
-    const std::vector<float> low = resample(sine(1000, 16000, 16000, 10000), 16000, 11025);
-    EXPECT_NEAR(static_cast<double>(low.size()), 11025, 1);
-    EXPECT_NEAR(rms(low, 1000, 10000), 10000 / std::sqrt(2.0), 300);
-    // 7 kHz is above the new rate's 5.5 kHz limit: it must not fold back as noise.
-    const std::vector<float> high = resample(sine(7000, 16000, 16000, 10000), 16000, 11025);
-    EXPECT_LT(rms(high, 1000, 10000), 10000 / std::sqrt(2.0) / 10);
-    EXPECT_TRUE(resample({}, 16000, 11025).empty());
-}
-
 TEST(AudioConvert, SamplesAndBytes) {
     EXPECT_EQ(samplesFromS16(std::string("\x01\x00\xff\xff\x00\x80", 6)),
               (std::vector<float>{1, -1, -32768}));

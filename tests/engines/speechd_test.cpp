@@ -68,14 +68,10 @@ class ServiceTest : public SpeechTest {
             if (std::getenv("CI")) FAIL() << why;
             GTEST_SKIP() << why;
         }
-        speech::registerEngine(5, speech::speechDispatcherAdapter());
-        speech::registerEngine(54, speech::speechDispatcherNaturalAdapter());
     }
 
     void TearDown() override {
         speech::engineDone();
-        speech::registerEngine(5, nullptr);
-        speech::registerEngine(54, nullptr);
         SpeechTest::TearDown();
     }
 
@@ -161,7 +157,7 @@ TEST_F(RealSpeechDispatcher, AKeyStopsTheVoiceAndStaysForTheProgram) {
     auto begin = Clock::now();
     speech::waitForSpeechEnd();
     EXPECT_LT(msSince(begin), 300);
-    EXPECT_FALSE(speech::engineBusy(0));
+    EXPECT_FALSE(speech::engineBusy(speech::BusyMode::queuedOrPlaying));
     EXPECT_TRUE(console::keyPressed());
 }
 
@@ -170,7 +166,7 @@ TEST_F(RealSpeechDispatcher, AKeyWaitingDropsTheText) {
     ASSERT_TRUE(speech::speechSettings().engineActive);
     press("a");
     speech::speakText(longText);
-    EXPECT_FALSE(speech::engineBusy(0));
+    EXPECT_FALSE(speech::engineBusy(speech::BusyMode::queuedOrPlaying));
     EXPECT_TRUE(console::keyPressed());
 }
 
@@ -184,7 +180,7 @@ TEST_F(RealSpeechDispatcher, DoneWaitsForTheEndInStepsThatAKeyDoesNotShorten) {
     long elapsed = msSince(begin);
     EXPECT_GE(elapsed, 600);
     EXPECT_LT(elapsed, 8000);
-    EXPECT_FALSE(speech::engineBusy(0));
+    EXPECT_FALSE(speech::engineBusy(speech::BusyMode::queuedOrPlaying));
 }
 
 TEST_F(RealSpeechDispatcher, Type54SpeaksWithTheNaturalVoices) {

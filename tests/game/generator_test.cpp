@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "bench_sets.h"
 #include "game/suarq.h"
 #include "tools/puzzles/generator.h"
 
@@ -28,12 +29,10 @@ bool agrees(const Grid& partial, const Grid& solution) {
 
 TEST(Grader, TechniquesNeverPlaceAWrongDigit) {
     // Hard puzzles exercise every technique; whatever they fill must be right.
-    std::ifstream in(std::string(KIRANO_BENCH_DATA_DIR) + "/top1465.txt");
-    if (!in) GTEST_SKIP() << "benchmark sets not found";
-    std::string text;
+    const std::vector<std::string> puzzles = benchPuzzles("top1465.txt", 5);
+    ASSERT_FALSE(puzzles.empty());
     int checked = 0, stuckWithSingles = 0, solvedWithPairs = 0;
-    for (int n = 0; std::getline(in, text); ++n) {
-        if (n % 5 != 0) continue;
+    for (const std::string& text : puzzles) {
         Grid puzzle{}, solution{};
         ASSERT_TRUE(susolve::parsePuzzleText(text, puzzle));
         ASSERT_EQ(susolve::solveGrid(puzzle, solution), susolve::SolveStatus::solved);

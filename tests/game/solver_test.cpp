@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_sets.h"
 #include "game/susolve.h"
 #include "tools/puzzles/grader.h"
 
@@ -72,15 +73,6 @@ std::string textOf(const Grid& g) {
         if (seen != 0x3fe) return ::testing::AssertionFailure() << "unit " << u << " repeats";
     }
     return ::testing::AssertionSuccess();
-}
-
-std::vector<std::string> everyNth(const std::string& path, int step) {
-    std::vector<std::string> lines;
-    std::ifstream in(path);
-    std::string text;
-    for (int n = 0; std::getline(in, text); ++n)
-        if (n % step == 0) lines.push_back(text);
-    return lines;
 }
 
 }  // namespace
@@ -216,9 +208,8 @@ TEST(Solver, BenchmarkSetsSample) {
     };
     const Set sets[] = {{"17clue.txt", 250}, {"top1465.txt", 8}};
     for (const Set& set : sets) {
-        const std::string path = std::string(KIRANO_BENCH_DATA_DIR) + "/" + set.file;
-        const auto puzzles = everyNth(path, set.step);
-        if (puzzles.empty()) GTEST_SKIP() << path << " not found";
+        const auto puzzles = benchPuzzles(set.file, set.step);
+        ASSERT_FALSE(puzzles.empty()) << set.file;
         for (const std::string& text : puzzles) {
             Grid puzzle{}, out{};
             ASSERT_TRUE(susolve::parsePuzzleText(text, puzzle)) << text;

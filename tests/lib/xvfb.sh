@@ -2,7 +2,17 @@
 # with a free number and exports DISPLAY. Needs $work (a scratch folder); sets
 # $xvfb_pid for the caller's cleanup. A fixed 10 x 20 cell font is written to
 # $work/config/Kirano/Kirano.ini so window sizes are known.
+# A missing Xvfb, or a tool named with require_tool, ends the script through
+# missing_tool.sh: skipped (77), or failed under CI=true.
+xvfb_lib=$(dirname "${BASH_SOURCE[0]}")
+
+# require_tool TOOL PACKAGE
+require_tool() {
+  command -v "$1" >/dev/null 2>&1 || bash "$xvfb_lib/missing_tool.sh" "$1" "$2" || exit $?
+}
+
 start_xvfb() {
+  require_tool Xvfb xvfb
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done

@@ -207,13 +207,14 @@ const speech::EngineAdapter recordingEngine = {
     "recorder",
     [](int, int, int) { return true; },
     [](const std::string& text) { engineTexts.push_back(text); },
-    [](int) { return false; },
+    [](speech::BusyMode) { return false; },
     [] {},
     [] {},
+    false,
 };
 
 TEST_F(Review, WithAnEngineEachRowIsOneText) {
-    speech::registerEngine(5, &recordingEngine);
+    speech::registerEngine(speech::EngineKind::speechService, recordingEngine);
     settings("[TRADUTOR]\nSAPI=Sim\n");
     speech::speechDone();
     start();
@@ -235,7 +236,7 @@ TEST_F(Review, WithAnEngineEachRowIsOneText) {
         review(c.column, c.row, c.keys);
         EXPECT_EQ(engineTexts, c.texts);
     }
-    speech::registerEngine(5, nullptr);
+    speech::resetEngines();
 }
 
 TEST_F(Review, LargePrintFollowsTheReviewedRow) {

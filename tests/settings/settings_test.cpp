@@ -1,5 +1,9 @@
 #include "settings/settings.h"
 
+#include <chrono>
+#include <functional>
+#include <thread>
+
 #include "settings/ini.h"
 #include "temp_home.h"
 
@@ -235,6 +239,127 @@ TEST_F(SettingsTest, MalformedFilesReadCleanly) {
         EXPECT_EQ(settings::readSetting("KIRANO", "FALANDO"), "Sim") << label;
         EXPECT_EQ(readFile(userIni).compare(0, text.size(), text), 0) << label;
     }
+}
+
+TEST(TypedReads, WholeNumbers) {
+    const struct {
+        const char* value;
+        std::optional<int> parsed;
+    } cases[] = {
+        {"5", 5},
+        {"0", 0},
+        {" 12 ", 12},
+        {"\t7\t", 7},
+        {"-5", -5},
+        {"0005", 5},
+        {"123456789", 123456789},
+        {"-123456789", -123456789},
+        {"1234567890", std::nullopt},  // more than nine digits
+        {"99999999999999999999", std::nullopt},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"-", std::nullopt},
+        {"+5", std::nullopt},
+        {"--5", std::nullopt},
+        {"5x", std::nullopt},
+        {"x5", std::nullopt},
+        {"5 5", std::nullopt},
+        {"3.5", std::nullopt},
+        {"\xb2", std::nullopt},  // a superscript two is no digit
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(settings::parseWholeNumber(c.value), c.parsed) << '"' << c.value << '"';
+        EXPECT_EQ(settings::wholeNumberOr(c.value, 42), c.parsed.value_or(42))
+            << '"' << c.value << '"';
+    }
+}
+
+TEST(TypedReads, RangeGivesTheFallback) {
+    const struct {
+        const char* value;
+        int lowest, highest, expected;
+    } cases[] = {
+        {"1", 1, 5, 1},   {"5", 1, 5, 5},   {"0", 1, 5, 3},  {"6", 1, 5, 3},
+        {"-1", 0, 15, 3}, {"16", 0, 15, 3}, {"x", 0, 15, 3}, {"", 0, 15, 3},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(settings::wholeNumberOr(c.value, 3, c.lowest, c.highest), c.expected)
+            << c.value << " in " << c.lowest << ".." << c.highest;
+}
+
+TEST(TypedReads, Switches) {
+    const struct {
+        const char* value;
+        bool on, yes;
+    } cases[] = {
+        {"Sim", true, true},   {"s", true, true},     {"N", false, false}, {"nao", false, false},
+        {"NAO", false, false}, {"", false, false},    {"1", true, false},  {"x", true, false},
+        {" S", true, false},   {"\xe9", true, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(settings::switchOn(c.value), c.on) << c.value;
+        EXPECT_EQ(settings::saysYes(c.value), c.yes) << c.value;
+    }
+}
+
+TEST_F(SettingsTest, TypedReadsOfTheSettingsFile) {
+    writeFile(userIni, "[X]\nN=\" 12 \"\nBAD=12a\nON=sim\nOFF=Nao\n");
+    EXPECT_EQ(settings::readNumber("X", "N", 0), 12);
+    EXPECT_EQ(settings::readNumber("X", "BAD", 7), 7);
+    EXPECT_EQ(settings::readNumber("X", "ABSENT", 7), 7);
+    EXPECT_EQ(settings::readNumber("X", "N", 3, 1, 5), 3);
+    EXPECT_TRUE(settings::readSwitch("X", "ON"));
+    EXPECT_FALSE(settings::readSwitch("X", "OFF"));
+    EXPECT_FALSE(settings::readSwitch("X", "ABSENT"));
+    const std::string before = readFile(userIni);
+    EXPECT_TRUE(settings::readYesOr("X", "ON", "N"));
+    EXPECT_EQ(readFile(userIni), before) << "a value present is not written";
+    EXPECT_FALSE(settings::readYesOr("X", "NOVO", "NAO"));
+    EXPECT_EQ(settings::readIniValue("X", "NOVO", "", userIni), "NAO") << "written back";
+}
+
+// The settings file is read from disk once while it stays as it was, and again
+// as soon as it changes.
+class SettingsFileReads : public SettingsTest {
+  protected:
+    // A file counts as settled when it has not changed for a second.
+    static void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(1100)); }
+    static std::size_t loadsDuring(const std::function<void()>& reads) {
+        const std::size_t before = settings::iniFileLoads();
+        reads();
+        return settings::iniFileLoads() - before;
+    }
+};
+
+TEST_F(SettingsFileReads, ASettledFileIsReadOnceAndAgainWhenItChanges) {
+    writeFile(userIni, "[KIRANO]\nPGMKIRANO=/k\n[X]\nA=1\nDIR=@/a\n");
+    // Just written: its time may not move when it is written again at once.
+    EXPECT_EQ(loadsDuring([] {
+                  settings::readSetting("X", "A");
+                  settings::readSetting("X", "A");
+              }),
+              2u);
+    settle();
+    const auto written = std::filesystem::last_write_time(userIni);
+    EXPECT_EQ(loadsDuring([] {
+                  EXPECT_EQ(settings::readSetting("X", "A"), "1");
+                  EXPECT_EQ(settings::readSetting("X", "DIR"), "/k/a");
+                  EXPECT_EQ(settings::readNumber("X", "A", 0), 1);
+              }),
+              1u);
+
+    // Same size, even the same modification time: read again.
+    writeFile(userIni, "[KIRANO]\nPGMKIRANO=/k\n[X]\nA=2\nDIR=@/a\n");
+    std::filesystem::last_write_time(userIni, written);
+    EXPECT_EQ(settings::readSetting("X", "A"), "2");
+
+    // Written by this module.
+    settings::writeSetting("X", "A", "3");
+    EXPECT_EQ(settings::readSetting("X", "A"), "3");
+
+    // Removed: nothing read, nothing opened.
+    std::filesystem::remove(userIni);
+    EXPECT_EQ(loadsDuring([] { EXPECT_EQ(settings::readSetting("X", "A"), ""); }), 0u);
 }
 
 TEST(LastCharPos, FindsTheLastOne) {

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <stdexcept>
 
 #include "platform/transcript.h"
 #include "sound/wavplay.h"
@@ -97,9 +98,9 @@ TEST_F(WavPlay, FilePiecesNeverEndShorterThan256Bytes) {
     }
 }
 
-TEST_F(WavPlay, ShortImageIsPaddedWithSilence) {
-    auto image = wavImage(std::vector<uint8_t>(100, 200), 11025, 8, 1);
-    sound::playWavBuffer(image.data(), image.size());
+TEST_F(WavPlay, ShortSoundIsPaddedWithSilence) {
+    std::vector<uint8_t> samples(100, 200);
+    EXPECT_EQ(sound::playSamples(samples.data(), samples.size(), wav::packFormat), 0);
     ASSERT_EQ(playedBlocks().size(), 1u);
     const auto& block = playedBlocks()[0].data;
     ASSERT_EQ(block.size(), 256u);
@@ -135,7 +136,6 @@ TEST_F(WavPlay, MalformedFilesAreRefused) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(sound::playWavFile(file("bad.wav", c.bytes)), -1) << c.label;
-        sound::playWavBuffer(c.bytes.data(), c.bytes.size());
     }
     EXPECT_EQ(sound::playWavFile(base + "/missing.wav"), -1);
     EXPECT_TRUE(playedBlocks().empty());
@@ -147,9 +147,98 @@ TEST_F(WavPlay, ChunksBeforeTheDataAreSkipped) {
     const uint8_t list[] = {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c'};
     withList.insert(withList.end(), list, list + sizeof list);
     withList.insert(withList.end(), image.begin() + 36, image.end());
-    EXPECT_EQ(sound::playWavFile(file("list.wav", withList)), 0);
-    ASSERT_EQ(playedBlocks().size(), 1u);
-    EXPECT_EQ(playedBlocks()[0].data[0], image[44]);
+    auto padded = withList;
+    padded.insert(padded.begin() + 36 + sizeof list, 0);
+    for (const auto& bytes : {withList, padded}) {
+        platform::headless::clearPlayedBlocks();
+        EXPECT_EQ(sound::playWavFile(file("list.wav", bytes)), 0);
+        ASSERT_EQ(playedBlocks().size(), 1u);
+        EXPECT_EQ(playedBlocks()[0].data[0], image[44]);
+    }
+}
+
+TEST_F(WavPlay, SamplesOfAFormatTheDeviceCannotTakeAreRefused) {
+    const uint8_t bytes[512] = {};
+    for (const wav::Format& f : {wav::Format{11025, 24, 1}, wav::Format{11025, 8, 3},
+                                 wav::Format{0, 8, 1}, wav::Format{400000, 16, 1}})
+        EXPECT_EQ(sound::playSamples(bytes, sizeof bytes, f), -1) << f.bits << " " << f.rate;
+    EXPECT_TRUE(playedBlocks().empty());
+}
+
+// What engines hand over: 16-bit mono at their own rates, in pieces larger than a block.
+TEST_F(WavPlay, SixteenBitSamplesReachTheSinkInTheirFormat) {
+    std::string path = base + "/t.txt";
+    ASSERT_TRUE(platform::transcriptOpen(path));
+    for (int rate : {16000, 22050}) {
+        platform::headless::clearPlayedBlocks();
+        const auto samples = tone16(10000, 300, rate);  // 20000 bytes
+        EXPECT_EQ(sound::playSamples(samples.data(), samples.size(), {rate, 16, 1}), 0);
+        while (sound::wavPlaying()) console::waitAndPump();
+        auto format = platform::headless::audioFormat();
+        EXPECT_EQ(format.rate, rate);
+        EXPECT_EQ(format.bits, 16);
+        EXPECT_EQ(format.channels, 1);
+        EXPECT_EQ(blockSizes(), (std::vector<size_t>{8192, 8192, 3616}));
+        std::vector<uint8_t> played;
+        for (const auto& b : playedBlocks())
+            played.insert(played.end(), b.data.begin(), b.data.end());
+        EXPECT_EQ(played, samples) << "the samples as they were given";
+    }
+    platform::transcriptClose();
+    std::ifstream in(path);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(all.find(" sound 20000 16000 16 1\n"), std::string::npos) << all;
+    EXPECT_NE(all.find(" sound 20000 22050 16 1\n"), std::string::npos) << all;
+}
+
+TEST_F(WavPlay, SixteenBitSamplesInFastModeAndWithRateBoost) {
+    const auto samples = tone16(16000, 200, 16000);  // 1 s
+    sound::wavOptions().fastMode = true;
+    EXPECT_EQ(sound::playSamples(samples.data(), samples.size(), {16000, 16, 1}), 0);
+    while (sound::wavPlaying()) console::waitAndPump();
+    auto format = platform::headless::audioFormat();
+    EXPECT_EQ(format.bits, 8) << "compressed speech is 8-bit";
+    EXPECT_EQ(format.rate, 16000);
+    size_t total = 0;
+    for (size_t s : blockSizes()) total += s;
+    EXPECT_GT(total, 16000u * 35 / 100) << "about half of the samples are kept";
+    EXPECT_LT(total, 16000u * 65 / 100);
+
+    platform::headless::clearPlayedBlocks();
+    sound::wavOptions().fastMode = false;
+    sound::wavOptions().rateBoost = true;
+    EXPECT_EQ(sound::playSamples(samples.data(), samples.size(), {22050, 16, 1}), 0);
+    EXPECT_EQ(platform::headless::audioFormat().rate, 33075);
+    EXPECT_EQ(platform::headless::audioFormat().bits, 16);
+}
+
+TEST_F(WavPlay, KeyStopsSamplesAsItStopsFiles) {
+    std::vector<platform::ScriptEntry> script;
+    std::string error;
+    ASSERT_TRUE(platform::parseKeyScript("wait 500\nx\n", script, error));
+    platform::headless::setScript(script);
+    const auto samples = tone16(22050 * 10, 300, 22050);  // 10 s, 54 blocks
+    EXPECT_EQ(sound::playSamples(samples.data(), samples.size(), {22050, 16, 1}), 0);
+    EXPECT_LE(platform::nowMs(), 1000u);
+    EXPECT_EQ(sound::queuedBlocks(), 0);
+    EXPECT_LT(playedBlocks().size(), 54u);
+    EXPECT_EQ(console::readKey(), 'x');
+}
+
+TEST_F(WavPlay, OptionsGuardRestoresOnEveryWayOut) {
+    sound::wavOptions() = {true, false, true, false};
+    auto changeAndLeave = [](bool early) {
+        sound::WavOptionsGuard keep;
+        sound::wavOptions().rateBoost = false;
+        if (early) return;
+        sound::wavOptions().noWait = true;
+        throw std::runtime_error("console closed");
+    };
+    changeAndLeave(true);
+    EXPECT_TRUE(sound::wavOptions().rateBoost);
+    EXPECT_THROW(changeAndLeave(false), std::runtime_error);
+    EXPECT_TRUE(sound::wavOptions().rateBoost);
+    EXPECT_FALSE(sound::wavOptions().noWait);
 }
 
 TEST_F(WavPlay, KeyDuringALongClipStopsItAndStaysWaiting) {

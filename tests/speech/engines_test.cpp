@@ -1,4 +1,5 @@
-#include "console/largeprint.h"
+// The engine dispatcher: which back end a type chooses, the null engine, the
+// busy modes and the stop rule.
 #include "speech_fixture.h"
 
 namespace {
@@ -7,64 +8,130 @@ namespace {
 struct Recorder {
     int starts = 0, voice = -1, rate = -1, pitch = -1;
     std::vector<std::string> spoken;
-    int busyPolls = 0;
+    std::vector<speech::BusyMode> busyAsked;
+    int queuedPolls = 0;  // answer "queued" to this many queuedOnly polls
+    bool playing = false;
+    int stops = 0, dones = 0;
 };
 Recorder recorder;
 
+bool recordStart(int voice, int rate, int pitch) {
+    ++recorder.starts;
+    recorder.voice = voice;
+    recorder.rate = rate;
+    recorder.pitch = pitch;
+    return true;
+}
+void recordSpeak(const std::string& text) {
+    recorder.spoken.push_back(text);
+}
+bool recordBusy(speech::BusyMode mode) {
+    recorder.busyAsked.push_back(mode);
+    if (mode == speech::BusyMode::queuedOnly) return recorder.queuedPolls-- > 0;
+    return recorder.playing;
+}
+
 const speech::EngineAdapter recordingEngine = {
     "recorder",
-    [](int voice, int rate, int pitch) {
-        ++recorder.starts;
-        recorder.voice = voice;
-        recorder.rate = rate;
-        recorder.pitch = pitch;
-        return true;
-    },
-    [](const std::string& text) { recorder.spoken.push_back(text); },
-    [](int) {
-        ++recorder.busyPolls;
-        return false;
-    },
-    [] {},
-    [] {},
+    recordStart,
+    recordSpeak,
+    recordBusy,
+    [] { ++recorder.stops; },
+    [] { ++recorder.dones; },
+    false,
 };
+// The same, asking to be stopped even when idle.
+const speech::EngineAdapter stopAlwaysEngine = {
+    "recorder",
+    recordStart,
+    recordSpeak,
+    recordBusy,
+    [] { ++recorder.stops; },
+    [] { ++recorder.dones; },
+    true,
+};
+
+using speech::EngineKind;
+
+// Only `adapter` serves its kind; every other kind falls to the null engine, so
+// the engines compiled into the program take no part.
+void onlyEngine(EngineKind kind, const speech::EngineAdapter& adapter) {
+    speech::resetEngines();
+    for (int k = 0; k < speech::engineKindCount; ++k)
+        speech::registerEngine(static_cast<EngineKind>(k), speech::nullEngine);
+    speech::registerEngine(kind, adapter);
+}
 
 class Engines : public SpeechTest {
   protected:
     void SetUp() override {
         SpeechTest::SetUp();
         recorder = Recorder{};
+        onlyEngine(EngineKind::speechService, speech::nullEngine);
+    }
+    void TearDown() override {
+        speech::resetEngines();
+        SpeechTest::TearDown();
     }
 };
 
 TEST_F(Engines, ChoiceOfTheBackEnd) {
     const struct {
         const char* ini;
-        int registeredType;
+        EngineKind registered;
         bool active;
-        int type, rate;
+        int rate;
     } cases[] = {
-        {"", 5, false, 5, -1},
-        {"[TRADUTOR]\nSAPI=Sim\n", 5, true, 0, 0},
-        {"[TRADUTOR]\nSAPI=N\n[SERVFALA]\nTIPOSAPI=5\nVOZ=2\n", 5, false, 5, -1},
-        {"[TRADUTOR]\nSAPI=S\n[SERVFALA]\nTIPOSAPI=3\nVELOCIDADE=12\n", 3, true, 3, 0},
-        {"[TRADUTOR]\nSAPI=S\n[SERVFALA]\nTIPOSAPI=4\nVELOCIDADE=150\n", 4, true, 4, 150},
-        {"[TRADUTOR]\nSAPI=S\n[SERVFALA]\nTIPOSAPI=54\nVELOCIDADE=7\n", 5, false, 54, -1},
+        {"", EngineKind::speechService, false, -1},
+        {"[TRADUTOR]\nSAPI=Sim\n", EngineKind::speechService, true, 0},
+        {"[TRADUTOR]\nSAPI=N\n[SERVFALA]\nTIPOSAPI=5\nVOZ=2\n", EngineKind::speechService, false,
+         -1},
+        {"[TRADUTOR]\nSAPI=nao\n[SERVFALA]\nTIPOSAPI=5\n", EngineKind::speechService, false, -1},
+        {"[TRADUTOR]\nSAPI=S\n[SERVFALA]\nTIPOSAPI=3\nVELOCIDADE=12\n", EngineKind::mbrolaFrontEnd,
+         true, 0},
+        {"[TRADUTOR]\nSAPI=S\n[SERVFALA]\nTIPOSAPI=4\nVELOCIDADE=150\n", EngineKind::espeak, true,
+         150},
+        {"[TRADUTOR]\nSAPI=S\n[SERVFALA]\nTIPOSAPI=54\nVELOCIDADE=7\n",
+         EngineKind::speechServiceNatural, true, 7},
+        {"[TRADUTOR]\nSAPI=S\n[SERVFALA]\nTIPOSAPI=54\n", EngineKind::speechService, false, -1},
+        {"[TRADUTOR]\nSAPI=S\n[SERVFALA]\nTIPOSAPI=x\nVELOCIDADE=-3\n", EngineKind::speechService,
+         true, -3},
+        // Registered for another kind: the chosen one is the null engine.
+        {"[TRADUTOR]\nSAPI=S\n[SERVFALA]\nTIPOSAPI=4\n", EngineKind::mbrolaFrontEnd, false, -1},
+        {"[TRADUTOR]\nSAPI=S\n[SERVFALA]\nTIPOSAPI=3\n", EngineKind::speechService, false, -1},
     };
     for (const auto& c : cases) {
-        speech::resetEngines();
-        speech::registerEngine(c.registeredType, &recordingEngine);
+        onlyEngine(c.registered, recordingEngine);
         recorder = Recorder{};
         settings(c.ini);
         speech::speechInit(0, root);
         EXPECT_EQ(speech::speechSettings().engineActive, c.active) << c.ini;
+        EXPECT_EQ(recorder.starts, c.active ? 1 : 0) << c.ini;
         EXPECT_EQ(recorder.rate, c.rate) << c.ini;
-        if (c.active) {
-            EXPECT_EQ(speech::engineType(), c.type) << c.ini;
-        }
         speech::speechDone();
-        speech::registerEngine(c.registeredType, nullptr);
+        EXPECT_EQ(recorder.dones, c.active ? 1 : 0) << c.ini;
     }
+}
+
+TEST_F(Engines, VoiceRateAndPitchReachTheBackEnd) {
+    speech::registerEngine(EngineKind::espeak, recordingEngine);
+    settings("[TRADUTOR]\nSAPI=Sim\n[SERVFALA]\nTIPOSAPI=4\nVOZ=2\nVELOCIDADE=180\nTOM= 7 \n");
+    start();
+    EXPECT_EQ(recorder.voice, 2);
+    EXPECT_EQ(recorder.rate, 180);
+    EXPECT_EQ(recorder.pitch, 7);
+}
+
+TEST_F(Engines, NullEngineNeverStartsAndDoesNothing) {
+    EXPECT_STREQ(speech::nullEngine.name, "none");
+    EXPECT_FALSE(speech::nullEngine.start(1, 2, 3));
+    EXPECT_FALSE(speech::nullEngine.busy(speech::BusyMode::queuedOrPlaying));
+    // With nothing started, the dispatcher's calls land on the null engine.
+    speech::engineSpeak("nada");
+    speech::engineStop();
+    speech::engineSilence();
+    speech::engineDone();
+    EXPECT_FALSE(speech::engineBusy(speech::BusyMode::queuedOnly));
 }
 
 TEST_F(Engines, WithoutAnyBackEndSpeechStaysBuiltIn) {
@@ -76,7 +143,7 @@ TEST_F(Engines, WithoutAnyBackEndSpeechStaysBuiltIn) {
 }
 
 TEST_F(Engines, ActiveEngineGetsTheWholeText) {
-    speech::registerEngine(5, &recordingEngine);
+    speech::registerEngine(EngineKind::speechService, recordingEngine);
     settings("[TRADUTOR]\nSAPI=Sim\n");
     start();
     speech::speakText("Linha 3, coluna 5.");
@@ -85,80 +152,66 @@ TEST_F(Engines, ActiveEngineGetsTheWholeText) {
     press("k");
     speech::speakText("perdido");
     EXPECT_EQ(recorder.spoken.size(), 1u) << "a waiting key drops the text";
-    speech::registerEngine(5, nullptr);
 }
 
-TEST_F(Engines, SpeedSettings) {
+TEST_F(Engines, StartWaitsForTheQueueAndSpeakingAsksForSoundToo) {
+    speech::registerEngine(EngineKind::speechService, recordingEngine);
+    recorder.queuedPolls = 3;
+    const uint64_t before = platform::nowMs();
+    ASSERT_TRUE(speech::engineStart(0, 0, 0, 5));
+    EXPECT_EQ(platform::nowMs() - before, 150u) << "three polls of 50 ms";
+    EXPECT_EQ(recorder.busyAsked, std::vector<speech::BusyMode>(4, speech::BusyMode::queuedOnly));
+    speech::engineDone();
+
+    settings("[TRADUTOR]\nSAPI=Sim\n");
+    start();
+    recorder.busyAsked.clear();
+    recorder.playing = true;
+    EXPECT_TRUE(speech::isSpeaking());
+    recorder.playing = false;
+    EXPECT_FALSE(speech::isSpeaking());
+    EXPECT_EQ(recorder.busyAsked,
+              std::vector<speech::BusyMode>(2, speech::BusyMode::queuedOrPlaying));
+}
+
+TEST_F(Engines, StopSpeechStopsABusyEngineOrOneThatAsksToBe) {
     const struct {
-        const char* ini;
-        int speed;
-        int period, comma, colon;
-        bool fast, boost;
+        const speech::EngineAdapter* adapter;
+        bool playing;
+        int stops;
     } cases[] = {
-        {"", 3, 250, 150, 200, false, false},
-        {"[SINTETIZADOR]\nPAUSAPONTO2=abc\nPAUSAVIRG2=90\n", 2, 250, 90, 200, false, false},
-        {"[SINTETIZADOR]\nCORTAFALA5=Sim\nRAPIDINHO5=x\nPAUSADOISPONTOS5=10\n", 5, 250, 150, 10,
-         true, true},
-        {"[SINTETIZADOR]\nCORTAFALA4=Nao\nRAPIDINHO4=\n", 4, 250, 150, 200, false, false},
+        {&recordingEngine, false, 0},
+        {&recordingEngine, true, 1},
+        {&stopAlwaysEngine, false, 1},
+        {&stopAlwaysEngine, true, 1},
     };
+    settings("[TRADUTOR]\nSAPI=Sim\n");
     for (const auto& c : cases) {
-        settings(c.ini);
-        speech::applySpeedSettings(c.speed);
-        const auto& k = speech::speechSettings();
-        EXPECT_EQ(k.currentSpeed, c.speed) << c.ini;
-        EXPECT_EQ(k.pausePeriodMs, c.period) << c.ini;
-        EXPECT_EQ(k.pauseCommaMs, c.comma) << c.ini;
-        EXPECT_EQ(k.pauseColonMs, c.colon) << c.ini;
-        EXPECT_EQ(sound::wavOptions().fastMode, c.fast) << c.ini;
-        EXPECT_EQ(sound::wavOptions().rateBoost, c.boost) << c.ini;
-    }
-}
-
-TEST_F(Engines, SpeedFromTheSettingsWhenGivenZero) {
-    const struct {
-        const char* ini;
-        int given, expected;
-    } cases[] = {{"", 0, 3},
-                 {"[TRADUTOR]\nVELOCIDADE=5\n", 0, 5},
-                 {"[TRADUTOR]\nVELOCIDADE=9\n", 0, 3},
-                 {"[TRADUTOR]\nVELOCIDADE=x\n", 0, 3},
-                 {"[TRADUTOR]\nVELOCIDADE=5\n", 2, 2},
-                 {"", 7, 3}};
-    for (const auto& c : cases) {
-        settings(c.ini);
-        speech::speechInit(c.given, root);
-        EXPECT_EQ(speech::speechSettings().currentSpeed, c.expected) << c.ini << " " << c.given;
+        onlyEngine(EngineKind::speechService, *c.adapter);
+        start();
+        recorder = Recorder{};
+        recorder.playing = c.playing;
+        speech::stopSpeech();
+        EXPECT_EQ(recorder.stops, c.stops) << c.adapter->stopWhenIdle << " " << c.playing;
+        recorder.playing = false;
         speech::speechDone();
     }
 }
 
-TEST_F(Engines, LowVisionSettings) {
-    const struct {
-        const char* ini;
-        bool on;
-    } cases[] = {
-        {"", false},
-        {"[BAIXAVISAO]\nAMPLIACAO=0\n", false},
-        {"[BAIXAVISAO]\nAMPLIACAO=12\n", true},
-        {"[BAIXAVISAO]\nAMPLIACAO=x\n", true},
-        {"[BAIXAVISAO]\nAMPLIACAO=2\nCORLETRA=16\n", true},
-    };
-    for (const auto& c : cases) {
-        console::resetLargePrint();
-        settings(c.ini);
-        speech::applyLowVisionSettings();
-        EXPECT_EQ(console::largePrintOn(), c.on) << c.ini;
-    }
-    // AMPLIACAO=12 gives 3: 26 characters of 80 columns are visible.
-    settings("[BAIXAVISAO]\nAMPLIACAO=12\nCORLETRA=16\n");
-    speech::applyLowVisionSettings();
-    platform::headless::clearDrawLog();
-    console::showLargeText(std::string(40, 'a'), 1);
-    ASSERT_FALSE(platform::headless::drawnText().empty());
-    const auto& drawn = platform::headless::drawnText().back();
-    EXPECT_EQ(drawn.text.size(), 26u);
-    EXPECT_EQ(drawn.fg.r, 255) << "colour 16 is out of range: yellow (14)";
-    EXPECT_EQ(drawn.fg.b, 0);
+TEST_F(Engines, ResetLeavesOnlyTheCompiledInBackEnds) {
+    speech::registerEngine(EngineKind::speechService, recordingEngine);
+    speech::resetEngines();
+    // No desktop speech service to reach, and none may be started: its back ends fail.
+    setenv("SPEECHD_ADDRESS", ("unix_socket:" + base + "/nobody.sock").c_str(), 1);
+    setenv("SPEECHD_CMD", "/bin/false", 1);
+    for (int type : {0, 3, 5, 54}) EXPECT_FALSE(speech::engineStart(0, 0, 0, type)) << type;
+    unsetenv("SPEECHD_ADDRESS");
+    unsetenv("SPEECHD_CMD");
+    EXPECT_EQ(recorder.starts, 0);
+#ifdef KIRANO_HAVE_ESPEAK_NG
+    EXPECT_TRUE(speech::engineStart(0, 0, 0, 4));
+    speech::engineDone();
+#endif
 }
 
 TEST_F(Engines, UnitVoiceThatCannotStartEndsTheProgram) {

@@ -116,6 +116,38 @@ TEST_F(TimeAndDate, WordsJoinIntoOneBufferUntil30000Bytes) {
               (std::vector<std::string>{"sound 24000 11025 8 1", "sound 12000 11025 8 1"}));
 }
 
+TEST_F(TimeAndDate, ClipsWithExtraChunksJoinByTheirSamples) {
+    start();
+    // "vinte" carries a LIST chunk before its data, "um" an odd-sized chunk and
+    // its pad byte after the format: only samples may reach the buffer.
+    auto withChunk = [](const char* id, std::vector<uint8_t> body, uint8_t value) {
+        std::vector<uint8_t> w = testWav(100, value);
+        std::vector<uint8_t> c(id, id + 4);
+        for (int i = 0; i < 4; ++i) c.push_back(static_cast<uint8_t>(body.size() >> (8 * i)));
+        c.insert(c.end(), body.begin(), body.end());
+        if (body.size() % 2) c.push_back(0);
+        w.insert(w.begin() + 36, c.begin(), c.end());
+        const auto riffSize = static_cast<uint32_t>(w.size() - 8);
+        for (int i = 0; i < 4; ++i) w[4 + i] = static_cast<uint8_t>(riffSize >> (8 * i));
+        return w;
+    };
+    writeFile(letters + "/_vinte.wav",
+              withChunk("LIST", {'I', 'N', 'F', 'O', 'I', 'S', 'F', 'T'}, 140));
+    writeFile(letters + "/_e.wav", testWav(100, 150));
+    writeFile(letters + "/_um.wav", withChunk("fact", {1, 2, 3}, 160));
+    platform::headless::clearPlayedBlocks();
+    speech::speakNumberWords("vinte e um", false);
+    EXPECT_EQ(eventsOf({"sound"}), std::vector<std::string>{"sound 300 11025 8 1"});
+    std::vector<uint8_t> played;
+    for (const auto& b : platform::headless::playedBlocks())
+        played.insert(played.end(), b.data.begin(), b.data.end());
+    std::vector<uint8_t> expected(100, 140);
+    expected.resize(200, 150);
+    expected.resize(299, 160);
+    expected.push_back(128);  // a partial block ends on silence
+    EXPECT_EQ(played, expected);
+}
+
 TEST_F(TimeAndDate, MissingWordClipIsLeftOut) {
     start();
     std::filesystem::remove(letters + "/_e.wav");

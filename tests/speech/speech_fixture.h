@@ -12,16 +12,16 @@
 #include "diphone/translator.h"
 #include "diphone/unit_index.h"
 #include "platform/transcript.h"
+#include "sound/wav.h"
 #include "sound/wavplay.h"
 #include "speech/engines.h"
+#include "speech/settings_appliers.h"
 #include "speech/speech.h"
 #include "speech/unit_voice.h"
 #include "tests/console/console_fixture.h"
 
 inline std::vector<uint8_t> testWav(size_t samples, uint8_t value = 150) {
-    std::vector<uint8_t> w(44 + samples, value);
-    speech::buildWavHeader(w.data(), static_cast<uint32_t>(samples), 11025, 8, 1);
-    return w;
+    return wav::image(wav::packFormat, std::vector<uint8_t>(samples, value));
 }
 
 class SpeechTest : public ConsoleTest {

@@ -16,6 +16,8 @@ trap cleanup EXIT INT TERM
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 . "$(dirname "$0")/../lib/xvfb.sh"
+require_tool xdotool xdotool
+require_tool import imagemagick
 start_xvfb
 
 mkdir -p "$work/files"

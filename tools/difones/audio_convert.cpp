@@ -3,31 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-std::vector<float> resample(const std::vector<float>& in, int inRate, int outRate) {
-    if (in.empty() || inRate <= 0 || outRate <= 0) return {};
-    constexpr int kHalfTaps = 16;
-    const double step = static_cast<double>(inRate) / outRate;
-    // Cut off a little below the lower Nyquist frequency.
-    const double cutoff = 0.94 * std::min(1.0, static_cast<double>(outRate) / inRate);
-    const size_t count = static_cast<size_t>(std::floor(in.size() / step));
-    std::vector<float> out(count);
-    for (size_t j = 0; j < count; ++j) {
-        const double t = j * step;
-        const long centre = static_cast<long>(std::floor(t));
-        double sum = 0;
-        for (long k = centre - kHalfTaps + 1; k <= centre + kHalfTaps; ++k) {
-            if (k < 0 || k >= static_cast<long>(in.size())) continue;
-            const double u = t - k;
-            const double arg = M_PI * cutoff * u;
-            const double sinc = std::abs(arg) < 1e-9 ? 1.0 : std::sin(arg) / arg;
-            const double window = 0.5 + 0.5 * std::cos(M_PI * u / kHalfTaps);
-            sum += in[static_cast<size_t>(k)] * cutoff * sinc * window;
-        }
-        out[j] = static_cast<float>(sum);
-    }
-    return out;
-}
-
 std::vector<float> samplesFromS16(const std::string& bytes) {
     std::vector<float> x(bytes.size() / 2);
     for (size_t i = 0; i < x.size(); ++i) {

@@ -1,12 +1,9 @@
-// Sample-rate conversion and the 8-bit form of the unit database.
+// Sample conversions of the unit database: 16-bit input, 8-bit output, levels.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-// Band-limited conversion from one rate to another (windowed sinc).
-std::vector<float> resample(const std::vector<float>& in, int inRate, int outRate);
 
 // Signed 16-bit little-endian bytes to samples.
 std::vector<float> samplesFromS16(const std::string& bytes);

@@ -17,6 +17,7 @@
 #include "diphone/rule_file.h"
 #include "diphone/translator.h"
 #include "diphone/unit_index.h"
+#include "sound/resample.h"
 #include "tools/difones/audio_convert.h"
 #include "tools/difones/child_process.h"
 #include "tools/difones/unit_inventory.h"
@@ -134,7 +135,7 @@ bool synthesizeUnit(const Options& o, const PhonePlan& plan, std::vector<float>&
     if (r.exitStatus != 0)
         return fail(o.mbrola + " failed (status " + std::to_string(r.exitStatus) + "): " + r.err +
                     "input:\n" + phoText(plan, kPitchHz));
-    const std::vector<float> wave = resample(samplesFromS16(r.out), kVoiceRate, kUnitRate);
+    const std::vector<float> wave = resample::convert(samplesFromS16(r.out), kVoiceRate, kUnitRate);
     int beginMs = 0, endMs = 0;
     for (size_t i = 0; i < plan.last; ++i) {
         if (i < plan.first) beginMs += plan.durationsMs[i];

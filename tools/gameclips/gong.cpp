@@ -27,10 +27,6 @@ constexpr double lengthSeconds = 2.4;
 constexpr double attackSeconds = 0.004;
 constexpr double fadeSeconds = 0.25;
 
-void put(std::vector<uint8_t>& out, size_t at, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out[at + size_t(i)] = uint8_t(value >> (8 * i));
-}
-
 }  // namespace
 
 std::vector<uint8_t> gongSamples() {
@@ -55,36 +51,6 @@ std::vector<uint8_t> gongSamples() {
         samples[n] = uint8_t(std::clamp(std::lround(128 + wave[n] * scale), 0L, 255L));
     samples.back() = 128;
     return samples;
-}
-
-std::vector<uint8_t> wavImage(const std::vector<uint8_t>& samples) {
-    std::vector<uint8_t> image(44);
-    const char* tags[] = {"RIFF", "WAVE", "fmt ", "data"};
-    const size_t tagAt[] = {0, 8, 12, 36};
-    for (int i = 0; i < 4; ++i) std::copy(tags[i], tags[i] + 4, image.begin() + long(tagAt[i]));
-    const uint32_t size = uint32_t(samples.size());
-    put(image, 4, 36 + size, 4);
-    put(image, 16, 16, 4);          // format chunk size
-    put(image, 20, 1, 2);           // PCM
-    put(image, 22, 1, 2);           // mono
-    put(image, 24, sampleRate, 4);  // samples per second
-    put(image, 28, sampleRate, 4);  // bytes per second
-    put(image, 32, 1, 2);           // block align
-    put(image, 34, 8, 2);           // bits per sample
-    put(image, 40, size, 4);
-    image.insert(image.end(), samples.begin(), samples.end());
-    return image;
-}
-
-bool writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    const std::string temp = path + ".part";
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return false;
-    bool good = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (std::fclose(f) != 0) good = false;
-    if (good) good = std::rename(temp.c_str(), path.c_str()) == 0;
-    if (!good) std::remove(temp.c_str());
-    return good;
 }
 
 }  // namespace gameclips

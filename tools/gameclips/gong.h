@@ -13,10 +13,4 @@ constexpr uint32_t sampleRate = 11025;
 // 8-bit unsigned mono samples (silence 128) of the gong.
 std::vector<uint8_t> gongSamples();
 
-// A RIFF WAVE PCM image: 44-byte header, then the samples.
-std::vector<uint8_t> wavImage(const std::vector<uint8_t>& samples);
-
-// Writes bytes to path through a temporary file; false on any failure.
-bool writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
-
 }  // namespace gameclips

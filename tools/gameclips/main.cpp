@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "sound/wav.h"
 #include "tools/gameclips/gong.h"
 
 int main(int argc, char** argv) {
@@ -21,8 +22,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string path = folder + "/GONG.wav";
-    if (!gameclips::writeFileBytes(path, gameclips::wavImage(gameclips::gongSamples()))) {
-        std::fprintf(stderr, "%s: cannot write %s\n", argv[0], path.c_str());
+    const wav::Format format{static_cast<int>(gameclips::sampleRate), 8, 1};
+    std::string writeError;
+    if (!wav::writeFile(path, format, gameclips::gongSamples(), writeError)) {
+        std::fprintf(stderr, "%s: cannot write %s\n", argv[0], writeError.c_str());
         return 1;
     }
     return 0;

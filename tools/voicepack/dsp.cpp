@@ -9,57 +9,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-double sinc(double x) {
-    if (std::fabs(x) < 1e-9) return 1.0;
-    return std::sin(kPi * x) / (kPi * x);
-}
-
-// Blackman window over [-1, 1].
-double blackman(double u) {
-    if (u <= -1.0 || u >= 1.0) return 0.0;
-    double t = (u + 1.0) / 2.0;
-    return 0.42 - 0.5 * std::cos(2 * kPi * t) + 0.08 * std::cos(4 * kPi * t);
-}
-
 }  // namespace
-
-std::vector<float> resample(const std::vector<float>& in, int inRate, int outRate) {
-    if (in.empty() || inRate <= 0 || outRate <= 0) return {};
-    if (inRate == outRate) return in;
-    const double ratio = static_cast<double>(outRate) / inRate;
-    // Pass band a little below the lower Nyquist frequency, so the transition
-    // band of the filter ends before aliasing starts.
-    const double cutoff = std::min(1.0, ratio) * 0.9;
-    const double halfWidth = 16.0 / cutoff;  // 16 zero crossings each side, in input samples
-
-    // The kernel tabulated finely and read with linear interpolation: the same
-    // result as evaluating it per tap, without three trigonometric calls a tap.
-    constexpr int kSteps = 512;  // table points per input sample
-    const auto tableHalf = static_cast<long>(std::ceil(halfWidth * kSteps));
-    std::vector<float> kernel(2 * tableHalf + 2);
-    for (long i = 0; i < static_cast<long>(kernel.size()); ++i) {
-        double x = static_cast<double>(i - tableHalf) / kSteps;
-        kernel[i] = static_cast<float>(cutoff * sinc(cutoff * x) * blackman(x / halfWidth));
-    }
-
-    const auto inCount = static_cast<long>(in.size());
-    const auto outCount = static_cast<size_t>(std::llround(in.size() * ratio));
-    std::vector<float> out(outCount);
-    for (size_t n = 0; n < outCount; ++n) {
-        const double t = n / ratio;
-        long first = std::max(0L, static_cast<long>(std::ceil(t - halfWidth)));
-        long last = std::min(inCount - 1, static_cast<long>(std::floor(t + halfWidth)));
-        double sum = 0.0;
-        for (long k = first; k <= last; ++k) {
-            double pos = (k - t) * kSteps + tableHalf;
-            auto i = static_cast<long>(pos);
-            double frac = pos - i;
-            sum += in[k] * (kernel[i] + frac * (kernel[i + 1] - kernel[i]));
-        }
-        out[n] = static_cast<float>(sum);
-    }
-    return out;
-}
 
 std::vector<float> trimSilence(const std::vector<float>& in, int rate,
                                const TrimSettings& settings) {

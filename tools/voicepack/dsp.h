@@ -1,4 +1,5 @@
-// Signal steps of the voice pack: trimming, resampling, level, 8-bit samples, tones.
+// Signal steps of the voice pack: trimming, level, 8-bit samples, tones (rate
+// conversion is kirano_resample's).
 #pragma once
 
 #include <cstdint>
@@ -8,10 +9,6 @@ namespace voicepack {
 
 // The format of every clip in the letters folder: 8-bit unsigned mono at this rate.
 constexpr int kPackRate = 11025;
-
-// Band-limited resampling with a windowed-sinc kernel; the output has
-// round(size * outRate / inRate) samples. Rates must be positive.
-std::vector<float> resample(const std::vector<float>& in, int inRate, int outRate);
 
 struct TrimSettings {
     float threshold = 0.01f;  // fraction of the clip's peak that counts as sound

@@ -15,10 +15,11 @@
 #include <vector>
 
 #include "platform/folders.h"
+#include "sound/resample.h"
+#include "sound/wav.h"
 #include "tools/voicepack/cliptable.h"
 #include "tools/voicepack/dsp.h"
 #include "tools/voicepack/synth.h"
-#include "tools/voicepack/wavfile.h"
 
 using namespace voicepack;
 
@@ -119,7 +120,7 @@ void removeStaleClips(const std::string& folder, const std::set<std::string>& ke
 // Synthesized speech to clip samples: trim, resample, level, edges, 8 bits.
 std::vector<uint8_t> toClip(const Audio& audio) {
     std::vector<float> s = trimSilence(audio.samples, audio.rate);
-    s = resample(s, audio.rate, kPackRate);
+    s = resample::convert(s, audio.rate, kPackRate);
     normalizePeak(s, 0.9f);
     fadeEdges(s, kPackRate, 3, 8);
     return toUnsigned8(s);
@@ -179,7 +180,7 @@ bool speakClip(const std::string& text, const std::string& voice, const std::str
 
 bool writeClip(const std::string& folder, const std::string& key,
                const std::vector<uint8_t>& samples, std::string& error) {
-    return writeFileReplacing(folder + "/" + key + ".wav", wavImage8(samples, kPackRate), error);
+    return wav::writeFile(folder + "/" + key + ".wav", {kPackRate, 8, 1}, samples, error);
 }
 
 // Chooses the voice: MBROLA br4 through espeak-ng when it is installed and

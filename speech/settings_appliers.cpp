@@ -1,0 +1,56 @@
+#include "speech/settings_appliers.h"
+
+#include <string>
+
+#include "console/largeprint.h"
+#include "console/window.h"
+#include "settings/settings.h"
+#include "sound/wavplay.h"
+#include "speech/engines.h"
+#include "speech/speech.h"
+#include "speech/unit_voice.h"
+
+namespace speech {
+
+void applySpeedSettings(int speed) {
+    speechSettings().currentSpeed = speed;
+    const std::string n = std::to_string(speed);
+    auto number = [&](const char* key, int fallback) {
+        return settings::readNumber("SINTETIZADOR", key + n, fallback);
+    };
+    speech::setDiphoneTiming(number("CORTEFON", 0), number("SOBRAFON", 0), number("INTERPAL", 0));
+    sound::wavOptions().fastMode = settings::readSwitch("SINTETIZADOR", "CORTAFALA" + n);
+    sound::wavOptions().rateBoost = settings::readSwitch("SINTETIZADOR", "RAPIDINHO" + n);
+    SpeechSettings& k = speechSettings();
+    k.pausePeriodMs = number("PAUSAPONTO", 250);
+    k.pauseCommaMs = number("PAUSAVIRG", 150);
+    k.pauseColonMs = number("PAUSADOISPONTOS", 200);
+}
+
+void applyLowVisionSettings() {
+    // Absent or blank: no large print; anything else that is not 0-10: 3.
+    const std::string raw = settings::readSetting("BAIXAVISAO", "AMPLIACAO");
+    const int magnification = raw.find_first_not_of(' ') == std::string::npos
+                                  ? 0
+                                  : settings::wholeNumberOr(raw, 3, 0, 10);
+    auto colour = [](const char* key, int fallback) {
+        return settings::readNumber("BAIXAVISAO", key, fallback, 0, 15);
+    };
+    console::setLargePrintColours(colour("CORLETRA", 14), colour("CORFUNDO", 6),
+                                  colour("CORCURSOR", 3));
+    if (magnification != 0) {
+        console::openConsoleWindow();
+        console::setLargePrint(1, magnification);
+    }
+}
+
+bool startConfiguredEngine() {
+    if (!settings::readSwitch("TRADUTOR", "SAPI")) return false;
+    const int voice = settings::readNumber("SERVFALA", "VOZ", 0);
+    const int rate = settings::readNumber("SERVFALA", "VELOCIDADE", 0);
+    const int pitch = settings::readNumber("SERVFALA", "TOM", 0);
+    const int type = settings::readNumber("SERVFALA", "TIPOSAPI", 0);
+    return engineStart(voice, rate, pitch, type);
+}
+
+}  // namespace speech
