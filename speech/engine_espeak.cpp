@@ -32,7 +32,9 @@ constexpr size_t textLimit = 63999;
 constexpr int pieceMs = 185;
 
 struct State {
+    bool initialised = false;  // once per process: this espeak-ng hangs initialising again
     bool running = false;
+    int firstSampleRate = 0;   // what initialising reported
     int sampleRate = 22050;    // espeak-ng's; MBROLA voices change it while speaking
     int pendingBuffers = 0;    // texts started and not yet finished
     bool audioActive = false;  // samples of ours are on the device
@@ -80,21 +82,23 @@ void stop() {
 
 bool start(int voice, int rate, int pitch) {
     State& s = st();
-    if (s.running) espeak_Terminate();
+    bool initialised = s.initialised;
+    int sampleRate = s.firstSampleRate;
     s = State{};
-    int sampleRate =
-        espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, pieceMs, nullptr, espeakINITIALIZE_DONT_EXIT);
-    if (sampleRate <= 0) return false;
-    s.running = true;
-    s.sampleRate = sampleRate;
-    espeak_SetSynthCallback(takeSamples);
-    if (espeak_SetVoiceByName(espeakVoices[espeakVoiceIndex(voice)].name) != EE_OK) {
-        espeak_Terminate();
-        s.running = false;
-        return false;
+    if (!initialised) {
+        sampleRate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, pieceMs, nullptr,
+                                       espeakINITIALIZE_DONT_EXIT);
+        if (sampleRate <= 0) return false;
+        espeak_SetSynthCallback(takeSamples);
     }
-    if (rate != 0) espeak_SetParameter(espeakRATE, espeakRate(rate), 0);
-    if (pitch != 0) espeak_SetParameter(espeakPITCH, espeakPitch(pitch), 0);
+    s.initialised = true;
+    s.firstSampleRate = sampleRate;
+    s.sampleRate = sampleRate;
+    if (espeak_SetVoiceByName(espeakVoices[espeakVoiceIndex(voice)].name) != EE_OK) return false;
+    // A new start sets every parameter, so nothing is kept from the one before.
+    espeak_SetParameter(espeakRATE, rate != 0 ? espeakRate(rate) : espeakRATE_NORMAL, 0);
+    espeak_SetParameter(espeakPITCH, pitch != 0 ? espeakPitch(pitch) : 50, 0);
+    s.running = true;
     return true;
 }
 
@@ -125,10 +129,12 @@ bool busy(BusyMode mode) {
     return s.pendingBuffers > 0 || (mode == BusyMode::queuedOrPlaying && s.audioActive);
 }
 
+// The library stays loaded for the next start; only the adapter lets go.
 void done() {
     State& s = st();
-    if (s.running) espeak_Terminate();
-    s = State{};
+    s.running = false;
+    s.pendingBuffers = 0;
+    s.audioActive = false;
 }
 
 const EngineAdapter adapter = {
