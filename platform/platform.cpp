@@ -1,9 +1,11 @@
 #include "platform/platform.h"
 
+#include <atomic>
+
 namespace platform {
 
 static const Backend* active = nullptr;
-static bool outsideSound = false;
+static std::atomic<bool> outsideSound{false};
 
 void useBackend(const Backend* b) {
     active = b;

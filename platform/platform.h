@@ -175,9 +175,10 @@ inline void sleepMs(uint32_t ms) {
 inline uint64_t nowMs() {
     return backend().nowMs();
 }
-// Sound made outside the program (a speech daemon) is playing. Set and cleared
-// on the program's thread; the headless back end then lets its clock follow the
-// real one and holds keys without a wait, as it does for sound it plays itself.
+// Sound made outside the program (a speech daemon) is playing. Any thread may
+// set or clear it (post a wake-up after clearing); the headless back end then
+// lets its clock follow the real one and holds keys without a wait, as it does
+// for sound it plays itself.
 void setOutsideSoundBusy(bool busy);
 bool outsideSoundBusy();
 

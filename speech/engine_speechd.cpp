@@ -28,8 +28,8 @@ struct Link {
     const char* module;  // nullptr: the desktop's default output module
     SPDConnection* connection = nullptr;
     std::atomic<size_t> clientId{0};
-    long sent = 0;     // id of the last text handed over
-    long settled = 0;  // texts up to this id count as finished (after a stop)
+    std::atomic<long> sent{0};  // id of the last text handed over
+    long settled = 0;           // texts up to this id count as finished (after a stop)
     // Written by libspeechd's thread and the watcher, read by the program's thread.
     std::atomic<long> finished{0};  // highest id ended or cancelled
     std::atomic<bool> lost{false};  // the service closed the connection
@@ -49,6 +49,8 @@ void noteFinished(size_t messageId, size_t clientId, SPDNotificationType) {
         long seen = link->finished.load();
         while (id > seen && !link->finished.compare_exchange_weak(seen, id)) {
         }
+        // A wait for a key, not only a wait for the end, must learn that the sound is over.
+        if (link->finished.load() >= link->sent.load()) platform::setOutsideSoundBusy(false);
     }
     platform::postWakeUp();
 }
@@ -65,6 +67,7 @@ void watchConnection(Link* link) {
         if (fds[1].revents != 0) return;
         if (fds[0].revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) {
             link->lost = true;
+            platform::setOutsideSoundBusy(false);
             platform::postWakeUp();
             return;
         }
@@ -86,7 +89,8 @@ void closeLink(Link& link) {
     if (link.connection) spd_close(link.connection);
     link.connection = nullptr;
     link.clientId = 0;
-    link.sent = link.settled = 0;
+    link.sent = 0;
+    link.settled = 0;
     link.finished = 0;
     link.lost = false;
     platform::setOutsideSoundBusy(false);
@@ -167,6 +171,8 @@ void speakOn(Link& link, const std::string& text) {
     }
     link.sent = id;
     platform::setOutsideSoundBusy(true);
+    // The end may have come before the id was known here.
+    if (link.finished.load() >= id) platform::setOutsideSoundBusy(false);
 }
 
 bool linkBusy(Link& link) {
