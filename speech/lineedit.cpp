@@ -22,8 +22,6 @@
 #include "speech/speech.h"
 #include "text/cp1252.h"
 
-extern char** environ;
-
 namespace speech {
 
 namespace {
@@ -572,7 +570,8 @@ uint8_t editLine(std::string& text, int x, int y, int maxLen, int width, bool ed
         }
         if (key == 0) {
             stopSpeech();
-            if (!shift && ext != 254 && ext != 255) e.selStart = e.selEnd = 0;
+            // Paste and copy work on the selection; so does Delete, held Shift or not.
+            if (!shift && ext != 254 && ext != 255 && ext != 83) e.selStart = e.selEnd = 0;
             if (shift && e.selStart < 1) e.selStart = e.pos;
             step = extendedKey(e, ext, alt, code);
             if (shift) e.selEnd = e.pos;
