@@ -62,7 +62,9 @@ void scrollScreen(State& s) {
     std::memmove(s.attrs, s.attrs + consoleColumns, cellCount - consoleColumns);
     fillRow(s, consoleRows - 1, 0);
     const CellMetrics& m = cellMetrics();
-    if (s.fastScroll && windowIsActive() && windowBottomIsOnScreen()) {
+    // The pixels are moved on the back end's canvas, which holds the whole
+    // screen wherever the window stands, so no part of it can be off the desktop.
+    if (s.fastScroll && windowIsActive()) {
         auto& b = platform::backend();
         b.scrollUp(0, 0, consoleColumns * m.cellWidth, consoleRows * m.cellHeight, m.cellHeight);
         b.fillRect(0, (consoleRows - 1) * m.cellHeight, consoleColumns * m.cellWidth, m.cellHeight,

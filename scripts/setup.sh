@@ -18,7 +18,7 @@ packages=(
   build-essential cmake pkg-config git clang-format
   libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fontconfig fonts-dejavu-core
   libgtest-dev googletest libbenchmark-dev
-  xvfb xdotool imagemagick x11-apps
+  xvfb xdotool imagemagick x11-apps x11-utils
   libespeak-ng-dev espeak-ng espeak-ng-data
   mbrola mbrola-br4
   sox libsoxr-dev wbrazilian
