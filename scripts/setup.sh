@@ -23,6 +23,7 @@ packages=(
   libspeechd-dev speech-dispatcher
   mbrola mbrola-br4
   sox wbrazilian
+  libbrlapi-dev brltty
 )
 
 missing=()
