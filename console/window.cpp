@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/keyboard.h"
+#include "console/rowoutput.h"
 #include "console/screen.h"
 #include "console/tone.h"
 #include "platform/paths.h"
@@ -205,6 +206,7 @@ void openConsoleWindow() {
     s.focus = b.hasFocus();
     repaintNow();
     setBrailleKeyMode(brailleMode);
+    connectRowOutputs();
 }
 
 bool consoleIsOpen() {
@@ -227,6 +229,7 @@ void closeConsole(int status) {
     } else if (platform::transcriptActive()) {
         writeScreenBlock();
     }
+    disconnectRowOutputs();
     platform::transcriptEvent("end", std::to_string(status));
     while (!s.finalisers.empty()) {
         auto finalise = s.finalisers.back();
@@ -297,6 +300,7 @@ void handleEvent(const platform::Event& e) {
 void pumpAllMessages() {
     platform::Event e;
     while (platform::pollEvent(e)) handleEvent(e);
+    pollRowOutputs();
     presentIfNeeded(false);
 }
 
@@ -440,6 +444,7 @@ void resetConsole() {
     ProgramExit keepExit = s.programExit;
     s = State{};
     s.programExit = keepExit;
+    resetRowOutputs();
     resetScreen();
     resetKeyboard();
 }

@@ -22,6 +22,7 @@ packages=(
   libespeak-ng-dev espeak-ng espeak-ng-data
   mbrola mbrola-br4
   sox libsoxr-dev wbrazilian
+  libbrlapi-dev brltty
 )
 
 missing=()
