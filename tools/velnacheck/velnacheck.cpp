@@ -71,9 +71,10 @@ Sounds fromEspeak(const std::string& m) {
     // The vowel after the primary stress mark, counted as the broad form counts.
     const size_t mark = m.find('\'');
     if (mark != std::string::npos) {
-        const BroadSounds before = broadFromEspeak(m.substr(0, mark), false);
+        // A vowel after the prefix keeps its last w a glide, as in the whole word.
+        const BroadSounds before = broadFromEspeak(m.substr(0, mark) + "a", false);
         out.stressedVowel =
-            static_cast<int>(std::count_if(before.begin(), before.end(), isVowelSound));
+            static_cast<int>(std::count_if(before.begin(), before.end(), isVowelSound)) - 1;
         for (size_t i = mark + 1; i < m.size(); ++i) {
             const char c = m[i];
             if (c == 'E' || c == 'O') {
@@ -156,11 +157,18 @@ void compare(const std::vector<std::string>& words, Tally& t) {
         const bool unstressed = tts::isUnstressedWord(tts::upperLatin1(words[i]));
         if (!unstressed && mine.stressedVowel >= 0 && theirs.stressedVowel >= 0) {
             ++t.stressCompared;
-            if (mine.stressedVowel == theirs.stressedVowel) ++t.stressAgreed;
+            if (mine.stressedVowel == theirs.stressedVowel)
+                ++t.stressAgreed;
+            else
+                t.listed.push_back("stress: " + text::cp1252ToUtf8(words[i]) + "\t" + espeak[i]);
             if (mine.stressedVowel == theirs.stressedVowel && mine.stressedQuality &&
                 theirs.stressedQuality) {
                 ++t.qualityCompared;
-                if (mine.stressedQuality == theirs.stressedQuality) ++t.qualityAgreed;
+                if (mine.stressedQuality == theirs.stressedQuality)
+                    ++t.qualityAgreed;
+                else
+                    t.listed.push_back("quality: " + text::cp1252ToUtf8(words[i]) + "\t" +
+                                       espeak[i]);
             }
         }
     }
