@@ -184,6 +184,36 @@ TEST(Rules, PhonetizeLinesMarkersStressAndFinalConsonants) {
     for (const Case& c : cases) EXPECT_EQ(joined(tts::phonetizeLines(c.tagged)), c.expected);
 }
 
+// Words of a text as tagged lines, and the phoneme list in the table's form.
+std::string phonemesOfText(const std::string& text) {
+    std::vector<std::string> tagged;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t space = text.find(' ', start);
+        if (space == std::string::npos) space = text.size();
+        tagged.push_back("555|" + text.substr(start, space - start));
+        start = space + 1;
+    }
+    std::string out;
+    for (const std::string& line : tts::phonetizeLines(tagged)) {
+        if (!line.empty() && line[0] == ';') {
+            if (!out.empty()) out += ' ';
+        } else if (!line.empty()) {
+            out += line + "/";
+        }
+    }
+    return out;
+}
+
+TEST(Rules, RealRulesGolden) {
+    std::string error;
+    ASSERT_TRUE(tts::loadPronunciationRules(kData + "portug.nrl", error)) << error;
+    ASSERT_TRUE(tts::loadExceptionList(kData + "portug.exc", error)) << error;
+    for (const GoldenCase& c : readGoldenTable(kGolden + "regras.txt"))
+        EXPECT_EQ(escapeBytes(phonemesOfText(c.input)), escapeBytes(c.expected))
+            << "regras.txt:" << c.line << " " << c.label;
+}
+
 class Prosody : public ::testing::Test {
   protected:
     void SetUp() override {
