@@ -45,6 +45,24 @@ shoot() {
   return 0
 }
 
+# Takes screenshots until cell (column, row) shows the colour, at most 10 s:
+# a loaded machine may draw later than a fixed pause allows.
+shoot_when_cell() {  # column row colour
+  for _ in $(seq 40); do
+    shoot "$4"
+    cell_colours "$1" "$2" | grep -qx "$3" && return 0
+    sleep 0.25
+  done
+}
+# The same for an area (w h x y) holding the colour.
+shoot_when_area() {  # w h x y colour
+  for _ in $(seq 40); do
+    shoot "$6"
+    area_colours "$1" "$2" "$3" "$4" | grep -qx "$5" && return 0
+    sleep 0.25
+  done
+}
+
 # The colours present in an area of the last screenshot (w h x y, pixels).
 area_colours() {
   convert "$work/shot.png" -crop "$1x$2+$3+$4" +repage -unique-colors txt:- |
@@ -81,8 +99,7 @@ grep -q 'minimum size: 160 by 80' <<<"$hints" || fail "no 16 x 4 cell minimum si
 grep -q 'maximum size: 800 by 500' <<<"$hints" || fail "no 80 x 25 cell maximum size: $hints"
 xdotool key --window "$wid" a
 xdotool key --window "$wid" Up
-sleep 1
-shoot default
+shoot_when_cell 1 5 '#80FFFF' default
 expect_colour 1 1 '#0000FF' "blue background of the heading"
 expect_colour 1 1 '#FFFF00' "yellow letter K of the heading"
 expect_colour 60 1 '#0000FF' "the heading's background runs to the end of the row"
@@ -95,8 +112,7 @@ end_keys
 # 2. The user's colours: black letters on green; the heading keeps its own colours.
 start_program "$(config_with colours 'CORFUNDO=2' 'CORLETRA=0')" "$keys_program" kirano-keys
 xdotool key --window "$wid" a
-sleep 1
-shoot colours
+shoot_when_cell 1 4 '#80FFFF' colours
 expect_colour 1 1 '#0000FF' "blue background of the heading"
 expect_colour 1 2 '#00FF00' "green background of the user's colours"
 expect_colour 1 2 '#000000' "black T of the user's colours"
@@ -109,8 +125,7 @@ end_keys
 # 3. Fixed colours: every text in the user's colours, the heading too.
 start_program "$(config_with fixed 'CORFUNDO=2' 'CORLETRA=0' 'CORESFIXAS=Sim')" "$keys_program" kirano-keys
 xdotool key --window "$wid" a
-sleep 1
-shoot fixed
+shoot_when_cell 1 4 '#000000' fixed
 expect_colour 1 1 '#00FF00' "green background of the heading"
 expect_no_colour 1 1 '#0000FF' "no blue heading"
 expect_no_colour 1 1 '#FFFF00' "no yellow heading"
@@ -123,8 +138,7 @@ end_keys
 start_program "$(config_with maximised 'CANTOTELA=NAO')" "$keys_program" kirano-keys
 geometry=$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: //p')
 [ "$geometry" = "1024x768" ] || fail "maximised window is $geometry, expected the display's 1024x768"
-sleep 1
-shoot maximised
+shoot_when_area 128 26 0 64 '#FFFF00' maximised
 [ "$(area_colours 1024 64 0 0)" = '#000000' ] || fail "the band above the console is not plain black"
 [ "$(area_colours 1024 64 0 704)" = '#000000' ] || fail "the band below the console is not plain black"
 area_colours 4 4 2 66 | grep -qx '#0000FF' || fail "the heading does not start at the top of the centred console"
