@@ -28,12 +28,15 @@ namespace {
 
 constexpr int kVoiceRate = 16000;
 constexpr int kUnitRate = 11025;
-// 11025 / 100: a pitch period of exactly 100 samples, so the player's 400-byte
-// cut of an unstressed unit also ends between two periods.
-constexpr int kPitchHz = 110;
+// br4's own pitch, 11025 / 50: a period of exactly 50 samples, so every unit
+// ends between two periods and cuts in whole hundreds of bytes do too.
+constexpr double kPitchHz = 220.5;
+constexpr size_t kPeriod = 50;
 constexpr float kPeakLevel = 118.0f;
 constexpr size_t kFrame = kUnitRate / 100;  // 10 ms
-constexpr float kMaxLift = 4.0f;            // 12 dB
+constexpr float kMaxLift = 2.0f;            // 6 dB
+// Below this share of a vowel's level a frame is a closure or silence: never lifted.
+constexpr float kQuietFloor = 1.0f / 20;
 
 struct Options {
     std::string rules, exceptions, texts, out;
@@ -144,7 +147,7 @@ bool synthesizeUnit(const Options& o, const PhonePlan& plan, std::vector<float>&
     const size_t begin = static_cast<size_t>(beginMs) * kUnitRate / 1000;
     size_t end = std::min(static_cast<size_t>(endMs) * kUnitRate / 1000, wave.size());
     if (end <= begin) return fail("empty unit");
-    end = endAtZeroCrossing(wave, begin, end, kUnitRate / kPitchHz + 2);
+    end = endAtZeroCrossing(wave, begin, end, kPeriod + 2);
     unit.assign(wave.begin() + static_cast<long>(begin), wave.begin() + static_cast<long>(end));
     return true;
 }
@@ -196,8 +199,9 @@ bool run(const Options& o) {
         if (!synthesizeUnit(o, plan, samples)) return fail("while synthesizing " + name);
         units.emplace(name, std::move(samples));
     }
-    // Soft parts are lifted against the level of a vowel, then one gain for every
-    // unit keeps their loudness in proportion; the loudest thousandth is clipped.
+    // Soft parts are lifted a little against the level of a vowel, quiet ones not
+    // at all; then one gain for every unit keeps their loudness in proportion and
+    // puts the loudest sample of all just below full scale, so nothing clips.
     std::vector<float> levels;
     for (const auto& entry : units) {
         const std::vector<float> unitLevels = frameLevels(entry.second, kFrame);
@@ -206,10 +210,11 @@ bool run(const Options& o) {
     const float reference = quantile(levels, 0.9);
     std::vector<float> magnitudes;
     for (auto& entry : units) {
-        entry.second = liftSoftParts(entry.second, reference, kMaxLift, kFrame);
+        entry.second =
+            liftSoftParts(entry.second, reference, kMaxLift, reference * kQuietFloor, kFrame);
         for (const float s : entry.second) magnitudes.push_back(std::abs(s));
     }
-    const float gain = kPeakLevel / std::max(1.0f, quantile(magnitudes, 0.999));
+    const float gain = kPeakLevel / std::max(1.0f, quantile(magnitudes, 1.0));
     std::string samples;
     std::vector<DiphoneIndexEntry> index;
     for (const auto& [name, wave] : units) {

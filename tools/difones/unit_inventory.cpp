@@ -1,5 +1,6 @@
 #include "tools/difones/unit_inventory.h"
 
+#include <cstdio>
 #include <map>
 
 #include "diphone/phonetic_tokens.h"
@@ -68,6 +69,11 @@ int durationOf(const std::string& phone, bool inDiphthong) {
     const bool nasal = phone.size() == 2 && phone[1] == 'n';
     if (inDiphthong) return nasal ? 110 : 95;
     return nasal ? 145 : 135;
+}
+
+bool isVowelPhone(const std::string& p) {
+    return p == "a" || p == "@" || p == "an" || p == "e" || p == "ee" || p == "en" || p == "i" ||
+           p == "in" || p == "o" || p == "oo" || p == "on" || p == "u" || p == "un";
 }
 
 bool lacks(const DiphoneSet& missing, const std::string& a, const std::string& b) {
@@ -176,7 +182,13 @@ bool planUnitPhones(const std::string& unitName, const DiphoneSet& missing, Phon
         }
     }
     const bool diphthong = own.size() >= 2 && vowel != symbols.size() && vowel + 1 < symbols.size();
-    const std::string left = lacks(missing, "_", own.front()) ? "@" : "_";
+    // A unit that starts with a consonant is cut from after a vowel, so the
+    // consonant keeps the transition it has inside a word.
+    std::string left = "_";
+    if (!isVowelPhone(own.front()))
+        left = lacks(missing, "a", own.front()) ? "@" : "a";
+    else if (lacks(missing, "_", own.front()))
+        left = "@";
     const std::string right = lacks(missing, own.back(), "_") ? "@" : "_";
     plan.phones.push_back(left);
     plan.durationsMs.push_back(80);
@@ -198,9 +210,11 @@ bool planUnitPhones(const std::string& unitName, const DiphoneSet& missing, Phon
     return true;
 }
 
-std::string phoText(const PhonePlan& plan, int pitchHz) {
+std::string phoText(const PhonePlan& plan, double pitchHz) {
     std::string text;
-    const std::string pitch = std::to_string(pitchHz);
+    char number[32];
+    std::snprintf(number, sizeof number, "%g", pitchHz);
+    const std::string pitch = number;
     for (size_t i = 0; i < plan.phones.size(); ++i)
         text += plan.phones[i] + " " + std::to_string(plan.durationsMs[i]) + " 50 " + pitch + "\n";
     text += "#\n";

@@ -31,7 +31,7 @@ bool planUnitPhones(const std::string& unitName, const DiphoneSet& missing, Phon
                     std::string& why);
 
 // The .pho text of a plan, with a flat pitch.
-std::string phoText(const PhonePlan& plan, int pitchHz);
+std::string phoText(const PhonePlan& plan, double pitchHz);
 
 // A sequence that passes through every ordered pair of phonemes once, for
 // probing which diphones a voice lacks.
