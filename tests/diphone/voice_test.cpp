@@ -106,6 +106,14 @@ TEST(UnitInventory, PhoTextHasAFlatPitchAndAFlush) {
     ASSERT_TRUE(planUnitPhones("$KA", {}, plan, why));
     EXPECT_EQ(phoText(plan, 220.5),
               "a 80 50 220.5\nk 75 50 220.5\na 135 50 220.5\n_ 80 50 220.5\n#\n");
+    // A word's last unit glides down over its own phones only.
+    ASSERT_TRUE(planUnitPhones("$AWTIL", {}, plan, why));
+    EXPECT_EQ(phoText(plan, 220, 200),
+              "_ 80 0 220 100 220\n@ 95 0 220 100 210.7\nun 110 0 210.7 100 200\n"
+              "_ 80 0 200 100 200\n#\n");
+    EXPECT_TRUE(endsAWord("$AWTIL"));
+    EXPECT_TRUE(endsAWord("$BEYTIL"));
+    EXPECT_FALSE(endsAWord("$KA"));
 }
 
 TEST(UnitInventory, EveryPairSequenceHoldsEachPairOnce) {

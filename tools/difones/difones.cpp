@@ -32,6 +32,8 @@ constexpr int kUnitRate = 11025;
 // ends between two periods and cuts in whole hundreds of bytes do too.
 constexpr double kPitchHz = 220.5;
 constexpr size_t kPeriod = 50;
+// Where a unit that ends a word falls to: a gentle 10 %.
+constexpr double kFallHz = 198.5;
 constexpr float kPeakLevel = 118.0f;
 constexpr size_t kFrame = kUnitRate / 100;  // 10 ms
 constexpr float kMaxLift = 2.0f;            // 6 dB
@@ -130,14 +132,15 @@ bool probeMissingDiphones(const Options& o, DiphoneSet& missing) {
 }
 
 // One unit's samples at the unit rate, cut to its own phonemes.
-bool synthesizeUnit(const Options& o, const PhonePlan& plan, std::vector<float>& unit) {
+bool synthesizeUnit(const Options& o, const std::string& name, const PhonePlan& plan,
+                    std::vector<float>& unit) {
     ChildResult r;
     std::string error;
-    if (!runChild({o.mbrola, o.voice, "-", "-"}, phoText(plan, kPitchHz), r, error))
-        return fail(error);
+    const std::string pho = phoText(plan, kPitchHz, endsAWord(name) ? kFallHz : 0);
+    if (!runChild({o.mbrola, o.voice, "-", "-"}, pho, r, error)) return fail(error);
     if (r.exitStatus != 0)
         return fail(o.mbrola + " failed (status " + std::to_string(r.exitStatus) + "): " + r.err +
-                    "input:\n" + phoText(plan, kPitchHz));
+                    "input:\n" + pho);
     const std::vector<float> wave = resample::convert(samplesFromS16(r.out), kVoiceRate, kUnitRate);
     int beginMs = 0, endMs = 0;
     for (size_t i = 0; i < plan.last; ++i) {
@@ -196,7 +199,7 @@ bool run(const Options& o) {
             continue;
         }
         std::vector<float> samples;
-        if (!synthesizeUnit(o, plan, samples)) return fail("while synthesizing " + name);
+        if (!synthesizeUnit(o, name, plan, samples)) return fail("while synthesizing " + name);
         units.emplace(name, std::move(samples));
     }
     // Soft parts are lifted a little against the level of a vowel, quiet ones not

@@ -1,5 +1,6 @@
 #include "tools/difones/unit_inventory.h"
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 
@@ -210,15 +211,43 @@ bool planUnitPhones(const std::string& unitName, const DiphoneSet& missing, Phon
     return true;
 }
 
-std::string phoText(const PhonePlan& plan, double pitchHz) {
+std::string phoText(const PhonePlan& plan, double pitchHz, double endPitchHz) {
+    auto hz = [](double f) {
+        char number[32];
+        std::snprintf(number, sizeof number, "%g", std::round(f * 10) / 10);
+        return std::string(number);
+    };
+    if (endPitchHz <= 0 || endPitchHz == pitchHz) {
+        std::string text;
+        for (size_t i = 0; i < plan.phones.size(); ++i)
+            text += plan.phones[i] + " " + std::to_string(plan.durationsMs[i]) + " 50 " +
+                    hz(pitchHz) + "\n";
+        return text + "#\n";
+    }
+    // The kept phones glide from one pitch to the other; the context stays level.
+    int kept = 0;
+    for (size_t i = plan.first; i < plan.last; ++i) kept += plan.durationsMs[i];
     std::string text;
-    char number[32];
-    std::snprintf(number, sizeof number, "%g", pitchHz);
-    const std::string pitch = number;
-    for (size_t i = 0; i < plan.phones.size(); ++i)
-        text += plan.phones[i] + " " + std::to_string(plan.durationsMs[i]) + " 50 " + pitch + "\n";
-    text += "#\n";
-    return text;
+    int elapsed = 0;
+    for (size_t i = 0; i < plan.phones.size(); ++i) {
+        const int d = plan.durationsMs[i];
+        double from = pitchHz, to = pitchHz;
+        if (i >= plan.first && i < plan.last && kept > 0) {
+            from = pitchHz + (endPitchHz - pitchHz) * elapsed / kept;
+            to = pitchHz + (endPitchHz - pitchHz) * (elapsed + d) / kept;
+            elapsed += d;
+        } else if (i >= plan.last) {
+            from = to = endPitchHz;
+        }
+        text +=
+            plan.phones[i] + " " + std::to_string(d) + " 0 " + hz(from) + " 100 " + hz(to) + "\n";
+    }
+    return text + "#\n";
+}
+
+bool endsAWord(const std::string& unitName) {
+    // Nasal diphthongs close words (não, também, mãe, põe): they fall a little.
+    return unitName.ends_with("WTIL") || unitName.ends_with("YTIL");
 }
 
 std::vector<std::string> everyPairSequence(const std::vector<std::string>& phonemes) {
