@@ -70,6 +70,8 @@ TEST(UnitInventory, PhonePlansForTheVoice) {
         {"$RRA", "a [rr a] _"},
         {"$R", "a [r2] _"},
         {"$M", "a [m] @"},
+        {"$D", "a [d] r a _"},  // a cluster's first consonant, released into an r
+        {"$S", "a [s] _"},
         {"$NN", "a [n] _"},
         {"$AY", "_ [a y] _"},
         {"$EYCIRC", "_ [e y] _"},

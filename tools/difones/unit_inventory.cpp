@@ -190,7 +190,13 @@ bool planUnitPhones(const std::string& unitName, const DiphoneSet& missing, Phon
         left = lacks(missing, "a", own.front()) ? "@" : "a";
     else if (lacks(missing, "_", own.front()))
         left = "@";
-    const std::string right = lacks(missing, own.back(), "_") ? "@" : "_";
+    // A lone stop or f/v starts a cluster (pr, bl, tr ...): it is released into
+    // an r, as it is there, rather than into silence.
+    const bool clusterStart = own.size() == 1 && vowel == symbols.size() &&
+                              std::string("b d g p t k f v").find(own[0]) != std::string::npos &&
+                              own[0].size() == 1;
+    std::vector<std::string> right = {lacks(missing, own.back(), "_") ? "@" : "_"};
+    if (clusterStart && !lacks(missing, own.back(), "r")) right = {"r", "a", "_"};
     plan.phones.push_back(left);
     plan.durationsMs.push_back(80);
     for (size_t i = 0; i < own.size(); ++i) {
@@ -198,10 +204,12 @@ bool planUnitPhones(const std::string& unitName, const DiphoneSet& missing, Phon
         plan.phones.push_back(own[i]);
         plan.durationsMs.push_back(durationOf(own[i], glideOrNucleus));
     }
-    plan.phones.push_back(right);
-    plan.durationsMs.push_back(80);
     plan.first = 1;
-    plan.last = plan.phones.size() - 1;
+    plan.last = plan.phones.size();
+    for (const std::string& p : right) {
+        plan.phones.push_back(p);
+        plan.durationsMs.push_back(p == "r" ? durationOf(p, false) : 80);
+    }
     for (size_t i = 0; i + 1 < plan.phones.size(); ++i) {
         if (lacks(missing, plan.phones[i], plan.phones[i + 1])) {
             why = "the voice lacks " + plan.phones[i] + "-" + plan.phones[i + 1];
