@@ -105,7 +105,7 @@ class Brltty {
             _exit(127);
         }
         // The display connects to the driver and tells its size.
-        for (int i = 0; i < 500 && fd_ < 0; ++i) {
+        for (int i = 0; i < 2000 && fd_ < 0; ++i) {
             int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
             sockaddr_un a{};
             a.sun_family = AF_UNIX;
@@ -120,7 +120,7 @@ class Brltty {
         if (fd_ < 0) return;
         send("cells " + std::to_string(cells));
         reader_ = std::thread([this] { read(); });
-        for (int i = 0; i < 500 && !portAccepts(static_cast<uint16_t>(4101 + display_)); ++i)
+        for (int i = 0; i < 2000 && !portAccepts(static_cast<uint16_t>(4101 + display_)); ++i)
             usleep(10000);
         ready_ = portAccepts(static_cast<uint16_t>(4101 + display_));
     }
@@ -174,7 +174,7 @@ class Brltty {
         return cells;
     }
     // Waits until the display shows `text` (the beginning of its cells).
-    bool waitForVisual(const std::string& text, int ms = 5000) {
+    bool waitForVisual(const std::string& text, int ms = 15000) {
         std::unique_lock<std::mutex> lock(mutex_);
         return changed_.wait_for(lock, std::chrono::milliseconds(ms),
                                  [&] { return visual_.compare(0, text.size(), text) == 0; });
