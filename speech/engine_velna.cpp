@@ -1,5 +1,6 @@
 #include "speech/engine_velna.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "console/keyboard.h"
@@ -49,6 +50,9 @@ bool velnaStart(int /*voice*/, int rate, int pitch) {
     // No mbrola, no voice or a broken data file: the built-in voice speaks.
     s.started = tts::velnaEngineStart(s.config->files,
                                       tts::velnaVoiceCandidates(tts::velnaEngineFolder()), error);
+    // A pitch of -11 or lower would make the factor 0 or negative, and MBROLA
+    // silent: such a TOM counts as -10, the lowest voice.
+    pitch = std::max(pitch, -10);
     tts::velnaEngineFactors(0.8 - rate / 15.0, (pitch + 11) / 11.0);
     return s.started;
 }

@@ -107,8 +107,9 @@ int main() {
         return v[v.size() / 2];
     };
     std::printf(
-        "ratios (espeak-ng / front end): first sample %.2f, speed %.2f\n",
-        median(espeak.firstMs) / median(velna.firstMs),
+        "front end / espeak-ng: first-sample time %.2f (below 1: sooner), speed %.2f (above 1: "
+        "faster)\n",
+        median(velna.firstMs) / median(espeak.firstMs),
         (velna.audioSeconds / velna.wallSeconds) / (espeak.audioSeconds / espeak.wallSeconds));
     espeak_Terminate();
     tts::velnaEngineClose();

@@ -122,7 +122,8 @@ TEST_F(Velna, FilesOnlyInTheVelnattsSubfolderAreFound) {
 }
 
 // The rate and pitch of SERVFALA become the front end's duration and pitch
-// factors: 0.8 - rate / 15 and (pitch + 11) / 11; a rate above 10 is 0.
+// factors: 0.8 - rate / 15 and (pitch + 11) / 11; a rate above 10 is 0, a
+// pitch below -10 is -10.
 TEST_F(Velna, RateAndPitchBecomeTheProsodyFactors) {
     const std::string sentence = "Vamos jogar mais uma partida?";
     const struct {
@@ -134,6 +135,8 @@ TEST_F(Velna, RateAndPitchBecomeTheProsodyFactors) {
         {3, 11, 0.6, 2.0},
         {-3, -5, 1.0, 6.0 / 11},
         {10, 0, 0.8 - 10.0 / 15, 1.0},
+        // Below -10 the pitch factor would reach 0 and silence MBROLA.
+        {0, -30, 0.8, 1.0 / 11},
     };
     for (const auto& c : cases) {
         settings(std::string(kTypeThree) + "VELOCIDADE=" + std::to_string(c.rate) +

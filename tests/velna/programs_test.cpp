@@ -96,6 +96,7 @@ TEST_F(VelnaPrograms, KiranoSayWithoutMbrolaOrVoiceSpeaksBuiltIn) {
         }
         const Transcript t = runSay("chuva", c.wrap);
         EXPECT_EQ(t.status, 0) << c.what;
+        EXPECT_EQ(details(t, "say"), std::vector<std::string>{"chuva"}) << c.what;
         EXPECT_TRUE(details(t, "engine").empty()) << c.what;
         EXPECT_EQ(details(t, "units").size(), 1u) << c.what;
         for (const std::string& s : details(t, "sound"))
