@@ -1,12 +1,14 @@
 #include "speech/engine_registry.h"
 
+#include "speech/engine_velna.h"
 #include "speech/engines.h"
 
 namespace speech {
 
-// None yet: the built-in voice is the one that speaks. A new back end defines its
-// EngineAdapter table in a module of its own and adds one line here, e.g.
-// registerEngine(EngineKind::espeak, espeakEngine).
-void registerCompiledEngines() {}
+// A back end defines its EngineAdapter table in a module of its own and adds one
+// line here; a kind nobody registers keeps the null engine.
+void registerCompiledEngines() {
+    registerEngine(EngineKind::mbrolaFrontEnd, velnaEngine);
+}
 
 }  // namespace speech
