@@ -58,8 +58,9 @@ void chooseAFile() {
     answer(said + ".");
 }
 
+// The screen in the user's colours: the attribute the console window took from
+// the settings when it opened.
 void drawTitle() {
-    console::setTextAttr(0x0F);
     console::clearScreen();
     console::writeLn(
         "Kirano: demonstra\xe7\xe3o das pe\xe7"

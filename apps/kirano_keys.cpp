@@ -10,7 +10,10 @@
 
 int main(int argc, char** argv) {
     console::launch(argc, argv);
-    const uint8_t normal = console::textAttr() ? console::textAttr() : 0x0F;
+    // The window's first attribute holds the user's colours (CORFUNDO, CORLETRA);
+    // the heading's colours go through setText* so CORESFIXAS can refuse them.
+    console::openConsoleWindow();
+    const uint8_t normal = console::textAttr();
     console::setTextBackground(1);
     console::setTextColor(14);
     console::write(

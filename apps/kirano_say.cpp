@@ -1,6 +1,7 @@
 // kirano-say: speaks the words given on the command line with the speech
 // service (clips, number words and the unit voice, or the configured engine),
-// then ends. A quick way to hear the voice and the settings.
+// then ends. A quick way to hear the voice and the settings. The arguments
+// arrive in the terminal's UTF-8; the speech service reads cp1252.
 #include <string>
 
 #include "console/launch.h"
@@ -8,11 +9,13 @@
 #include "console/window.h"
 #include "platform/paths.h"
 #include "speech/speech.h"
+#include "text/cp1252.h"
 
 int main(int argc, char** argv) {
     console::LaunchOptions options = console::launch(argc, argv);
     std::string text;
-    for (const auto& word : options.rest) text += (text.empty() ? "" : " ") + word;
+    for (const auto& word : options.rest)
+        text += (text.empty() ? "" : " ") + text::utf8ToCp1252(word);
     if (text.empty()) text = "Quadrim: sudoku falado. 1, 2, 3.";
     speech::speechInit(0, platform::dataRoot() + "/som/quadrim");
     speech::writelnAndSpeak(text);

@@ -1,6 +1,9 @@
 // Quadrim: the talking Sudoku. Start-up (greeting, instructions, continue or
 // new game, level, puzzle choice), the game loaded from the work file, the play
 // loop, the goodbye; the program ends through closeConsole.
+#ifdef KIRANO_BRAILLE
+#include "braille/braille.h"
+#endif
 #include "console/launch.h"
 #include "console/window.h"
 #include "game/suconfig.h"
@@ -9,6 +12,9 @@
 
 int main(int argc, char** argv) {
     console::launch(argc, argv);
+#ifdef KIRANO_BRAILLE
+    braille::install();
+#endif
     if (suconfig::startUp() && sujoga::loadGame(suvars::workFileName())) sujoga::playLoop();
     suconfig::endGame();
     console::closeConsole(0);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "console/rowoutput.h"
 #include "console/window.h"
 
 namespace console {
@@ -27,7 +28,6 @@ struct State {
     uint8_t colourMap[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
     bool fixedColours = false;
     bool fastScroll = false;
-    RowSender rowSender = nullptr;
     // The changed span of the row that the writeBytes call in progress works on.
     int dirtyFrom = 0, dirtyTo = 0;
 };
@@ -44,16 +44,19 @@ void fillRow(State& s, int row, int fromColumn) {
                 static_cast<size_t>(consoleColumns - fromColumn));
 }
 
+// While a braille output is on: the row goes to it, and the caption may follow.
 void announceRow(State& s, int row) {
-    if (!s.rowSender || !s.chars) return;
+    if (!s.chars || !rowOutputsActive()) return;
     const uint8_t* text = s.chars + row * consoleColumns;
-    std::string caption(reinterpret_cast<const char*>(text), consoleColumns);
-    size_t b = caption.find_first_not_of(' ');
-    caption =
-        b == std::string::npos ? "" : caption.substr(b, caption.find_last_not_of(' ') - b + 1);
-    if (caption.size() > 140) caption = caption.substr(0, 140) + "...";
-    platform::backend().setTitle(caption);
-    s.rowSender(text);
+    if (rowCaptionFollows()) {
+        std::string caption(reinterpret_cast<const char*>(text), consoleColumns);
+        size_t b = caption.find_first_not_of(' ');
+        caption =
+            b == std::string::npos ? "" : caption.substr(b, caption.find_last_not_of(' ') - b + 1);
+        if (caption.size() > 140) caption = caption.substr(0, 140) + "...";
+        platform::backend().setTitle(caption);
+    }
+    sendRowToOutputs(text, row, s.column, s.row);
 }
 
 void scrollScreen(State& s) {
@@ -62,7 +65,9 @@ void scrollScreen(State& s) {
     std::memmove(s.attrs, s.attrs + consoleColumns, cellCount - consoleColumns);
     fillRow(s, consoleRows - 1, 0);
     const CellMetrics& m = cellMetrics();
-    if (s.fastScroll && windowIsActive() && windowBottomIsOnScreen()) {
+    // The pixels are moved on the back end's canvas, which holds the whole
+    // screen wherever the window stands, so no part of it can be off the desktop.
+    if (s.fastScroll && windowIsActive()) {
         auto& b = platform::backend();
         b.scrollUp(0, 0, consoleColumns * m.cellWidth, consoleRows * m.cellHeight, m.cellHeight);
         b.fillRect(0, (consoleRows - 1) * m.cellHeight, consoleColumns * m.cellWidth, m.cellHeight,
@@ -253,9 +258,6 @@ void setFixedColours(bool on) {
 }
 void setFastScroll(bool on) {
     st().fastScroll = on;
-}
-void setRowSender(RowSender sender) {
-    st().rowSender = sender;
 }
 
 }  // namespace console

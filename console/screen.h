@@ -46,11 +46,6 @@ void setColourMap(const uint8_t map[16]);
 void setFixedColours(bool on);
 void setFastScroll(bool on);
 
-// While a braille display is connected, every row drawn outside a paint pass
-// is sent to it (80 characters) and shown as the window caption.
-using RowSender = void (*)(const uint8_t* row80);
-void setRowSender(RowSender sender);
-
 // Called by the window when it is created and destroyed.
 void allocateCells(uint8_t initialAttr);
 void releaseCells();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/keyboard.h"
+#include "console/rowoutput.h"
 #include "console/screen.h"
 #include "console/tone.h"
 #include "platform/paths.h"
@@ -135,6 +136,18 @@ void presentIfNeeded(bool now = true) {
 
 }  // namespace
 
+WindowLimits windowLimits(const CellMetrics& cells, int workWidth, int workHeight) {
+    constexpr int fewestColumns = 16, fewestRows = 4;
+    WindowLimits limits;
+    limits.maxWidth = consoleColumns * cells.cellWidth;
+    limits.maxHeight = consoleRows * cells.cellHeight;
+    if (workWidth > 0) limits.maxWidth = std::min(limits.maxWidth, workWidth);
+    if (workHeight > 0) limits.maxHeight = std::min(limits.maxHeight, workHeight);
+    limits.minWidth = std::min(fewestColumns * cells.cellWidth, limits.maxWidth);
+    limits.minHeight = std::min(fewestRows * cells.cellHeight, limits.maxHeight);
+    return limits;
+}
+
 void openConsoleWindow() {
     State& s = st();
     if (s.open || s.opening || s.closing) return;
@@ -172,8 +185,15 @@ void openConsoleWindow() {
         s.font = b.openFont({"monospace", 0, 0, 0}, fm);  // stock fixed-pitch font
     s.metrics = {std::max(1, fm.cellWidth), std::max(1, fm.cellHeight), fm.ascent, fm.overhang};
 
-    platform::WindowRequest request{windowTitle(), consoleColumns * s.metrics.cellWidth,
-                                    consoleRows * s.metrics.cellHeight, s.maximise};
+    WindowLimits limits = windowLimits(s.metrics, workWidth, workHeight);
+    platform::WindowRequest request{windowTitle(),
+                                    consoleColumns * s.metrics.cellWidth,
+                                    consoleRows * s.metrics.cellHeight,
+                                    s.maximise,
+                                    limits.minWidth,
+                                    limits.minHeight,
+                                    limits.maxWidth,
+                                    limits.maxHeight};
     allocateCells(attr);
     if (!b.openWindow(request)) {
         b.messageBox("Kirano", "N\xe3o foi poss\xedvel abrir a janela do console.");
@@ -186,6 +206,7 @@ void openConsoleWindow() {
     s.focus = b.hasFocus();
     repaintNow();
     setBrailleKeyMode(brailleMode);
+    connectRowOutputs();
 }
 
 bool consoleIsOpen() {
@@ -208,6 +229,7 @@ void closeConsole(int status) {
     } else if (platform::transcriptActive()) {
         writeScreenBlock();
     }
+    disconnectRowOutputs();
     platform::transcriptEvent("end", std::to_string(status));
     while (!s.finalisers.empty()) {
         auto finalise = s.finalisers.back();
@@ -278,12 +300,8 @@ void handleEvent(const platform::Event& e) {
 void pumpAllMessages() {
     platform::Event e;
     while (platform::pollEvent(e)) handleEvent(e);
+    pollRowOutputs();
     presentIfNeeded(false);
-}
-
-// The program has one window, so its events are all the program's events.
-void pumpWindowMessages() {
-    pumpAllMessages();
 }
 
 void waitAndPump(int timeoutMs) {
@@ -405,9 +423,6 @@ void requestPresent() {
 bool windowIsActive() {
     return platform::backend().hasFocus();
 }
-bool windowBottomIsOnScreen() {
-    return true;
-}
 
 void setWaveDoneHandler(WaveDoneHandler handler) {
     st().waveDone = handler;
@@ -429,6 +444,7 @@ void resetConsole() {
     ProgramExit keepExit = s.programExit;
     s = State{};
     s.programExit = keepExit;
+    resetRowOutputs();
     resetScreen();
     resetKeyboard();
 }

@@ -26,6 +26,15 @@ struct ConsoleFontSettings {
 
 extern const char* const settingsFileName;  // "Kirano.ini"
 
+// Client-area sizes in pixels the ordinary window may be resized to: at most
+// the 80 x 25 cells of the screen and at least 16 x 4, both within the work
+// area (a window larger than the desktop could not be handled).
+struct WindowLimits {
+    int minWidth = 0, minHeight = 0;
+    int maxWidth = 0, maxHeight = 0;
+};
+WindowLimits windowLimits(const CellMetrics& cells, int workWidth, int workHeight);
+
 // Creates the window on first use: reads the console settings, makes the font,
 // opens the window, sets the braille keyboard mode from the settings.
 void openConsoleWindow();
@@ -38,7 +47,6 @@ bool consoleIsOpen();
 // Sleeps, then processes every pending event.
 void delayMs(uint16_t milliseconds);
 void pumpAllMessages();
-void pumpWindowMessages();
 // Waits for the next event (any), handles it, then handles all pending ones.
 void waitAndPump(int timeoutMs = -1);
 
@@ -70,7 +78,6 @@ void invalidateWindow();
 void repaintNow();
 void requestPresent();
 bool windowIsActive();
-bool windowBottomIsOnScreen();
 
 // The sound output's handler for finished audio blocks.
 using WaveDoneHandler = void (*)(uint32_t device, uint32_t block);

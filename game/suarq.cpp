@@ -16,14 +16,15 @@ namespace {
 // A puzzle file is a few lines; anything far bigger is not one.
 constexpr size_t maxPuzzleBytes = 1 << 20;
 
-const TFileResult loadedOk{FileStatus::ok, "", ""};
-const TFileResult savedOk{FileStatus::ok, "SUSALVO", "Arquivo gravado"};
+// The texts of these keys are in the message catalogue (game/sumsg).
+const TFileResult loadedOk{FileStatus::ok, ""};
+const TFileResult savedOk{FileStatus::ok, "SUSALVO"};
 
 TFileResult missingGame(FileStatus status) {
-    return {status, "SUARQNAO", "Arquivo com o jogo n\xe3o existe"};
+    return {status, "SUARQNAO"};
 }
 TFileResult writeError() {
-    return {FileStatus::writeFailed, "SUERRGRV", "Erro de grava\xe7\xe3o"};
+    return {FileStatus::writeFailed, "SUERRGRV"};
 }
 
 // Reads at most limit bytes; false when the file cannot be opened or read.

@@ -25,8 +25,7 @@ enum class FileStatus : uint8_t {
 
 struct TFileResult {
     FileStatus status = FileStatus::ok;
-    const char* messageKey = "";   // message to show; "" when there is nothing to say
-    const char* messageText = "";  // its text, cp1252
+    const char* messageKey = "";  // catalogue key of the message to show; "" for none
     bool ok() const { return status == FileStatus::ok; }
 };
 

@@ -94,7 +94,10 @@ struct WindowRequest {
     std::string title;  // cp1252
     int width = 0;      // client area in pixels
     int height = 0;
-    bool maximised = false;
+    bool maximised = false;  // fills the work area, the canvas scaled and centred in it
+    // How far the user may resize the ordinary window (client area in pixels).
+    int minWidth = 0, minHeight = 0;
+    int maxWidth = 0, maxHeight = 0;
 };
 
 struct AudioFormat {
@@ -181,9 +184,5 @@ inline uint64_t nowMs() {
 // for sound it plays itself.
 void setOutsideSoundBusy(bool busy);
 bool outsideSoundBusy();
-
-inline bool isHeadless() {
-    return &backend() == headlessBackend();
-}
 
 }  // namespace platform

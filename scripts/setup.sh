@@ -18,12 +18,13 @@ packages=(
   build-essential cmake pkg-config git clang-format
   libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fontconfig fonts-dejavu-core
   libgtest-dev googletest libbenchmark-dev
-  xvfb xdotool imagemagick x11-apps
+  xvfb xdotool imagemagick x11-apps x11-utils
   libespeak-ng-dev espeak-ng espeak-ng-data
   libspeechd-dev speech-dispatcher speech-dispatcher-espeak-ng
   speech-dispatcher-rhvoice rhvoice-brazilian-portuguese pulseaudio pulseaudio-utils
   mbrola mbrola-br4
   sox libsoxr-dev wbrazilian
+  libbrlapi-dev brltty
 )
 
 missing=()

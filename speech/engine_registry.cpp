@@ -1,5 +1,6 @@
 #include "speech/engine_registry.h"
 
+#include "speech/engine_velna.h"
 #include "speech/engines.h"
 
 #ifdef KIRANO_HAVE_ESPEAK_NG
@@ -11,9 +12,10 @@
 
 namespace speech {
 
-// A new back end defines its EngineAdapter table in a module of its own and adds
-// one line here; a library missing at build time leaves its kind to the null engine.
+// A back end defines its EngineAdapter table in a module of its own and adds one
+// line here; a kind nobody registers keeps the null engine.
 void registerCompiledEngines() {
+    registerEngine(EngineKind::mbrolaFrontEnd, velnaEngine);
 #ifdef KIRANO_HAVE_ESPEAK_NG
     registerEngine(EngineKind::espeak, *espeakAdapter());
 #endif

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "console/window.h"
+#include "platform/transcript.h"
 #include "speech/engine_registry.h"
 
 namespace speech {
@@ -22,6 +23,7 @@ namespace {
 struct State {
     bool registered = false;
     const EngineAdapter* active = &nullEngine;
+    int type = 5;  // TIPOSAPI of the last start
     std::array<const EngineAdapter*, engineKindCount> adapters{};
 };
 
@@ -58,6 +60,7 @@ void registerEngine(EngineKind kind, const EngineAdapter& adapter) {
 bool engineStart(int voice, int rate, int pitch, int type) {
     State& s = st();
     const EngineKind kind = kindOf(type);
+    s.type = type;
     // Only espeak-ng takes rates above 10 (its rate is in words a minute).
     if (kind != EngineKind::espeak && rate > 10) rate = 0;
     s.active = s.adapters[static_cast<std::size_t>(kind)];
@@ -70,7 +73,11 @@ bool engineStart(int voice, int rate, int pitch, int type) {
 }
 
 void engineSpeak(const std::string& text) {
-    st().active->speak(text);
+    State& s = st();
+    // Every back end's text is logged here, the same way.
+    if (s.active != &nullEngine)
+        platform::transcriptEvent("engine", std::to_string(s.type) + " " + text);
+    s.active->speak(text);
 }
 
 bool engineBusy(BusyMode mode) {

@@ -23,8 +23,6 @@
 #include "speech/speech.h"
 #include "text/cp1252.h"
 
-extern char** environ;
-
 namespace speech {
 
 namespace {
@@ -554,7 +552,8 @@ uint8_t editLine(std::string& text, int x, int y, int maxLen, int width, bool ed
         }
         if (key == key::extendedPrefix) {
             stopSpeech();
-            if (!shift && ext != key::shiftInsert && ext != key::ctrlInsert)
+            // Paste and copy work on the selection; so does Delete, held Shift or not.
+            if (!shift && ext != key::shiftInsert && ext != key::ctrlInsert && ext != key::del)
                 e.selStart = e.selEnd = 0;
             if (shift && e.selStart < 1) e.selStart = e.pos;
             step = extendedKey(e, ext, alt, code);

@@ -29,6 +29,19 @@ std::string& searchText() {
     return text;
 }
 
+// A review in progress, and the cell a routing key asked for. The request is
+// not a key, so the beeps that drop typed-ahead keys do not lose it.
+struct Routing {
+    bool reviewing = false;
+    bool pending = false;
+    int row = 1, column = 1;
+};
+
+Routing& routing() {
+    static Routing r;
+    return r;
+}
+
 uint8_t reviewCharAt(int row, int column) {
     if (row < 1 || row > rows || column < 1 || column > lastColumn) return ' ';
     return console::screenCharAt(column, row);
@@ -482,6 +495,31 @@ void extendedKey(Review& r, uint8_t ext) {
     }
 }
 
+// Waits as readKey does, but a routed cell also ends the wait: the review
+// cursor goes there and the character is said. True when routed.
+bool waitForKeyOrRoute(Review& r) {
+    Routing& routed = routing();
+    bool waited = false;
+    while (!routed.pending && !console::keyPressed()) {
+        if (!waited) {
+            waited = true;
+            console::setWaitingForKey(true);
+            if (console::windowHasFocus()) console::showCaret();
+        }
+        console::waitAndPump();
+    }
+    if (waited) {
+        if (console::windowHasFocus()) console::hideCaret();
+        console::setWaitingForKey(false);
+    }
+    if (!routed.pending) return false;
+    routed.pending = false;
+    r.row = routed.row;
+    r.column = routed.column;
+    speakCharAt(r.row, r.column);
+    return true;
+}
+
 // Movements past the screen beep and drop the keys typed ahead.
 void keepOnScreen(Review& r) {
     auto clamp = [](int& value, int low, int high, int tooHigh) {
@@ -502,6 +540,7 @@ void keepOnScreen(Review& r) {
 }  // namespace
 
 void screenReview() {
+    routing() = Routing{true};
     beep();
     int savedX = console::whereX(), savedY = console::whereY();
     Review r{savedY, savedX};
@@ -509,6 +548,10 @@ void screenReview() {
     do {
         console::gotoXY(r.column, r.row);
         showRowLarge(r.row, r.column);
+        if (waitForKeyOrRoute(r)) {
+            key = 0xFF;  // not Escape: the loop goes on at the routed cell
+            continue;
+        }
         key = console::readKey();
         if (key == key::extendedPrefix)
             extendedKey(r, console::readKey());
@@ -520,6 +563,16 @@ void screenReview() {
     beep();
     console::clearLargeText();
     console::gotoXY(savedX, savedY);
+    routing().reviewing = false;
+}
+
+bool routeReviewCursor(int column, int row) {
+    Routing& r = routing();
+    if (!r.reviewing || column < 1 || column > lastColumn || row < 1 || row > rows) return false;
+    r.column = column;
+    r.row = row;
+    r.pending = true;
+    return true;
 }
 
 const std::string& reviewSearchText() {
@@ -528,6 +581,7 @@ const std::string& reviewSearchText() {
 
 void resetScreenReview() {
     searchText().clear();
+    routing() = Routing{};
 }
 
 }  // namespace speech

@@ -10,6 +10,11 @@ namespace speech {
 // Runs the review until Escape; the console cursor goes back where it was.
 void screenReview();
 
+// A braille display's routing key on a cell (1-based): while a review runs,
+// its cursor goes to that cell and the character there is spoken when the
+// review next waits for a key. Outside a review it does nothing and returns false.
+bool routeReviewCursor(int column, int row);
+
 // The text of the last search, kept for the program run (Ctrl+F5 repeats it).
 const std::string& reviewSearchText();
 

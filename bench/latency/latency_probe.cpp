@@ -119,8 +119,8 @@ int main() {
     double before = cpuSeconds();
     speech::speakText(text);
     double cpu = cpuSeconds() - before;
-    size_t bytes = 0;
-    for (const auto& b : platform::headless::playedBlocks()) bytes += b.data.size();
+    // The sink keeps only the newest blocks of a long run; its totals count them all.
+    uint64_t bytes = platform::headless::playedTotals().bytes;
     double audio = static_cast<double>(bytes) / 11025.0;
     std::printf("%-58s %.1f s of audio in %.3f s of CPU: %.0f x real time\n",
                 "unit voice synthesis speed", audio, cpu, cpu > 0 ? audio / cpu : 0.0);

@@ -54,7 +54,11 @@ FontRequest fontRequest(FontHandle font);
 int presentCount();
 void setWorkArea(int width, int height);
 
-// The audio sink: every block queued, with the virtual time it started playing.
+// The audio sink: the blocks queued most recently, oldest first, with the
+// virtual times they played. A long run keeps only the newest blocks whose
+// samples fit in playedLogBytes (the newest block always); the totals count
+// every block queued.
+constexpr size_t playedLogBytes = size_t{4} << 20;
 struct PlayedBlock {
     AudioFormat format;
     std::vector<uint8_t> data;
@@ -63,7 +67,13 @@ struct PlayedBlock {
     uint32_t id;
     bool cut;  // dropped by a reset before it had finished
 };
+struct PlayedTotals {
+    uint64_t blocks = 0;
+    uint64_t bytes = 0;
+};
 const std::vector<PlayedBlock>& playedBlocks();
+// Every block queued since the last clearPlayedBlocks, kept in the log or not.
+PlayedTotals playedTotals();
 void clearPlayedBlocks();
 bool audioDeviceOpen();
 AudioFormat audioFormat();

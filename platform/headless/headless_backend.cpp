@@ -56,6 +56,8 @@ struct State {
     AudioFormat audioFormat;
     uint64_t audioEndUs = 0;  // when the last queued block finishes, in microseconds
     std::vector<PlayedBlock> played;
+    size_t playedBytes = 0;  // samples held in `played`
+    PlayedTotals playedTotals;
     std::vector<std::string> audioDevices{
         "Sa\xed"
         "da headless"};
@@ -394,6 +396,14 @@ void headlessAudioClose() {
     st().audioOpen = false;
 }
 
+// Drops the oldest blocks until the samples kept fit the budget; the newest stays.
+void keepPlayedLogBounded(State& s) {
+    size_t drop = 0;
+    while (s.playedBytes > playedLogBytes && drop + 1 < s.played.size())
+        s.playedBytes -= s.played[drop++].data.size();
+    s.played.erase(s.played.begin(), s.played.begin() + static_cast<long>(drop));
+}
+
 // A block plays for the time its samples last, after the blocks queued before it.
 bool headlessAudioQueue(const uint8_t* data, size_t bytes, uint32_t blockId) {
     State& s = st();
@@ -405,6 +415,10 @@ bool headlessAudioQueue(const uint8_t* data, size_t bytes, uint32_t blockId) {
     s.audioEndUs = startUs + durationUs;
     s.played.push_back({f, std::vector<uint8_t>(data, data + bytes), startUs / 1000,
                         (s.audioEndUs + 999) / 1000, blockId, false});
+    s.playedBytes += bytes;
+    ++s.playedTotals.blocks;
+    s.playedTotals.bytes += bytes;
+    keepPlayedLogBounded(s);
     Event done;
     done.type = EventType::audioDone;
     done.b = blockId;
@@ -553,8 +567,13 @@ void setFocus(bool focus) {
 const std::vector<PlayedBlock>& playedBlocks() {
     return st().played;
 }
+PlayedTotals playedTotals() {
+    return st().playedTotals;
+}
 void clearPlayedBlocks() {
     st().played.clear();
+    st().playedBytes = 0;
+    st().playedTotals = {};
 }
 bool audioDeviceOpen() {
     return st().audioOpen;

@@ -18,6 +18,7 @@
 
 #include "platform/keyevents.h"
 #include "platform/platform.h"
+#include "platform/sdl/canvas_fit.h"
 #include "platform/sdl/sdl_probe.h"
 #include "text/cp1252.h"
 
@@ -47,6 +48,7 @@ struct State {
     SDL_Rect dirty{};  // canvas area changed since the last present
     SDL_Rect shownCaret{};
     bool wholeWindow = true;
+    WindowRequest request;  // the size limits of the ordinary window
 };
 
 State& st() {
@@ -165,6 +167,21 @@ void paintAll(State& s) {
     s.pending.push_back(e);
 }
 
+// The ordinary window keeps between the smallest and the largest size asked
+// for; a maximised one is let grow to the whole work area.
+void applySizeLimits(State& s, bool maximised) {
+    if (!s.window) return;
+    const WindowRequest& r = s.request;
+    if (r.minWidth > 0 && r.minHeight > 0)
+        SDL_SetWindowMinimumSize(s.window, r.minWidth, r.minHeight);
+    if (maximised) {
+        constexpr int unlimited = 16384;
+        SDL_SetWindowMaximumSize(s.window, unlimited, unlimited);
+    } else if (r.maxWidth > 0 && r.maxHeight > 0) {
+        SDL_SetWindowMaximumSize(s.window, r.maxWidth, r.maxHeight);
+    }
+}
+
 // Turns one SDL event into ours (none, one, or a key-down with its character).
 void translate(const SDL_Event& ev) {
     State& s = st();
@@ -243,10 +260,15 @@ void translate(const SDL_Event& ev) {
                     e.type = EventType::closeRequest;
                     s.pending.push_back(e);
                     return;
-                case SDL_WINDOWEVENT_EXPOSED:
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_MAXIMIZED:
+                    // Restored from minimised, a maximised window stays maximised.
+                    applySizeLimits(s, ev.window.event == SDL_WINDOWEVENT_MAXIMIZED ||
+                                           (SDL_GetWindowFlags(s.window) & SDL_WINDOW_MAXIMIZED));
+                    paintAll(s);
+                    return;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
                     paintAll(s);
                     return;
                 default:
@@ -359,14 +381,26 @@ bool sdlOpenWindow(const WindowRequest& request) {
     if (!ensureVideo()) return false;
     Uint32 flags = SDL_WINDOW_RESIZABLE | (request.maximised ? SDL_WINDOW_MAXIMIZED : 0);
     std::string title = text::cp1252ToUtf8(request.title);
-    s.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                request.width, request.height, flags);
+    // A maximised window is given the work area itself, so that it fills the
+    // desktop even where no window manager acts on the maximised flag.
+    SDL_Rect place{static_cast<int>(SDL_WINDOWPOS_UNDEFINED),
+                   static_cast<int>(SDL_WINDOWPOS_UNDEFINED), request.width, request.height};
+    SDL_Rect usable;
+    if (request.maximised && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 &&
+        usable.h > 0)
+        place = usable;
+    s.window = SDL_CreateWindow(title.c_str(), place.x, place.y, place.w, place.h, flags);
     if (!s.window) return false;
+    s.request = request;
     s.canvas = SDL_CreateRGBSurfaceWithFormat(0, request.width, request.height, 32,
                                               SDL_PIXELFORMAT_ARGB8888);
     if (!s.canvas) return false;
     SDL_FillRect(s.canvas, nullptr, SDL_MapRGB(s.canvas->format, 0, 0, 0));
     SDL_RaiseWindow(s.window);
+    // The limits are set once the window's surface exists: making the surface
+    // drops size hints given before it (seen with SDL 2.26 on X11).
+    SDL_GetWindowSurface(s.window);
+    applySizeLimits(s, request.maximised);
     paintAll(s);
     return true;
 }
@@ -383,6 +417,7 @@ void sdlCloseWindow() {
     if (s.window) SDL_DestroyWindow(s.window);
     s.window = nullptr;
     s.caretVisible = false;
+    s.request = {};
 }
 
 void sdlSetTitle(const std::string& title) {
@@ -532,12 +567,41 @@ void invertRect(SDL_Surface* screen, SDL_Rect r) {
     SDL_UnlockSurface(screen);
 }
 
+// A canvas rectangle in window pixels, for a canvas shown scaled at `place`.
+SDL_Rect scaledRect(const SDL_Rect& r, const SDL_Surface* canvas, const CanvasPlacement& place) {
+    int x0 = place.x + r.x * place.w / canvas->w, y0 = place.y + r.y * place.h / canvas->h;
+    int x1 = place.x + (r.x + r.w) * place.w / canvas->w;
+    int y1 = place.y + (r.y + r.h) * place.h / canvas->h;
+    return {x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0)};
+}
+
+// The whole canvas scaled into the window, black around it, the caret on top.
+void presentScaled(State& s, SDL_Surface* screen, const CanvasPlacement& place) {
+    if (s.wholeWindow) SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
+    SDL_Rect to{place.x, place.y, place.w, place.h};
+    SDL_BlitScaled(s.canvas, nullptr, screen, &to);
+    if (s.caretVisible) invertRect(screen, scaledRect(s.caret, s.canvas, place));
+    s.shownCaret = s.caretVisible ? s.caret : SDL_Rect{};
+    s.dirty = {};
+    if (s.wholeWindow) {
+        s.wholeWindow = false;
+        SDL_UpdateWindowSurface(s.window);
+    } else {
+        SDL_UpdateWindowSurfaceRects(s.window, &to, 1);
+    }
+}
+
 // Copies what changed on the canvas to the window, with the caret on top.
 void sdlPresent() {
     State& s = st();
     if (!s.window || !s.canvas) return;
     SDL_Surface* screen = SDL_GetWindowSurface(s.window);
     if (!screen) return;
+    CanvasPlacement place = placeCanvas(s.canvas->w, s.canvas->h, screen->w, screen->h);
+    if (place.w != s.canvas->w || place.h != s.canvas->h) {
+        presentScaled(s, screen, place);
+        return;
+    }
     SDL_Rect area = s.dirty;
     if (s.shownCaret.w > 0) SDL_UnionRect(&area, &s.shownCaret, &area);  // where the old caret was
     if (s.caretVisible) SDL_UnionRect(&area, &s.caret, &area);

@@ -54,6 +54,37 @@ TEST_F(ScreenWrite, LineFeedOnLastRowScrolls) {
     EXPECT_EQ(console::whereY(), 25);
 }
 
+TEST_F(ScreenWrite, FastScrollMovesPixelsOnlyWhileTheWindowIsActive) {
+    const struct {
+        const char* ini;
+        bool focus;
+        bool pixelScroll;
+    } cases[] = {
+        {"[VIDEO]\nLENTO=S\n", true, true},
+        {"[VIDEO]\nLENTO=S\n", false, false},
+        {"", true, false},
+    };
+    for (const auto& c : cases) {
+        console::resetConsole();
+        settings(c.ini);
+        platform::headless::setFocus(c.focus);
+        console::setTextBackground(1);
+        console::gotoXY(1, 25);
+        console::pumpAllMessages();  // the first paint of the window
+        platform::headless::clearDrawLog();
+        write("\n");
+        // A pixel scroll paints the new last row as one rectangle in its background;
+        // a full repaint draws the rows from the cells instead.
+        const auto& rects = platform::headless::filledRects();
+        const auto& cell = console::cellMetrics();
+        bool filledLastRow = !rects.empty() && rects.back().y == 24 * cell.cellHeight &&
+                             rects.back().w == 80 * cell.cellWidth && rects.back().colour.b == 255;
+        EXPECT_EQ(filledLastRow, c.pixelScroll) << c.ini << " focus " << c.focus;
+        EXPECT_EQ(platform::headless::drawnText().size() > 1, !c.pixelScroll)
+            << c.ini << " focus " << c.focus;
+    }
+}
+
 TEST_F(ScreenWrite, WrapOnLastRowScrolls) {
     console::gotoXY(1, 25);
     write(std::string(80, 'z') + "y");

@@ -53,6 +53,43 @@ TEST_F(Window, SettingsTable) {
     }
 }
 
+TEST_F(Window, SizeLimitsAreTheWholeScreenAtMostAnd16By4CellsAtLeast) {
+    const struct {
+        const char* label;
+        int cellWidth, cellHeight, workWidth, workHeight;
+        console::WindowLimits limits;
+    } cases[] = {
+        {"the screen fits the desktop", 10, 20, 1024, 734, {160, 80, 800, 500}},
+        {"exactly the desktop", 10, 20, 800, 500, {160, 80, 800, 500}},
+        {"a big font: the desktop bounds the largest size",
+         16,
+         32,
+         1024,
+         734,
+         {256, 128, 1024, 734}},
+        {"a desktop smaller than 16 x 4 cells", 40, 80, 600, 300, {600, 300, 600, 300}},
+        {"no work area known", 10, 20, 0, 0, {160, 80, 800, 500}},
+    };
+    for (const auto& c : cases) {
+        console::WindowLimits got =
+            console::windowLimits({c.cellWidth, c.cellHeight, 0, 0}, c.workWidth, c.workHeight);
+        EXPECT_EQ(got.minWidth, c.limits.minWidth) << c.label;
+        EXPECT_EQ(got.minHeight, c.limits.minHeight) << c.label;
+        EXPECT_EQ(got.maxWidth, c.limits.maxWidth) << c.label;
+        EXPECT_EQ(got.maxHeight, c.limits.maxHeight) << c.label;
+    }
+    // The window is opened with them.
+    platform::headless::setWorkArea(1024, 734);
+    settings("[VIDEO]\nLARGURALETRA=16\nALTURALETRA=32\n");
+    console::openConsoleWindow();
+    auto request = platform::headless::lastWindowRequest();
+    EXPECT_EQ(request.width, 80 * 16) << "the canvas keeps the whole screen";
+    EXPECT_EQ(request.minWidth, 256);
+    EXPECT_EQ(request.minHeight, 128);
+    EXPECT_EQ(request.maxWidth, 1024);
+    EXPECT_EQ(request.maxHeight, 734);
+}
+
 TEST_F(Window, CaretShapes) {
     const struct {
         const char* ini;

@@ -52,29 +52,32 @@ bool haveMbrola() {
 }
 
 TEST(UnitInventory, PhonePlansForTheVoice) {
-    const DiphoneSet missing = {"_-r2", "m-_", "lh-lh", "an-w"};
+    const DiphoneSet missing = {"_-r2", "m-_", "lh-lh", "an-w", "a-lh"};
     struct Case {
         std::string name, expected;
     };
     const std::vector<Case> cases = {
-        {"$KA", "_ [k a] _"},
-        {"$KACIRC", "_ [k @] _"},
-        {"$KATIL", "_ [k an] _"},
-        {"$KE", "_ [k ee] _"},
-        {"$TCHI", "_ [t i] _"},
-        {"$TCHA", "_ [t y a] _"},
-        {"$DJITIL", "_ [d in] _"},
-        {"$KSI", "_ [k s i] _"},
-        {"$KWATIL", "_ [k w an] _"},
-        {"$RA", "_ [r a] _"},
-        {"$RRA", "_ [rr a] _"},
-        {"$R", "@ [r2] _"},
-        {"$M", "_ [m] @"},
-        {"$NN", "_ [n] _"},
+        {"$KA", "a [k a] _"},
+        {"$KACIRC", "a [k @] _"},
+        {"$KATIL", "a [k an] _"},
+        {"$KE", "a [k ee] _"},
+        {"$TCHI", "a [t i] _"},
+        {"$TCHA", "a [t y a] _"},
+        {"$DJITIL", "a [d in] _"},
+        {"$KSI", "a [k s i] _"},
+        {"$KWATIL", "a [k w an] _"},
+        {"$RA", "a [r a] _"},
+        {"$RRA", "a [rr a] _"},
+        {"$R", "a [r2] _"},
+        {"$M", "a [m] @"},
+        {"$D", "a [d] r a _"},  // a cluster's first consonant, released into an r
+        {"$S", "a [s] _"},
+        {"$NN", "a [n] _"},
         {"$AY", "_ [a y] _"},
         {"$EYCIRC", "_ [e y] _"},
         {"$AWTIL", "_ [@ un] _"},
         {"$OYTIL", "_ [on y] _"},
+        {"$LHA", "@ [lh a] _"},  // no a-lh in the voice: the neutral vowel instead
         {"$EYTIL", "_ [e in] _"},
         {"KA", "not a unit name"},
         {"$KAB", "sounds after the vowel"},
@@ -103,7 +106,16 @@ TEST(UnitInventory, PhoTextHasAFlatPitchAndAFlush) {
     PhonePlan plan;
     std::string why;
     ASSERT_TRUE(planUnitPhones("$KA", {}, plan, why));
-    EXPECT_EQ(phoText(plan, 110), "_ 80 50 110\nk 75 50 110\na 135 50 110\n_ 80 50 110\n#\n");
+    EXPECT_EQ(phoText(plan, 220.5),
+              "a 80 50 220.5\nk 75 50 220.5\na 135 50 220.5\n_ 80 50 220.5\n#\n");
+    // A word's last unit glides down over its own phones only.
+    ASSERT_TRUE(planUnitPhones("$AWTIL", {}, plan, why));
+    EXPECT_EQ(phoText(plan, 220, 200),
+              "_ 80 0 220 100 220\n@ 95 0 220 100 210.7\nun 110 0 210.7 100 200\n"
+              "_ 80 0 200 100 200\n#\n");
+    EXPECT_TRUE(endsAWord("$AWTIL"));
+    EXPECT_TRUE(endsAWord("$BEYTIL"));
+    EXPECT_FALSE(endsAWord("$KA"));
 }
 
 TEST(UnitInventory, EveryPairSequenceHoldsEachPairOnce) {
@@ -173,12 +185,16 @@ TEST(AudioConvert, SoftPartsAreLiftedAndLoudPartsKept) {
     for (size_t i = 1100; i < 2200; ++i) x[i] *= 0.1f;
     for (size_t i = 2200; i < 3300; ++i) x[i] *= 0.01f;
     const float reference = 1000 / std::sqrt(2.0f);
-    const std::vector<float> y = liftSoftParts(x, reference, 4.0f, 110);
+    const std::vector<float> y = liftSoftParts(x, reference, 4.0f, 1.0f, 110);
     ASSERT_EQ(y.size(), x.size());
     EXPECT_NEAR(rms(y, 200, 900), rms(x, 200, 900), 1);
     EXPECT_NEAR(rms(y, 1300, 2000) / rms(x, 1300, 2000), std::sqrt(10.0),
                 0.05);                                                // half the difference
     EXPECT_NEAR(rms(y, 2400, 3100) / rms(x, 2400, 3100), 4.0, 0.01);  // at most 12 dB
+    // Below the quiet floor (a closure) nothing is lifted, so it does not hiss.
+    const std::vector<float> floored = liftSoftParts(x, reference, 4.0f, reference / 20, 110);
+    EXPECT_NEAR(rms(floored, 1300, 2000) / rms(x, 1300, 2000), std::sqrt(10.0), 0.05);
+    EXPECT_NEAR(rms(floored, 2400, 3100) / rms(x, 2400, 3100), 1.0, 0.01);
     EXPECT_EQ(frameLevels(x, 1100).size(), 3u);
     EXPECT_NEAR(frameLevels(x, 1100)[0], reference, 5);
 }

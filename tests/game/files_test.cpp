@@ -177,7 +177,6 @@ TEST_F(Files, LoadRefusalsKeepTheBoard) {
         const auto result = suarq::loadGame(c.name);
         EXPECT_EQ(result.status, c.status) << c.label;
         EXPECT_STREQ(result.messageKey, "SUARQNAO") << c.label;
-        EXPECT_STREQ(result.messageText, "Arquivo com o jogo n\xe3o existe") << c.label;
         EXPECT_EQ(suvars::cellValue(4, 4), 7) << c.label;
     }
 }
@@ -190,7 +189,6 @@ TEST_F(Files, SaveThenLoadTurnsEntriesIntoClues) {
     const auto saved = suarq::saveGame(path("quadrim.tmp"));
     EXPECT_TRUE(saved.ok());
     EXPECT_STREQ(saved.messageKey, "SUSALVO");
-    EXPECT_STREQ(saved.messageText, "Arquivo gravado");
     EXPECT_EQ(read("quadrim.tmp"), "4" + cells.substr(1) + "\r\n");
     ASSERT_TRUE(suarq::loadGame(path("quadrim.tmp")).ok());
     EXPECT_EQ(suvars::cellValue(0, 0), 4);
@@ -231,7 +229,6 @@ TEST_F(Files, FailedSaveKeepsTheOldFile) {
         const auto result = suarq::saveGame(c.name);
         EXPECT_EQ(result.status, FileStatus::writeFailed) << c.label;
         EXPECT_STREQ(result.messageKey, "SUERRGRV") << c.label;
-        EXPECT_STREQ(result.messageText, "Erro de grava\xe7\xe3o") << c.label;
     }
     EXPECT_EQ(read("readonly.tmp"), old);
     EXPECT_EQ(read(longName), old);

@@ -174,4 +174,42 @@ TEST_F(Headless, WallClockFollowsVirtualTime) {
     EXPECT_EQ(t.milliseconds, 200);
 }
 
+TEST_F(Headless, AudioSinkKeepsABoundedLogOfALongRun) {
+    namespace h = platform::headless;
+    ASSERT_EQ(platform::backend().audioOpen(platform::AudioFormat{11025, 8, 1}, ""), 0);
+    // Forty minutes of speech in blocks of the sound ring, each played to its end.
+    constexpr uint32_t blocks = 3300;
+    constexpr size_t blockBytes = 8192;
+    const std::vector<uint8_t> samples(blockBytes, 128);
+    for (uint32_t id = 1; id <= blocks; ++id) {
+        ASSERT_TRUE(platform::backend().audioQueue(samples.data(), samples.size(), id));
+        Event e;
+        while (platform::waitEvent(e, -1) && e.type != EventType::audioDone) {
+        }
+        ASSERT_EQ(e.b, id);
+    }
+    const auto& log = h::playedBlocks();
+    size_t kept = 0;
+    for (const auto& b : log) kept += b.data.size();
+    EXPECT_LE(kept, h::playedLogBytes);
+    EXPECT_GT(kept, h::playedLogBytes / 2) << "the log keeps what the budget allows";
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().id, blocks);
+    EXPECT_EQ(log.front().id, blocks - log.size() + 1) << "the newest blocks, in order";
+    EXPECT_EQ(h::playedTotals().blocks, blocks);
+    EXPECT_EQ(h::playedTotals().bytes, uint64_t{blocks} * blockBytes);
+    EXPECT_GE(log.back().endMs, 2400000u) << "virtual time still follows every block";
+
+    // A block larger than the whole budget is still kept, alone.
+    const std::vector<uint8_t> huge(h::playedLogBytes + 1, 128);
+    ASSERT_TRUE(platform::backend().audioQueue(huge.data(), huge.size(), blocks + 1));
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log.back().id, blocks + 1);
+
+    h::clearPlayedBlocks();
+    EXPECT_TRUE(h::playedBlocks().empty());
+    EXPECT_EQ(h::playedTotals().blocks, 0u);
+    EXPECT_EQ(h::playedTotals().bytes, 0u);
+}
+
 }  // namespace

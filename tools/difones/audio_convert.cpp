@@ -44,7 +44,7 @@ std::vector<float> frameLevels(const std::vector<float>& x, size_t frame) {
 }
 
 std::vector<float> liftSoftParts(const std::vector<float>& x, float reference, float maxGain,
-                                 size_t frame) {
+                                 float quietFloor, size_t frame) {
     if (x.empty() || frame == 0 || reference <= 0) return x;
     // Gain at the centre of each frame (a last partial frame counts as a frame).
     std::vector<double> gains;
@@ -54,7 +54,7 @@ std::vector<float> liftSoftParts(const std::vector<float>& x, float reference, f
         for (size_t i = start; i < end; ++i) sum += static_cast<double>(x[i]) * x[i];
         const double level = std::sqrt(sum / static_cast<double>(end - start));
         // Half the level difference in decibels: soft parts come up, loud ones stay.
-        const double gain = level > 0 ? std::sqrt(reference / level) : maxGain;
+        const double gain = level > quietFloor ? std::sqrt(reference / level) : 1.0;
         gains.push_back(std::clamp(gain, 1.0, static_cast<double>(maxGain)));
     }
     std::vector<float> y(x.size());

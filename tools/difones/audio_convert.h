@@ -14,10 +14,12 @@ size_t endAtZeroCrossing(const std::vector<float>& x, size_t begin, size_t end, 
 
 // Raises soft stretches (fricatives, stop bursts) towards `reference` RMS, by
 // at most `maxGain`, leaving stretches at or above it as they are: 8-bit
-// samples would otherwise leave an s only a few levels above silence. The gain
-// follows frames of `frame` samples and is interpolated between them.
+// samples would otherwise leave an s only a few levels above silence. Frames
+// below `quietFloor` (closures, the voice's own silence) are left alone, so
+// they do not turn into hiss. The gain follows frames of `frame` samples and is
+// interpolated between them.
 std::vector<float> liftSoftParts(const std::vector<float>& x, float reference, float maxGain,
-                                 size_t frame);
+                                 float quietFloor, size_t frame);
 
 // Root mean square of each whole frame.
 std::vector<float> frameLevels(const std::vector<float>& x, size_t frame);

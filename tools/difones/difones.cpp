@@ -28,12 +28,17 @@ namespace {
 
 constexpr int kVoiceRate = 16000;
 constexpr int kUnitRate = 11025;
-// 11025 / 100: a pitch period of exactly 100 samples, so the player's 400-byte
-// cut of an unstressed unit also ends between two periods.
-constexpr int kPitchHz = 110;
+// br4's own pitch, 11025 / 50: a period of exactly 50 samples, so every unit
+// ends between two periods and cuts in whole hundreds of bytes do too.
+constexpr double kPitchHz = 220.5;
+constexpr size_t kPeriod = 50;
+// Where a unit that ends a word falls to: a gentle 10 %.
+constexpr double kFallHz = 198.5;
 constexpr float kPeakLevel = 118.0f;
 constexpr size_t kFrame = kUnitRate / 100;  // 10 ms
-constexpr float kMaxLift = 4.0f;            // 12 dB
+constexpr float kMaxLift = 2.0f;            // 6 dB
+// Below this share of a vowel's level a frame is a closure or silence: never lifted.
+constexpr float kQuietFloor = 1.0f / 20;
 
 struct Options {
     std::string rules, exceptions, texts, out;
@@ -127,14 +132,15 @@ bool probeMissingDiphones(const Options& o, DiphoneSet& missing) {
 }
 
 // One unit's samples at the unit rate, cut to its own phonemes.
-bool synthesizeUnit(const Options& o, const PhonePlan& plan, std::vector<float>& unit) {
+bool synthesizeUnit(const Options& o, const std::string& name, const PhonePlan& plan,
+                    std::vector<float>& unit) {
     ChildResult r;
     std::string error;
-    if (!runChild({o.mbrola, o.voice, "-", "-"}, phoText(plan, kPitchHz), r, error))
-        return fail(error);
+    const std::string pho = phoText(plan, kPitchHz, endsAWord(name) ? kFallHz : 0);
+    if (!runChild({o.mbrola, o.voice, "-", "-"}, pho, r, error)) return fail(error);
     if (r.exitStatus != 0)
         return fail(o.mbrola + " failed (status " + std::to_string(r.exitStatus) + "): " + r.err +
-                    "input:\n" + phoText(plan, kPitchHz));
+                    "input:\n" + pho);
     const std::vector<float> wave = resample::convert(samplesFromS16(r.out), kVoiceRate, kUnitRate);
     int beginMs = 0, endMs = 0;
     for (size_t i = 0; i < plan.last; ++i) {
@@ -144,7 +150,7 @@ bool synthesizeUnit(const Options& o, const PhonePlan& plan, std::vector<float>&
     const size_t begin = static_cast<size_t>(beginMs) * kUnitRate / 1000;
     size_t end = std::min(static_cast<size_t>(endMs) * kUnitRate / 1000, wave.size());
     if (end <= begin) return fail("empty unit");
-    end = endAtZeroCrossing(wave, begin, end, kUnitRate / kPitchHz + 2);
+    end = endAtZeroCrossing(wave, begin, end, kPeriod + 2);
     unit.assign(wave.begin() + static_cast<long>(begin), wave.begin() + static_cast<long>(end));
     return true;
 }
@@ -193,11 +199,12 @@ bool run(const Options& o) {
             continue;
         }
         std::vector<float> samples;
-        if (!synthesizeUnit(o, plan, samples)) return fail("while synthesizing " + name);
+        if (!synthesizeUnit(o, name, plan, samples)) return fail("while synthesizing " + name);
         units.emplace(name, std::move(samples));
     }
-    // Soft parts are lifted against the level of a vowel, then one gain for every
-    // unit keeps their loudness in proportion; the loudest thousandth is clipped.
+    // Soft parts are lifted a little against the level of a vowel, quiet ones not
+    // at all; then one gain for every unit keeps their loudness in proportion and
+    // puts the loudest sample of all just below full scale, so nothing clips.
     std::vector<float> levels;
     for (const auto& entry : units) {
         const std::vector<float> unitLevels = frameLevels(entry.second, kFrame);
@@ -206,10 +213,11 @@ bool run(const Options& o) {
     const float reference = quantile(levels, 0.9);
     std::vector<float> magnitudes;
     for (auto& entry : units) {
-        entry.second = liftSoftParts(entry.second, reference, kMaxLift, kFrame);
+        entry.second =
+            liftSoftParts(entry.second, reference, kMaxLift, reference * kQuietFloor, kFrame);
         for (const float s : entry.second) magnitudes.push_back(std::abs(s));
     }
-    const float gain = kPeakLevel / std::max(1.0f, quantile(magnitudes, 0.999));
+    const float gain = kPeakLevel / std::max(1.0f, quantile(magnitudes, 1.0));
     std::string samples;
     std::vector<DiphoneIndexEntry> index;
     for (const auto& [name, wave] : units) {

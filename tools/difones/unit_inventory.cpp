@@ -1,5 +1,7 @@
 #include "tools/difones/unit_inventory.h"
 
+#include <cmath>
+#include <cstdio>
 #include <map>
 
 #include "diphone/phonetic_tokens.h"
@@ -68,6 +70,11 @@ int durationOf(const std::string& phone, bool inDiphthong) {
     const bool nasal = phone.size() == 2 && phone[1] == 'n';
     if (inDiphthong) return nasal ? 110 : 95;
     return nasal ? 145 : 135;
+}
+
+bool isVowelPhone(const std::string& p) {
+    return p == "a" || p == "@" || p == "an" || p == "e" || p == "ee" || p == "en" || p == "i" ||
+           p == "in" || p == "o" || p == "oo" || p == "on" || p == "u" || p == "un";
 }
 
 bool lacks(const DiphoneSet& missing, const std::string& a, const std::string& b) {
@@ -176,8 +183,20 @@ bool planUnitPhones(const std::string& unitName, const DiphoneSet& missing, Phon
         }
     }
     const bool diphthong = own.size() >= 2 && vowel != symbols.size() && vowel + 1 < symbols.size();
-    const std::string left = lacks(missing, "_", own.front()) ? "@" : "_";
-    const std::string right = lacks(missing, own.back(), "_") ? "@" : "_";
+    // A unit that starts with a consonant is cut from after a vowel, so the
+    // consonant keeps the transition it has inside a word.
+    std::string left = "_";
+    if (!isVowelPhone(own.front()))
+        left = lacks(missing, "a", own.front()) ? "@" : "a";
+    else if (lacks(missing, "_", own.front()))
+        left = "@";
+    // A lone stop or f/v starts a cluster (pr, bl, tr ...): it is released into
+    // an r, as it is there, rather than into silence.
+    const bool clusterStart = own.size() == 1 && vowel == symbols.size() &&
+                              std::string("b d g p t k f v").find(own[0]) != std::string::npos &&
+                              own[0].size() == 1;
+    std::vector<std::string> right = {lacks(missing, own.back(), "_") ? "@" : "_"};
+    if (clusterStart && !lacks(missing, own.back(), "r")) right = {"r", "a", "_"};
     plan.phones.push_back(left);
     plan.durationsMs.push_back(80);
     for (size_t i = 0; i < own.size(); ++i) {
@@ -185,10 +204,12 @@ bool planUnitPhones(const std::string& unitName, const DiphoneSet& missing, Phon
         plan.phones.push_back(own[i]);
         plan.durationsMs.push_back(durationOf(own[i], glideOrNucleus));
     }
-    plan.phones.push_back(right);
-    plan.durationsMs.push_back(80);
     plan.first = 1;
-    plan.last = plan.phones.size() - 1;
+    plan.last = plan.phones.size();
+    for (const std::string& p : right) {
+        plan.phones.push_back(p);
+        plan.durationsMs.push_back(p == "r" ? durationOf(p, false) : 80);
+    }
     for (size_t i = 0; i + 1 < plan.phones.size(); ++i) {
         if (lacks(missing, plan.phones[i], plan.phones[i + 1])) {
             why = "the voice lacks " + plan.phones[i] + "-" + plan.phones[i + 1];
@@ -198,13 +219,43 @@ bool planUnitPhones(const std::string& unitName, const DiphoneSet& missing, Phon
     return true;
 }
 
-std::string phoText(const PhonePlan& plan, int pitchHz) {
+std::string phoText(const PhonePlan& plan, double pitchHz, double endPitchHz) {
+    auto hz = [](double f) {
+        char number[32];
+        std::snprintf(number, sizeof number, "%g", std::round(f * 10) / 10);
+        return std::string(number);
+    };
+    if (endPitchHz <= 0 || endPitchHz == pitchHz) {
+        std::string text;
+        for (size_t i = 0; i < plan.phones.size(); ++i)
+            text += plan.phones[i] + " " + std::to_string(plan.durationsMs[i]) + " 50 " +
+                    hz(pitchHz) + "\n";
+        return text + "#\n";
+    }
+    // The kept phones glide from one pitch to the other; the context stays level.
+    int kept = 0;
+    for (size_t i = plan.first; i < plan.last; ++i) kept += plan.durationsMs[i];
     std::string text;
-    const std::string pitch = std::to_string(pitchHz);
-    for (size_t i = 0; i < plan.phones.size(); ++i)
-        text += plan.phones[i] + " " + std::to_string(plan.durationsMs[i]) + " 50 " + pitch + "\n";
-    text += "#\n";
-    return text;
+    int elapsed = 0;
+    for (size_t i = 0; i < plan.phones.size(); ++i) {
+        const int d = plan.durationsMs[i];
+        double from = pitchHz, to = pitchHz;
+        if (i >= plan.first && i < plan.last && kept > 0) {
+            from = pitchHz + (endPitchHz - pitchHz) * elapsed / kept;
+            to = pitchHz + (endPitchHz - pitchHz) * (elapsed + d) / kept;
+            elapsed += d;
+        } else if (i >= plan.last) {
+            from = to = endPitchHz;
+        }
+        text +=
+            plan.phones[i] + " " + std::to_string(d) + " 0 " + hz(from) + " 100 " + hz(to) + "\n";
+    }
+    return text + "#\n";
+}
+
+bool endsAWord(const std::string& unitName) {
+    // Nasal diphthongs close words (não, também, mãe, põe): they fall a little.
+    return unitName.ends_with("WTIL") || unitName.ends_with("YTIL");
 }
 
 std::vector<std::string> everyPairSequence(const std::vector<std::string>& phonemes) {

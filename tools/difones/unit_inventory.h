@@ -30,8 +30,12 @@ struct PhonePlan {
 bool planUnitPhones(const std::string& unitName, const DiphoneSet& missing, PhonePlan& plan,
                     std::string& why);
 
-// The .pho text of a plan, with a flat pitch.
-std::string phoText(const PhonePlan& plan, int pitchHz);
+// The .pho text of a plan: a flat pitch, or with `endPitchHz` a glide over the
+// unit's own phones from one to the other.
+std::string phoText(const PhonePlan& plan, double pitchHz, double endPitchHz = 0);
+
+// Whether a unit nearly always ends a word, and so is built with a gentle fall.
+bool endsAWord(const std::string& unitName);
 
 // A sequence that passes through every ordered pair of phonemes once, for
 // probing which diphones a voice lacks.

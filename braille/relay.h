@@ -1,0 +1,34 @@
+// The braille relay client: when the braille server program (dotrelay) runs as
+// the console window opens, the console connects to it over local TCP and
+// sends every row that output changes, and the row of every gotoXY, as 80
+// cp1252 characters and CR LF. Nothing is read back; no reconnection: a server
+// that starts later or goes away is not noticed, and lines sent after a failure
+// are lost. The window caption shows each announced row while connected.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "console/rowoutput.h"
+
+namespace braille {
+
+constexpr const char* relayProgram = "dotrelay.exe";
+constexpr uint16_t relayDefaultPort = 80;
+
+// BRAILLE/PORTA, for tests and unusual set-ups; relayDefaultPort when absent
+// or not a port number.
+uint16_t relayPort();
+
+// Connects when the server program runs and the connection succeeds.
+bool brailleConnect();
+bool brailleActive();
+// Sends text and CR LF on the connection; the result is ignored.
+void brailleSendLine(const std::string& text);
+// Closes the connection.
+void brailleDisconnect();
+
+// The relay as a console row output.
+extern const console::RowOutput relayOutput;
+
+}  // namespace braille

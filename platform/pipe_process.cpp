@@ -1,0 +1,130 @@
+#include "platform/pipe_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+void closeFd(int& fd) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+}
+
+}  // namespace
+
+bool startPiped(const std::vector<std::string>& argv, PipedChild& child, std::string& error) {
+    child = PipedChild{};
+    if (argv.empty()) {
+        error = "no program to run";
+        return false;
+    }
+    // A child that stops reading must not end us with SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
+    int fds[3][2];
+    int made = 0;
+    for (; made < 3; ++made)
+        if (pipe2(fds[made], O_CLOEXEC) != 0) break;
+    if (made < 3) {
+        error = std::string("pipe: ") + std::strerror(errno);
+        for (int i = 0; i < made; ++i) close(fds[i][0]), close(fds[i][1]);
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[0][0], 0);
+    posix_spawn_file_actions_adddup2(&actions, fds[1][1], 1);
+    posix_spawn_file_actions_adddup2(&actions, fds[2][1], 2);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[0][0]), close(fds[1][1]), close(fds[2][1]);
+    if (spawned != 0) {
+        error = argv[0] + ": cannot start: " + std::strerror(spawned);
+        close(fds[0][1]), close(fds[1][0]), close(fds[2][0]);
+        return false;
+    }
+    child = PipedChild{pid, fds[0][1], fds[1][0], fds[2][0]};
+    fcntl(child.in, F_SETFL, O_NONBLOCK);
+    return true;
+}
+
+bool exchangePiped(PipedChild& child, std::string_view input,
+                   const std::function<bool(const char*, size_t)>& onOutput, std::string& errText) {
+    size_t written = 0;
+    if (input.empty()) closeFd(child.in);
+    while (child.out >= 0) {
+        pollfd fds[3];
+        int n = 0;
+        if (child.in >= 0) fds[n++] = {child.in, POLLOUT, 0};
+        fds[n++] = {child.out, POLLIN, 0};
+        if (child.err >= 0) fds[n++] = {child.err, POLLIN, 0};
+        if (poll(fds, static_cast<nfds_t>(n), -1) < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        for (int i = 0; i < n; ++i) {
+            if (!fds[i].revents) continue;
+            if (fds[i].fd == child.in) {
+                const ssize_t w = write(child.in, input.data() + written, input.size() - written);
+                if (w > 0) written += static_cast<size_t>(w);
+                if ((w < 0 && errno != EAGAIN && errno != EINTR) || written == input.size())
+                    closeFd(child.in);  // all sent, or the child stopped reading
+                continue;
+            }
+            char block[32768];
+            const ssize_t r = read(fds[i].fd, block, sizeof block);
+            if (r < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+            if (fds[i].fd == child.err) {
+                if (r > 0)
+                    errText.append(block, static_cast<size_t>(r));
+                else
+                    closeFd(child.err);
+                continue;
+            }
+            if (r <= 0) {
+                closeFd(child.out);
+                break;
+            }
+            if (!onOutput(block, static_cast<size_t>(r))) return false;
+        }
+    }
+    // The output has ended: collect the rest of what it said on standard error.
+    while (child.err >= 0) {
+        char block[4096];
+        const ssize_t r = read(child.err, block, sizeof block);
+        if (r > 0)
+            errText.append(block, static_cast<size_t>(r));
+        else if (r == 0 || errno != EINTR)
+            closeFd(child.err);
+    }
+    return true;
+}
+
+int finishPiped(PipedChild& child, bool kill) {
+    if (child.pid > 0 && kill) ::kill(child.pid, SIGKILL);
+    closeFd(child.in), closeFd(child.out), closeFd(child.err);
+    int status = 0;
+    if (child.pid > 0)
+        while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    child.pid = -1;
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+}  // namespace platform

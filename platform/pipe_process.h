@@ -1,0 +1,33 @@
+// A helper program run as a child with pipes on its standard input, output and
+// error: started with an argument vector (never a shell), fed and drained
+// together so neither side blocks on a full pipe.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct PipedChild {
+    int pid = -1;
+    int in = -1;   // its standard input
+    int out = -1;  // its standard output
+    int err = -1;  // its standard error
+};
+
+// Starts argv[0] (looked up in PATH). False with `error` when it cannot start.
+bool startPiped(const std::vector<std::string>& argv, PipedChild& child, std::string& error);
+
+// Writes `input`, closes the child's input, and hands its output to `onOutput`
+// as it comes, until the output ends (true) or `onOutput` returns false
+// (false). Standard error is collected into `errText`.
+bool exchangePiped(PipedChild& child, std::string_view input,
+                   const std::function<bool(const char*, size_t)>& onOutput, std::string& errText);
+
+// Ends the child (killing it first when `kill`), closes the pipes and returns
+// its exit status, or 128 + the signal that ended it.
+int finishPiped(PipedChild& child, bool kill);
+
+}  // namespace platform

@@ -1,0 +1,111 @@
+#include "speech/engine_velna.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "console/keyboard.h"
+#include "console/window.h"
+#include "platform/paths.h"
+#include "platform/platform.h"
+#include "settings/settings.h"
+#include "sound/wavplay.h"
+#include "text/cp1252.h"
+
+namespace speech {
+
+namespace {
+
+constexpr wav::Format velnaFormat{tts::kSampleRate, 16, 1};
+
+struct State {
+    std::optional<VelnaConfig> config;  // read at the first start, kept for the run
+    bool started = false;
+};
+
+State& st() {
+    static State s;
+    return s;
+}
+
+void velnaStop() {
+    sound::stopWav();
+    platform::postWakeUp();
+}
+
+// The engine's sound is the sound output's: busy while blocks are queued.
+bool velnaBusy(BusyMode) {
+    bool playing = sound::wavPlaying();
+    if (console::keyPressed()) {
+        velnaStop();
+        playing = false;
+    }
+    platform::postWakeUp();
+    return playing;
+}
+
+bool velnaStart(int /*voice*/, int rate, int pitch) {
+    State& s = st();
+    if (!s.config) s.config = loadVelnaConfig();
+    std::string error;
+    // No mbrola, no voice or a broken data file: the built-in voice speaks.
+    s.started = tts::velnaEngineStart(s.config->files,
+                                      tts::velnaVoiceCandidates(tts::velnaEngineFolder()), error);
+    // A pitch of -11 or lower would make the factor 0 or negative, and MBROLA
+    // silent: such a TOM counts as -10, the lowest voice.
+    pitch = std::max(pitch, -10);
+    tts::velnaEngineFactors(0.8 - rate / 15.0, (pitch + 11) / 11.0);
+    return s.started;
+}
+
+// Each piece goes to the sound output as MBROLA gives it, so playback starts
+// while the rest is synthesized; once the ring of blocks is full, the sound
+// output holds synthesis back. A waiting key ends both.
+void velnaSpeak(const std::string& text) {
+    if (!st().started) return;
+    sound::WavOptionsGuard keep;
+    // The speed modes are the built-in voice's; the engine has its own rate.
+    sound::wavOptions().fastMode = false;
+    sound::wavOptions().rateBoost = false;
+    tts::velnaEngineSpeak(text, [](const int16_t* samples, size_t count) {
+        if (console::keyPressed()) return false;
+        sound::playSamples(reinterpret_cast<const uint8_t*>(samples), count * sizeof(int16_t),
+                           velnaFormat);
+        return !console::keyPressed();
+    });
+    platform::postWakeUp();
+}
+
+void velnaDone() {
+    while (velnaBusy(BusyMode::queuedOrPlaying)) console::delayMs(500);
+    velnaStop();
+    tts::velnaEngineClose();
+    st().started = false;
+}
+
+}  // namespace
+
+const EngineAdapter velnaEngine = {
+    "velna", velnaStart, velnaSpeak, velnaBusy, velnaStop, velnaDone,
+    true,  // its stop also ends a wait for its sound
+};
+
+VelnaConfig loadVelnaConfig() {
+    VelnaConfig c;
+    c.database = settings::readSettingOr("VELNATTS", "MBROLA_DB", "br4");
+    std::string dir = text::cp1252ToUtf8(settings::readSetting("VELNATTS", "DIR"));
+    std::string base = text::cp1252ToUtf8(settings::readSetting("VELNATTS", "BASE"));
+    if (dir.empty()) dir = tts::velnaEngineFolder();
+    if (base.empty()) base = "portug";
+    if (dir.back() != '/') dir += '/';
+    if (!platform::fileExists(dir + base + ".nrl")) dir += "velnatts/";
+    const std::string stem = dir + base;
+    c.files = {stem + ".nrl", stem + ".exc", stem + ".abr", stem + ".pro", stem + ".dfn"};
+    return c;
+}
+
+void resetVelnaEngine() {
+    tts::velnaEngineClose();
+    st() = State{};
+}
+
+}  // namespace speech

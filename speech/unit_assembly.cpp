@@ -1,0 +1,200 @@
+#include "speech/unit_assembly.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "diphone/phonetic_tokens.h"
+#include "sound/wav.h"
+
+namespace speech {
+
+namespace {
+
+// Samples gathered before the buffer is played.
+constexpr size_t kBufferSize = 63956;
+
+int pauseFor(char mark) {
+    switch (mark) {
+        case ',':
+            return 4000;
+        case '.':
+            return 8000;
+        case ';':
+            return 6000;
+        case ':':
+            return 8000;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+void rampEdges(uint8_t* data, size_t n, size_t rampIn, size_t rampOut) {
+    rampIn = std::min(rampIn, n);
+    rampOut = std::min(rampOut, n);
+    auto scale = [](uint8_t s, double g) {
+        return static_cast<uint8_t>(std::lround(128.0 + (static_cast<double>(s) - 128.0) * g));
+    };
+    for (size_t i = 0; i < rampIn; ++i)
+        data[i] = scale(data[i], static_cast<double>(i) / static_cast<double>(rampIn));
+    for (size_t i = 0; i < rampOut; ++i)
+        data[n - 1 - i] =
+            scale(data[n - 1 - i], static_cast<double>(i) / static_cast<double>(rampOut));
+}
+
+UnitAssembler::~UnitAssembler() {
+    close();
+}
+
+bool UnitAssembler::open(const std::string& letterFolder, const std::string& unitFolder) {
+    close();
+    letters_ = letterFolder;
+    std::string error;
+    if (!diphone::readDiphoneIndex(unitFolder + "DIFONES2.IND", index_, error)) return false;
+    std::sort(index_.begin(), index_.end(),
+              [](const diphone::DiphoneIndexEntry& a, const diphone::DiphoneIndexEntry& b) {
+                  return diphone::diphoneNameLess(a.name, b.name);
+              });
+    samples_ = std::fopen((unitFolder + "DIFONES2.DIF").c_str(), "rb");
+    if (!samples_) return false;
+    buffer_.assign(kBufferSize, 128);
+    fill_ = 0;
+    return true;
+}
+
+void UnitAssembler::close() {
+    if (samples_) std::fclose(samples_);
+    samples_ = nullptr;
+    index_.clear();
+    buffer_.clear();
+    buffer_.shrink_to_fit();
+    fill_ = 0;
+}
+
+void UnitAssembler::flushBuffer(bool more) {
+    if (fill_ == 0) return;
+    if (flush_) (*flush_)(buffer_.data(), fill_, names_, more);
+    flushedBefore_ += fill_;
+    fill_ = 0;
+    names_.clear();
+}
+
+void UnitAssembler::append(const uint8_t* data, size_t n) {
+    n = std::min(n, kBufferSize - 1);  // more than a whole buffer is cut to one
+    if (fill_ + n >= kBufferSize) flushBuffer(true);
+    const size_t at = flushedBefore_ + fill_;
+    if (at > 0 && (joins_.empty() || joins_.back() != at)) joins_.push_back(at);
+    std::memcpy(buffer_.data() + fill_, data, n);
+    fill_ += n;
+}
+
+void UnitAssembler::appendSilence(int bytes) {
+    static const std::vector<uint8_t> silence(100, 128);
+    for (int i = 0; i < bytes / 100; ++i) append(silence.data(), 100);
+}
+
+void UnitAssembler::appendNoise() {
+    std::uniform_int_distribution<int> noise(0, 79);
+    uint8_t burst[300];
+    for (uint8_t& b : burst) b = static_cast<uint8_t>(88 + noise(random_));
+    rampEdges(burst, sizeof burst, ramp_, ramp_);
+    append(burst, sizeof burst);
+    names_.push_back("*");
+}
+
+// A letter clip's samples; only clips of the buffer's format are joined into it.
+bool UnitAssembler::readLetterClip(const std::string& name, std::vector<uint8_t>& samples) const {
+    wav::Format format;
+    std::string error;
+    return wav::readFile(letters_ + name + ".wav", format, samples, error) &&
+           format.bits == wav::packFormat.bits && format.channels == wav::packFormat.channels &&
+           !samples.empty();
+}
+
+bool UnitAssembler::appendLetterClip(const std::string& name) {
+    std::vector<uint8_t> data;
+    if (!readLetterClip(name, data)) return false;
+    // Clips come from another voice and need not start or end on the zero line.
+    rampEdges(data.data(), data.size(), ramp_, ramp_);
+    append(data.data(), std::min(data.size(), kBufferSize));
+    names_.push_back(name);
+    return true;
+}
+
+bool UnitAssembler::letterClipPlayable(const std::string& name) const {
+    wav::Layout layout;
+    std::string error;
+    return wav::readFileLayout(letters_ + name + ".wav", layout, error) &&
+           layout.format.bits == wav::packFormat.bits &&
+           layout.format.channels == wav::packFormat.channels && layout.dataBytes > 0;
+}
+
+bool UnitAssembler::appendDiphone(const std::string& name, bool stressed, double factor) {
+    const diphone::DiphoneIndexEntry* e = diphone::findDiphone(index_, diphone::unitKey(name));
+    if (!e) return false;
+    int length = e->length;
+    if (!stressed && diphone::unitKey(name).size() > 2) {
+        length = e->length - timing_.cut;
+        if (length < timing_.minimumKept) length = std::min<int>(e->length, timing_.minimumKept);
+    }
+    const int bytes = static_cast<int>(std::max(0, length) * factor);
+    if (bytes <= 0) return true;
+    std::vector<uint8_t> data(static_cast<size_t>(bytes));
+    size_t got = 0;
+    if (std::fseek(samples_, static_cast<long>(e->offset), SEEK_SET) == 0)
+        got = std::fread(data.data(), 1, data.size(), samples_);
+    // A unit ended early stops mid-wave: fade its last few milliseconds out.
+    if (got > 0 && got < e->length) rampEdges(data.data(), got, 0, ramp_);
+    if (got > 0) append(data.data(), got);
+    names_.push_back(diphone::unitKey(name));
+    return true;
+}
+
+void UnitAssembler::playUnits(const std::vector<diphone::PlannedUnit>& planned) {
+    auto exists = [&](const std::string& name) {
+        return name[0] == '_' ? letterClipPlayable(name)
+                              : diphone::findDiphone(index_, diphone::unitKey(name)) != nullptr;
+    };
+    std::vector<diphone::ResolvedUnit> resolved;
+    for (const diphone::PlannedUnit& u : planned) {
+        resolved.clear();
+        diphone::resolveUnit(u.name, u.stressed, u.factor, exists, resolved);
+        for (const diphone::ResolvedUnit& r : resolved) {
+            if (r.kind == diphone::ResolvedUnit::Noise)
+                appendNoise();
+            else if (r.kind == diphone::ResolvedUnit::Found && r.name[0] == '_')
+                appendLetterClip(r.name);
+            else if (r.kind == diphone::ResolvedUnit::Found)
+                appendDiphone(r.name, r.stressed, r.factor);
+        }
+    }
+}
+
+void UnitAssembler::assemble(std::string_view phonetic, const Flush& flush) {
+    if (buffer_.empty() || !samples_) return;
+    flush_ = &flush;
+    fill_ = 0;
+    flushedBefore_ = 0;
+    names_.clear();
+    joins_.clear();
+    bool stressed = false;
+    std::vector<diphone::PlannedUnit> planned;
+    for (size_t pos = 0; pos < phonetic.size();) {
+        diphone::PhoneticToken token = diphone::nextPhoneticToken(phonetic, pos);
+        if (token.opensGroup) stressed = false;
+        if (token.pauseMark) {
+            appendSilence(pauseFor(token.pauseMark));
+        } else {
+            planned.clear();
+            diphone::planToken(token.text, 1.0, stressed, planned);
+            playUnits(planned);
+        }
+        if (pos < phonetic.size() && phonetic[pos - 1] != ' ') appendSilence(timing_.wordGap);
+    }
+    flushBuffer(false);
+    flush_ = nullptr;
+}
+
+}  // namespace speech

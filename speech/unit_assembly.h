@@ -1,0 +1,85 @@
+// The unit voice's assembly: a phonetic string becomes one run of 8-bit 11025 Hz
+// samples made of database units, letter clips, silences and noise, cut and
+// shortened as the timing says. It plays nothing itself: the player hands each
+// full buffer to the sound device, and the voice check measures the same samples.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "diphone/phonetic_tokens.h"
+#include "diphone/unit_index.h"
+
+namespace speech {
+
+struct UnitTiming {
+    int cut = 400;        // bytes taken from the end of an unstressed unit
+    int minimumKept = 0;  // a cut never leaves less than this
+    int wordGap = 100;    // silence after a word group
+};
+
+// Samples at which a shortened unit or a clip is faded to the zero line, so a
+// cut that lands mid-wave does not click (about 3 ms).
+constexpr size_t kEdgeRampSamples = 32;
+
+// Fades the first `rampIn` and the last `rampOut` samples of an 8-bit piece
+// towards the zero line (128).
+void rampEdges(uint8_t* data, size_t n, size_t rampIn, size_t rampOut);
+
+class UnitAssembler {
+  public:
+    // Receives each buffer: its samples, the names of its units, and whether
+    // more of the same phrase follows (the buffer was full).
+    using Flush =
+        std::function<void(const uint8_t*, size_t, const std::vector<std::string>&, bool more)>;
+
+    ~UnitAssembler();
+    // Folders are UTF-8 paths ending in "/". False when the index or the
+    // sample file cannot be read.
+    bool open(const std::string& letterFolder, const std::string& unitFolder);
+    void close();
+    bool isOpen() const { return samples_ != nullptr; }
+    void setTiming(const UnitTiming& timing) { timing_ = timing; }
+    const UnitTiming& timing() const { return timing_; }
+    // Samples of the fade at shortened ends and clip edges (0: none, as the
+    // voice check does to show what the fade mends).
+    void setEdgeRamp(size_t samples) { ramp_ = samples; }
+
+    void assemble(std::string_view phonetic, const Flush& flush);
+
+    // Where, counted from the start of the last phrase assembled, one piece of
+    // sound met the next (unit, clip, silence, noise).
+    const std::vector<size_t>& joins() const { return joins_; }
+
+  private:
+    void flushBuffer(bool more);
+    void append(const uint8_t* data, size_t n);
+    void appendSilence(int bytes);
+    void appendNoise();
+    bool appendLetterClip(const std::string& name);
+    bool letterClipPlayable(const std::string& name) const;
+    bool readLetterClip(const std::string& name, std::vector<uint8_t>& samples) const;
+    bool appendDiphone(const std::string& name, bool stressed, double factor);
+    void playUnits(const std::vector<diphone::PlannedUnit>& planned);
+
+    std::string letters_;
+    std::vector<diphone::DiphoneIndexEntry> index_;
+    FILE* samples_ = nullptr;
+    std::vector<uint8_t> buffer_;
+    size_t fill_ = 0;
+    size_t flushedBefore_ = 0;  // samples of the phrase already handed on
+    std::vector<std::string> names_;
+    std::vector<size_t> joins_;
+    UnitTiming timing_;
+    size_t ramp_ = kEdgeRampSamples;
+    std::mt19937 random_{12345};
+    const Flush* flush_ = nullptr;
+};
+
+}  // namespace speech

@@ -1,0 +1,82 @@
+// Whole games of the real quadrim program with the relay listening: a process
+// of the relay's name runs, and a TCP server on an ephemeral port (moved there
+// by the player's settings) collects what the game sends.
+#include "tests/braille/relay_fixture.h"
+#include "tests/quadrim/scenario.h"
+
+namespace {
+
+class RelayGame : public QuadrimScenario {
+  protected:
+    void SetUp() override {
+        QuadrimScenario::SetUp();
+        puzzle("facil", "exemplo.sud", easyPuzzle);
+    }
+    void relayPort(uint16_t port) {
+        settings("[BRAILLE]\r\nPORTA=" + std::to_string(port) + "\r\n");
+    }
+    // The board part of a row: the nine cells and their frame.
+    static std::string boardPart(const std::string& row) { return row.substr(0, 46); }
+    static constexpr int boardLines[9] = {4, 6, 8, 11, 13, 15, 18, 20, 22};
+};
+
+TEST_F(RelayGame, EveryBoardRowThePlayerVisitsReachesTheRelay) {
+    LineServer server;
+    relayPort(server.port());
+    NamedProcess relay(base / "programs", "dotrelay.exe");
+    std::string keys = newEasyGame();
+    for (int i = 0; i < 8; ++i) keys += "Down\nscreen\n";
+    keys += "End\nscreen\nEsc\nS\n";
+    const Transcript t = run(keys);
+    ASSERT_EQ(t.status, 0);
+    ASSERT_TRUE(server.waitForClose());  // the program closed the connection at its end
+
+    const std::string bytes = server.bytes();
+    const std::vector<std::string> lines = server.lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(bytes.size(), lines.size() * 82) << "only 80-character lines and CR LF";
+    for (const auto& l : lines) EXPECT_EQ(l.size(), 80u);
+
+    // Screens 0..7 follow the eight Downs: the cursor on board row 2..9.
+    ASSERT_GE(t.screens.size(), 9u);
+    for (int visit = 0; visit < 9; ++visit) {
+        const auto& screen = t.screens.at(size_t(visit == 0 ? 0 : visit - 1));
+        const std::string wanted = boardPart(screen.at(size_t(boardLines[visit] - 1)));
+        bool received = false;
+        for (const auto& l : lines) received |= boardPart(l) == wanted;
+        EXPECT_TRUE(received) << "board row " << visit + 1 << ": " << wanted;
+    }
+    // The status of each step went out too, in the order of the steps.
+    size_t at = 0;
+    for (int visited = 2; visited <= 9; ++visited) {
+        const std::string status = "L=" + std::to_string(visited) + " C=1";
+        while (at < lines.size() && lines[at].find(status) == std::string::npos) ++at;
+        EXPECT_LT(at, lines.size()) << status;
+    }
+    // The caption followed the rows: the transcript does not show it, the lines do.
+    EXPECT_EQ(count(heard(t), say("SUFIM")), 1);
+}
+
+TEST_F(RelayGame, RelayThatClosesMidGameLeavesTheGameGoingOn) {
+    LineServer server(3);
+    relayPort(server.port());
+    NamedProcess relay(base / "programs", "dotrelay.exe");
+    const Transcript t = run(newEasyGame() + "Down\nRight\n8\nDown\nDown\nscreen\nEsc\nS\n");
+    EXPECT_EQ(t.status, 0);
+    EXPECT_TRUE(server.waitForClose());
+    EXPECT_GE(server.lines().size(), 3u);  // what one read took in before the close
+    ASSERT_FALSE(t.screens.empty());
+    EXPECT_EQ(row(t.screens.at(0), 3).substr(49), "L=4 C=2");
+    EXPECT_EQ(afterKey(t, 4 + 5), std::vector<std::string>{say("SUABAND")});
+    EXPECT_EQ(count(heard(t), say("SUFIM")), 1);
+}
+
+TEST_F(RelayGame, WithoutTheRelayProgramTheGameSendsNothing) {
+    LineServer server;
+    relayPort(server.port());
+    const Transcript t = run(newEasyGame() + "Down\nEsc\nS\n");
+    EXPECT_EQ(t.status, 0);
+    EXPECT_EQ(server.connections(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,258 @@
+// The relay client and its socket operations, against a real TCP server on an
+// ephemeral port and a real process of the braille server's name.
+#include <dirent.h>
+
+#include "braille/net.h"
+#include "braille/processes.h"
+#include "braille/relay.h"
+#include "console/rowoutput.h"
+#include "platform/paths.h"
+#include "tests/braille/relay_fixture.h"
+#include "tests/console/console_fixture.h"
+#include "text/cp1252.h"
+
+namespace {
+
+int openDescriptors() {
+    int n = 0;
+    DIR* d = opendir("/proc/self/fd");
+    while (readdir(d)) ++n;
+    closedir(d);
+    return n;
+}
+
+std::string padded(const std::string& text) {
+    return text + std::string(80 - text.size(), ' ');
+}
+
+TEST(DottedQuad, Table) {
+    const struct {
+        const char* text;
+        bool quad;
+    } cases[] = {
+        {"10.0.0.1", true},          {"127.0.0.1", true},   {"255.255.255.255", true},
+        {"1.2.3.4", true},           {"1.2.3.4.5", true},   {"001.002.003.004", true},
+        {"10.0.0", false},           {"300.1.1.1", false},  {"256.0.0.1", false},
+        {".1.2.3.4", false},         {"1..2.3.4", false},   {"1.2.3.4.", false},
+        {"1.2.3.", false},           {"1234.1.1.1", false}, {"1.2.3.a", false},
+        {"localhost", false},        {"", false},           {"1.2.3.4.5.6.7.8", true},
+        {"1.2.3.4.5.6.7.89", false},  // 16 characters
+    };
+    for (const auto& c : cases) EXPECT_EQ(braille::isDottedQuad(c.text), c.quad) << c.text;
+}
+
+TEST(ResolveHost, NumbersNamesAndFailures) {
+    EXPECT_EQ(braille::resolveHost("127.0.0.1"), htonl(0x7f000001));
+    EXPECT_EQ(braille::resolveHost("10.1.2.3"), htonl(0x0a010203));
+    EXPECT_EQ(braille::resolveHost("localhost"), htonl(0x7f000001));
+    EXPECT_EQ(braille::resolveHost(""), 0u);
+    EXPECT_EQ(braille::resolveHost("300.1.1.1"), 0u);  // not a quad, and no such name
+    EXPECT_EQ(braille::resolveHost(std::string(129, 'a')), 0u);
+}
+
+TEST(TcpConnect, NothingListeningLeavesNoSocket) {
+    uint16_t port;
+    {
+        LineServer closed;  // a port that was free a moment ago and is closed again
+        port = closed.port();
+        int fd = braille::tcpConnect("127.0.0.1", port);  // wakes the server's accept
+        ASSERT_NE(fd, braille::invalidSocket);
+        close(fd);
+    }
+    int before = openDescriptors();
+    EXPECT_EQ(braille::tcpConnect("127.0.0.1", port), braille::invalidSocket);
+    EXPECT_EQ(braille::tcpConnect("no.such.host.invalid", port), braille::invalidSocket);
+    EXPECT_EQ(openDescriptors(), before);
+}
+
+TEST(TcpSendLine, EmptyTextIsCrLfAndTextIsFollowedByIt) {
+    LineServer server;
+    int fd = braille::tcpConnect("localhost", server.port());
+    ASSERT_NE(fd, braille::invalidSocket);
+    EXPECT_TRUE(braille::tcpSendLine(fd, ""));
+    ASSERT_TRUE(server.waitForBytes(2));
+    EXPECT_EQ(server.bytes(), "\r\n");
+    EXPECT_TRUE(braille::tcpSendLine(fd, "linha"));
+    ASSERT_TRUE(server.waitForBytes(9));
+    EXPECT_EQ(server.bytes(), "\r\nlinha\r\n");
+    close(fd);
+}
+
+TEST(TcpSendLine, ServerGoneCostsTheLineAndNoSignal) {
+    int fd;
+    {
+        LineServer server(1);
+        fd = braille::tcpConnect("localhost", server.port());
+        ASSERT_NE(fd, braille::invalidSocket);
+        braille::tcpSendLine(fd, "um");
+        ASSERT_TRUE(server.waitForClose());
+    }
+    bool anyFailed = false;
+    for (int i = 0; i < 20; ++i) anyFailed |= !braille::tcpSendLine(fd, "perdida");
+    EXPECT_TRUE(anyFailed);  // and the test program is still here: no SIGPIPE
+    close(fd);
+}
+
+class Relay : public ConsoleTest {
+  protected:
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        console::addRowOutput(&braille::relayOutput);
+    }
+    void TearDown() override {
+        ConsoleTest::TearDown();
+        braille::brailleDisconnect();
+    }
+    void port(uint16_t p) { settings("[BRAILLE]\r\nPORTA=" + std::to_string(p) + "\r\n"); }
+    std::filesystem::path programs() const { return std::filesystem::path(base) / "programs"; }
+    static std::string caption() { return platform::headless::windowTitle(); }
+};
+
+TEST_F(Relay, PortSetting) {
+    const struct {
+        const char* value;
+        uint16_t port;
+    } cases[] = {{nullptr, 80}, {"", 80},       {"abc", 80},     {"0", 80},
+                 {"70000", 80}, {"8080", 8080}, {"65535", 65535}};
+    for (const auto& c : cases) {
+        settings(c.value ? std::string("[BRAILLE]\r\nPORTA=") + c.value + "\r\n" : "");
+        EXPECT_EQ(braille::relayPort(), c.port) << (c.value ? c.value : "absent");
+    }
+}
+
+TEST_F(Relay, ProcessFoundByNameOrPathWithoutRegardToCaseOrExe) {
+    EXPECT_FALSE(braille::processRunning("dotrelay.exe"));
+    NamedProcess relay(programs(), "DotRelay");
+    const std::string path = (programs() / "DotRelay").string();
+    for (const std::string& name : {std::string("dotrelay.exe"), std::string("DOTRELAY.EXE"),
+                                    std::string("dotrelay"), path, path + ".EXE"})
+        EXPECT_TRUE(braille::processRunning(name)) << name;
+    for (const char* name : {"dotrela.exe", "otrelay.exe", "dotrelay.ex", ""})
+        EXPECT_FALSE(braille::processRunning(name)) << name;
+}
+
+TEST_F(Relay, ProgramNamedWithExeIsFoundToo) {
+    NamedProcess relay(programs(), "dotrelay.exe");
+    EXPECT_TRUE(braille::processRunning("DotRelay.exe"));
+    EXPECT_TRUE(braille::processRunning("dotrelay"));
+}
+
+TEST_F(Relay, WithoutTheServerProgramNothingIsSentAndTheCaptionStays) {
+    LineServer server;
+    port(server.port());
+    write("abc");
+    console::gotoXY(1, 5);
+    EXPECT_FALSE(braille::brailleActive());
+    EXPECT_FALSE(console::rowOutputsActive());
+    EXPECT_EQ(server.connections(), 0);
+    EXPECT_EQ(caption(), text::utf8ToCp1252(platform::executablePath()).substr(0, 79));
+}
+
+TEST_F(Relay, ServerProgramWithoutAListenerLeavesTheClientOff) {
+    uint16_t free;
+    {
+        LineServer gone;
+        free = gone.port();
+        close(braille::tcpConnect("127.0.0.1", free));
+    }
+    NamedProcess relay(programs(), "dotrelay.exe");
+    port(free);
+    write("abc");
+    EXPECT_FALSE(braille::brailleActive());
+}
+
+TEST_F(Relay, ThreeLettersOnAnEmptyRowAreOneLineAndTheCaption) {
+    LineServer server;
+    port(server.port());
+    NamedProcess relay(programs(), "dotrelay.exe");
+    write("abc");
+    ASSERT_TRUE(braille::brailleActive());
+    ASSERT_TRUE(server.waitForBytes(82));
+    EXPECT_EQ(server.bytes(), "abc" + std::string(77, ' ') + "\r\n");
+    EXPECT_EQ(caption(), "abc");
+}
+
+TEST_F(Relay, GotoXyToAnUnchangedRowSendsItAgain) {
+    LineServer server;
+    port(server.port());
+    NamedProcess relay(programs(), "dotrelay.exe");
+    write("  abc  ");
+    console::gotoXY(40, 1);
+    console::gotoXY(1, 3);
+    ASSERT_TRUE(server.waitForBytes(3 * 82));
+    EXPECT_EQ(server.lines(),
+              (std::vector<std::string>{padded("  abc"), padded("  abc"), padded("")}));
+    EXPECT_EQ(caption(), "");  // a blank row trims to nothing
+}
+
+TEST_F(Relay, WrapAndLineFeedSendTheRowLeftThenTheRowWritten) {
+    const struct {
+        const char* label;
+        std::string output;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"line feed", "um\r\ndois", {padded("um"), padded("dois")}},
+        {"line feed last: the new row waits for its text", "um\r\n", {padded("um")}},
+        {"wrap after 80", std::string(80, 'x') + "y", {std::string(80, 'x'), padded("y")}},
+        {"exactly 80: no wrap yet", std::string(80, 'x'), {std::string(80, 'x')}},
+        {"one write, one row, one line", "abc\rxy", {padded("xyc")}},
+        {"an empty row passed over is not drawn, so not sent",
+         "a\n\nb",
+         {padded("a"), padded("b")}},
+    };
+    for (const auto& c : cases) {
+        console::resetConsole();
+        console::addRowOutput(&braille::relayOutput);
+        braille::brailleDisconnect();
+        LineServer server;
+        port(server.port());
+        NamedProcess relay(programs(), "dotrelay.exe");
+        write(c.output);
+        size_t expected = 0;
+        for (const auto& l : c.lines) expected += l.size() + 2;
+        server.waitForBytes(expected);
+        EXPECT_EQ(server.lines(), c.lines) << c.label;
+        EXPECT_EQ(server.bytes().size(), expected) << c.label;
+    }
+}
+
+TEST_F(Relay, ScrollingAtTheLastRowSendsTheRowsInOrder) {
+    LineServer server;
+    port(server.port());
+    NamedProcess relay(programs(), "dotrelay.exe");
+    console::gotoXY(1, 25);  // before the window: nothing to announce yet
+    write("fundo\nnovo");
+    server.waitForBytes(2 * 82);
+    EXPECT_EQ(server.lines(), (std::vector<std::string>{padded("fundo"), padded("novo")}));
+    EXPECT_EQ(trimmedRow(24), "fundo");
+    EXPECT_EQ(trimmedRow(25), "novo");
+}
+
+TEST_F(Relay, ServerThatClosesCostsOnlyTheLostLines) {
+    LineServer server(2);
+    port(server.port());
+    NamedProcess relay(programs(), "dotrelay.exe");
+    write("um\r\ndois\r\n");
+    ASSERT_TRUE(server.waitForClose());
+    // The program goes on writing (no SIGPIPE ends it) and the caption still follows.
+    for (int i = 0; i < 200; ++i) {
+        write("linha " + std::to_string(i) + "\r\n");
+        console::gotoXY(1, 1 + i % 25);
+    }
+    write("fim");
+    EXPECT_EQ(caption(), "fim");
+    EXPECT_EQ(server.lines(), (std::vector<std::string>{padded("um"), padded("dois")}));
+}
+
+TEST_F(Relay, ClosingTheConsoleClosesTheConnection) {
+    LineServer server;
+    port(server.port());
+    NamedProcess relay(programs(), "dotrelay.exe");
+    write("abc");
+    ASSERT_TRUE(braille::brailleActive());
+    EXPECT_THROW(console::closeConsole(0), ProgramEnded);
+    EXPECT_FALSE(braille::brailleActive());
+    EXPECT_TRUE(server.waitForClose());
+}
+
+}  // namespace

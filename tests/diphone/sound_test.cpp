@@ -1,0 +1,206 @@
+// The unit voice as heard, in numbers: the measures of the voice check on small
+// known signals, the player's fade where it ends a unit early, and the built
+// database's units (on the zero line at both ends, unclipped, at br4's pitch,
+// no clicks where the game's texts join units at every shipped speed).
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "diphone/rule_file.h"
+#include "diphone/translator.h"
+#include "diphone/unit_index.h"
+#include "sound/wav.h"
+#include "speech/unit_assembly.h"
+#include "tools/vozcheck/sound_measures.h"
+
+using namespace diphone;
+
+namespace {
+
+std::vector<uint8_t> sine8(double hz, size_t n, double amplitude) {
+    std::vector<uint8_t> x(n);
+    for (size_t i = 0; i < n; ++i)
+        x[i] = static_cast<uint8_t>(
+            std::lround(128 + amplitude * std::sin(2 * M_PI * hz * i / 11025)));
+    return x;
+}
+
+TEST(SoundMeasures, PitchOfKnownTones) {
+    for (const double hz : {110.25, 180.0, 220.5, 300.0}) {
+        const double got = median(voicedPitches(sine8(hz, 11025, 60), 11025));
+        EXPECT_NEAR(got, hz, hz * 0.01) << hz;
+    }
+    // Noise and silence have no pitch.
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> noise(68, 188);
+    std::vector<uint8_t> hiss(11025);
+    for (uint8_t& s : hiss) s = static_cast<uint8_t>(noise(random));
+    EXPECT_TRUE(voicedPitches(hiss, 11025).empty());
+    EXPECT_TRUE(voicedPitches(std::vector<uint8_t>(11025, 128), 11025).empty());
+    EXPECT_EQ(median({}), 0);
+    EXPECT_EQ(median({3, 1, 2}), 2);
+}
+
+TEST(SoundMeasures, JoinStepsCountOnlyAtJoins) {
+    const std::vector<uint8_t> s = {128, 130, 140, 150, 120, 121, 128};
+    EXPECT_EQ(worstJoinStep(s, {}), 0);            // both ends on the zero line
+    EXPECT_EQ(worstJoinStep(s, {4}), 30);          // 150 meets 120
+    EXPECT_EQ(worstJoinStep(s, {2, 5}), 10);       // the 30 within a piece is not a join
+    EXPECT_EQ(worstJoinStep({150, 128}, {}), 22);  // starting off the zero line is a step
+    EXPECT_EQ(worstJoinStep({128, 100}, {}), 28);  // so is stopping off it
+    EXPECT_EQ(worstJoinStep({}, {3}), 0);
+}
+
+TEST(SoundMeasures, SpeakingTimeAndSyllables) {
+    std::vector<uint8_t> s(11025, 128);
+    for (size_t i = 1000; i < 6513; ++i) s[i] = 160;
+    EXPECT_NEAR(speakingSeconds(s, 11025), 0.5, 0.001);
+    EXPECT_EQ(speakingSeconds(std::vector<uint8_t>(100, 129), 11025), 0);
+    EXPECT_EQ(syllablesOf("[l/I /nh/a ][ /_,][p/a /r/a /b/E~y /s]"), 5);
+    EXPECT_EQ(syllablesOf("[ /_b][ /_c]"), 2);
+    EXPECT_EQ(eightBitFrom16({0, 32767, -32768, 256}), (std::vector<uint8_t>{128, 255, 0, 129}));
+}
+
+// A database of two loud units and a clip off the zero line.
+class Assembly : public testing::Test {
+  protected:
+    void SetUp() override {
+        folder = testing::TempDir() + "unit_assembly_" + std::to_string(getpid()) + "/";
+        std::filesystem::create_directories(folder);
+        // Square waves of 100 levels either way that start on the zero line, as
+        // built units do, and end off it.
+        std::vector<DiphoneIndexEntry> entries = {{"$A", 1000, 1000}, {"$KA", 1000, 0}};
+        std::string samples;
+        for (int i = 0; i < 2000; ++i)
+            samples += static_cast<char>(i % 1000 == 0 ? 128 : i % 50 < 25 ? 228 : 28);
+        std::ofstream(folder + "DIFONES2.IND", std::ios::binary) << encodeDiphoneIndex(entries);
+        std::ofstream(folder + "DIFONES2.DIF", std::ios::binary) << samples;
+        std::string error;
+        ASSERT_TRUE(wav::writeFile(folder + "_98.wav", wav::packFormat,
+                                   std::vector<uint8_t>(300, 200), error))
+            << error;
+        ASSERT_TRUE(assembler.open(folder, folder));
+    }
+    void TearDown() override {
+        assembler.close();
+        std::filesystem::remove_all(folder);
+    }
+
+    std::vector<uint8_t> render(const char* phonetic) {
+        std::vector<uint8_t> out;
+        assembler.assemble(phonetic,
+                           [&](const uint8_t* s, size_t n, const std::vector<std::string>&, bool) {
+                               out.insert(out.end(), s, s + n);
+                           });
+        return out;
+    }
+
+    std::string folder;
+    speech::UnitAssembler assembler;
+};
+
+TEST_F(Assembly, AShortenedUnitFadesToTheZeroLine) {
+    struct Case {
+        const char* phonetic;
+        int cut;
+        size_t bytes;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"[ka ]", 337, 663, "an unstressed unit cut mid-wave"},
+        {"[kaw ]", 0, 600, "a unit shortened to 0.6 before a missing glide"},
+        {"[as ]", 0, 700, "a unit shortened to 0.7 before a final s"},
+    };
+    for (const Case& c : cases) {
+        assembler.setTiming({c.cut, 0, 0});
+        const std::vector<uint8_t> out = render(c.phonetic);
+        ASSERT_GE(out.size(), c.bytes) << c.label;
+        // The unit's own last sample is on the zero line, and the samples before
+        // it come down to it gradually (the unit swings 100 levels either way).
+        const size_t ramp = speech::kEdgeRampSamples;
+        for (size_t k = 0; k < ramp; ++k)
+            EXPECT_LE(std::abs(out[c.bytes - 1 - k] - 128), static_cast<int>(100 * k / ramp) + 1)
+                << c.label << ", " << k << " before the end";
+        EXPECT_LE(worstJoinStep(out, assembler.joins()), 0) << c.label;
+    }
+    // A whole unit is left as it was built: its last sample is the unit's own.
+    assembler.setTiming({0, 0, 0});
+    const std::vector<uint8_t> whole = render("[kA ]");
+    ASSERT_EQ(whole.size(), 1000u);
+    EXPECT_EQ(whole.back(), 28);
+    // Without the fade the same cut would click.
+    assembler.setEdgeRamp(0);
+    assembler.setTiming({337, 0, 0});
+    const std::vector<uint8_t> clicking = render("[ka ]");
+    EXPECT_GE(worstJoinStep(clicking, assembler.joins()), 100);
+}
+
+TEST_F(Assembly, ClipsAreFadedAndJoinsReported) {
+    assembler.setTiming({0, 0, 100});
+    const std::vector<uint8_t> out = render("[ /_b][kA ]");
+    ASSERT_EQ(out.size(), 300u + 100 + 1000);
+    EXPECT_EQ(out.front(), 128);
+    EXPECT_EQ(out[299], 128);
+    EXPECT_EQ(out[150], 200);
+    EXPECT_EQ(assembler.joins(), (std::vector<size_t>{300, 400}));
+}
+
+// The built database and the shipped speeds.
+const std::string kBuilt = std::string(KIRANO_BUILD_DATA_ROOT) + "/som";
+
+TEST(BuiltDatabase, UnitsStartAndEndOnTheZeroLineUnclippedAtBr4sPitch) {
+    std::vector<DiphoneIndexEntry> index;
+    std::string error, samples;
+    ASSERT_TRUE(readDiphoneIndex(kBuilt + "/difones/DIFONES2.IND", index, error)) << error;
+    ASSERT_TRUE(readWholeFile(kBuilt + "/difones/DIFONES2.DIF", samples, error)) << error;
+    std::vector<double> pitches;
+    for (const DiphoneIndexEntry& e : index) {
+        ASSERT_LE(e.offset + e.length, samples.size()) << e.name;
+        const std::vector<uint8_t> unit(samples.begin() + e.offset,
+                                        samples.begin() + e.offset + e.length);
+        EXPECT_LE(std::abs(unit.front() - 128), 2) << e.name;
+        EXPECT_LE(std::abs(unit.back() - 128), 2) << e.name;
+        for (const uint8_t s : unit) {
+            ASSERT_TRUE(s > 0 && s < 255) << e.name << " clips";
+        }
+        const std::vector<double> p = voicedPitches(unit, 11025);
+        pitches.insert(pitches.end(), p.begin(), p.end());
+    }
+    const double pitch = median(pitches);
+    EXPECT_GE(pitch, 180) << "the unit voice is lower than br4's own";
+    EXPECT_LE(pitch, 260);
+}
+
+TEST(BuiltDatabase, NoClickWhereTheGameTextsJoinUnitsAtAnyShippedSpeed) {
+    ASSERT_TRUE(loadTranslationRules(kBuilt + "/difones/regras.rgr")) << translatorError();
+    ASSERT_TRUE(loadExceptionWords(kBuilt + "/difones/portug.exc")) << translatorError();
+    std::vector<DataLine> lines;
+    std::string error;
+    ASSERT_TRUE(readDataLines(KIRANO_SOURCE_DIR "/data/textos-jogo.txt", lines, error)) << error;
+    speech::UnitAssembler assembler;
+    ASSERT_TRUE(assembler.open(kBuilt + "/letras/", kBuilt + "/difones/"));
+    // No cut, and the extremes of the shipped cuts (data/Kirano.ini.in).
+    const speech::UnitTiming timings[] = {{0, 0, 0}, {600, 1000, 300}, {1400, 700, 100}};
+    for (const speech::UnitTiming& t : timings) {
+        assembler.setTiming(t);
+        int worst = 0;
+        for (const DataLine& line : lines) {
+            if (line.text.empty() || line.text[0] == ';') continue;
+            std::vector<uint8_t> out;
+            assembler.assemble(translateToPhonetic(line.text),
+                               [&](const uint8_t* s, size_t n, const std::vector<std::string>&,
+                                   bool) { out.insert(out.end(), s, s + n); });
+            worst = std::max(worst, worstJoinStep(out, assembler.joins()));
+        }
+        EXPECT_LE(worst, 8) << "cut " << t.cut;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+// The engine with the real mbrola program and the br4 voice: sound comes out,
+// a refused phoneme is survived, a missing voice or program fails the start,
+// and a question rises where a statement falls, measured on the samples.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "tts/engine.h"
+
+namespace {
+
+const std::string kFolder = std::string(KIRANO_BUILD_DATA_ROOT) + "/velnatts";
+
+class Engine : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(tts::velnaEngineStart(tts::velnaFilesIn(kFolder),
+                                          tts::velnaVoiceCandidates(kFolder), error))
+            << error;
+        tts::velnaEngineFactors(1.0, 1.0);
+    }
+    void TearDown() override { tts::velnaEngineClose(); }
+
+    // Every sample of a text or of lines, with the sizes of the pieces.
+    std::vector<int16_t> samples;
+    std::vector<size_t> pieces;
+    tts::SampleSink collect() {
+        return [this](const int16_t* s, size_t n) {
+            samples.insert(samples.end(), s, s + n);
+            pieces.push_back(n);
+            return true;
+        };
+    }
+};
+
+double rms(const std::vector<int16_t>& s, size_t from = 0, size_t to = SIZE_MAX) {
+    to = std::min(to, s.size());
+    double sum = 0;
+    for (size_t i = from; i < to; ++i) sum += double(s[i]) * s[i];
+    return to > from ? std::sqrt(sum / double(to - from)) : 0;
+}
+
+// Duration in ms of an MBROLA line, 0 for comments and empty lines.
+int lineMs(const std::string& line) {
+    if (line.empty() || line[0] == ';') return 0;
+    std::istringstream in(line);
+    std::string name;
+    int ms = 0;
+    in >> name >> ms;
+    return ms;
+}
+
+// Fundamental frequency around a sample by autocorrelation (80-400 Hz).
+double pitchAt(const std::vector<int16_t>& s, size_t centre) {
+    const size_t window = 640;
+    if (centre < window / 2 + 200 || centre + window / 2 + 200 > s.size()) return 0;
+    const size_t start = centre - window / 2;
+    double best = 0;
+    int bestLag = 0;
+    for (int lag = tts::kSampleRate / 400; lag <= tts::kSampleRate / 80; ++lag) {
+        double num = 0, e1 = 0, e2 = 0;
+        for (size_t i = start; i < start + window; ++i) {
+            num += double(s[i]) * s[i + size_t(lag)];
+            e1 += double(s[i]) * s[i];
+            e2 += double(s[i + size_t(lag)]) * s[i + size_t(lag)];
+        }
+        const double r = num / std::sqrt(e1 * e2 + 1e-9);
+        if (r > best) best = r, bestLag = lag;
+    }
+    return best > 0.5 ? double(tts::kSampleRate) / bestLag : 0;
+}
+
+TEST_F(Engine, SentenceGivesSound) {
+    EXPECT_TRUE(tts::velnaEngineSpeak("Bom dia, vamos jogar Quadrim.", collect()));
+    // About two seconds of speech, not silence, the first piece early and small.
+    EXPECT_GT(samples.size(), size_t{tts::kSampleRate});
+    EXPECT_LT(samples.size(), size_t{5 * tts::kSampleRate});
+    EXPECT_GT(rms(samples), 500.0);
+    ASSERT_GE(pieces.size(), 2u);
+    EXPECT_LE(pieces.front(), 4096u);
+    // The sample count is what the lines ask for, at 16 kHz.
+    int ms = 0;
+    for (const std::string& l : tts::velnaPhonemeLines("Bom dia, vamos jogar Quadrim."))
+        ms += lineMs(l);
+    EXPECT_NEAR(double(samples.size()), ms * 16.0, 16.0 * 30);
+}
+
+TEST_F(Engine, BlankTextIsQuietAndTrue) {
+    EXPECT_TRUE(tts::velnaEngineSpeak(" \t ", collect()));
+    EXPECT_TRUE(samples.empty());
+}
+
+TEST_F(Engine, ShortTextIsPaddedTo256Bytes) {
+    EXPECT_TRUE(tts::velnaSynthesize({"_ 5"}, collect()));
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_EQ(pieces[0], 128u);
+}
+
+TEST_F(Engine, RefusedPhonemeFailsTheUtteranceButTheRestIsSpoken) {
+    std::vector<std::string> lines = tts::velnaPhonemeLines("casa");
+    lines.pop_back();          // the closing pause
+    lines.push_back("E 100");  // no such phoneme in br4
+    const std::vector<std::string> rest =
+        tts::velnaPhonemeLines("um jogo muito bom de quadrim para todos");
+    lines.insert(lines.end(), rest.begin(), rest.end());
+    EXPECT_FALSE(tts::velnaSynthesize(lines, collect()));
+    EXPECT_NE(tts::velnaLastRefusal().find("E"), std::string::npos) << tts::velnaLastRefusal();
+    const size_t withRefusal = samples.size();
+    samples.clear();
+    ASSERT_TRUE(tts::velnaSynthesize(rest, collect()));
+    EXPECT_GE(withRefusal, samples.size()) << "the rest of the text was not spoken";
+    // And the driver speaks the next utterance normally.
+    samples.clear();
+    EXPECT_TRUE(tts::velnaEngineSpeak("casa", collect()));
+    EXPECT_GT(rms(samples), 300.0);
+}
+
+TEST_F(Engine, StopCutsTheUtterance) {
+    size_t got = 0;
+    EXPECT_TRUE(tts::velnaEngineSpeak(
+        "Esta frase longa seria falada por muitos segundos se ninguém a cortasse agora.",
+        [&](const int16_t*, size_t n) { return got += n, false; }));
+    EXPECT_LE(got, 4096u);
+    EXPECT_TRUE(tts::velnaEngineSpeak("casa", collect()));
+    EXPECT_FALSE(samples.empty());
+}
+
+// Pitch of the last word: at its first phoneme and at its stressed one.
+std::pair<double, double> lastWordPitch(const std::string& text) {
+    const std::vector<std::string> lines = tts::velnaPhonemeLines(text);
+    std::vector<int16_t> s;
+    EXPECT_TRUE(tts::velnaSynthesize(lines, [&](const int16_t* p, size_t n) {
+        s.insert(s.end(), p, p + n);
+        return true;
+    }));
+    size_t lastWord = 0;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].size() > 1 && lines[i][0] == ';' && std::isalpha(lines[i][1])) lastWord = i;
+    double t = 0, first = 0, stressed = 0;
+    bool firstSeen = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const int ms = lineMs(lines[i]);
+        if (i > lastWord && ms > 0 && !firstSeen) first = t + ms * 0.5, firstSeen = true;
+        if (i > lastWord && lines[i].find(" 80 ") != std::string::npos) stressed = t + ms * 0.8;
+        t += ms;
+    }
+    EXPECT_GT(stressed, first) << text;
+    return {pitchAt(s, size_t(first * 16)), pitchAt(s, size_t(stressed * 16))};
+}
+
+TEST_F(Engine, QuestionRisesStatementFalls) {
+    const auto [qStart, qStress] = lastWordPitch("O jogo acabou?");
+    const auto [sStart, sStress] = lastWordPitch("O jogo acabou.");
+    ASSERT_GT(qStart, 0.0);
+    ASSERT_GT(sStart, 0.0);
+    EXPECT_GT(qStress, qStart * 1.15) << "question: " << qStart << " -> " << qStress;
+    EXPECT_LT(sStress, sStart * 0.9) << "statement: " << sStart << " -> " << sStress;
+}
+
+TEST(EngineStart, MissingVoiceOrProgramFails) {
+    std::string error;
+    EXPECT_FALSE(tts::velnaEngineStart(tts::velnaFilesIn(kFolder), {"/nonexistent/br4"}, error));
+    EXPECT_NE(error.find("voice"), std::string::npos) << error;
+    const std::vector<std::string> voice = tts::velnaVoiceCandidates(kFolder);
+    EXPECT_FALSE(
+        tts::velnaEngineStart(tts::velnaFilesIn(kFolder), voice, error, "kirano-no-such-mbrola"));
+    EXPECT_NE(error.find("kirano-no-such-mbrola"), std::string::npos) << error;
+    // A file that is no voice gives no sound.
+    EXPECT_FALSE(
+        tts::velnaEngineStart(tts::velnaFilesIn(kFolder), {kFolder + "/portug.nrl"}, error));
+    EXPECT_FALSE(tts::velnaEngineSpeak("casa", [](const int16_t*, size_t) { return true; }));
+}
+
+TEST(EngineStart, BrokenDataFileFailsNamingIt) {
+    std::string error;
+    tts::EngineFiles files = tts::velnaFilesIn(kFolder);
+    files.prosody = kFolder + "/absent.pro";
+    EXPECT_FALSE(tts::velnaEngineStart(files, tts::velnaVoiceCandidates(kFolder), error));
+    EXPECT_NE(error.find("absent.pro"), std::string::npos) << error;
+}
+
+}  // namespace

@@ -1,0 +1,379 @@
+// The front end without MBROLA: golden tables on the real data for
+// normalisation, numbers, stress and the word lists; the rules and the prosody
+// on small fixtures, line by line; every loader on broken files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/diphone/golden_table.h"
+#include "tts/normalize.h"
+#include "tts/numbers.h"
+#include "tts/prosody.h"
+#include "tts/rules.h"
+#include "tts/stress.h"
+#include "tts/word_lists.h"
+
+namespace {
+
+const std::string kData = std::string(KIRANO_SOURCE_DIR) + "/data/velnatts/";
+const std::string kGolden = std::string(KIRANO_SOURCE_DIR) + "/tests/tts/golden/";
+const std::string kFixtures = std::string(KIRANO_SOURCE_DIR) + "/tests/tts/fixtures/";
+
+// Runs of spaces count as one, and the ends are trimmed.
+std::string squeeze(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+        out += c;
+    }
+    if (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& l : lines) out += (out.empty() ? "" : "/") + l;
+    return out;
+}
+
+void loadRealLists() {
+    std::string error;
+    ASSERT_TRUE(tts::loadExceptionList(kData + "portug.exc", error)) << error;
+    ASSERT_TRUE(tts::loadAbbreviations(kData + "portug.abr", error)) << error;
+}
+
+TEST(Normalisation, GoldenTables) {
+    loadRealLists();
+    for (const char* table : {"numeros.txt", "normalizacao.txt"})
+        for (const GoldenCase& c : readGoldenTable(kGolden + table))
+            EXPECT_EQ(escapeBytes(squeeze(tts::normalizeText(c.input))), escapeBytes(c.expected))
+                << table << ":" << c.line << " " << c.label;
+}
+
+TEST(Normalisation, CharacterNamesOfBothCases) {
+    for (int code = 'A'; code <= 'Z'; ++code)
+        EXPECT_EQ(tts::characterName(static_cast<char>(code)),
+                  tts::characterName(static_cast<char>(code + 32)));
+    for (int code = 0xc0; code <= 0xdc; ++code) {
+        if (code == 0xd7) continue;
+        EXPECT_EQ(tts::characterName(static_cast<char>(code)),
+                  tts::characterName(static_cast<char>(code + 32)));
+    }
+    for (int code : {0, 9, 127, 160, 221, 222, 223, 253, 254, 255})
+        EXPECT_EQ(tts::characterName(static_cast<char>(code)), "") << code;
+    EXPECT_EQ(tts::characterName('\xd7'), "vezes");
+}
+
+TEST(Numbers, ReadNumberMovesPastWhatItUsed) {
+    struct Case {
+        std::string text;
+        size_t end;
+    } cases[] = {{"123 abc", 3}, {"1.000,5", 5}, {"1.00", 1}, {"2os. x", 4},
+                 {"3o", 1},      {"12-34x", 5},  {"0800", 4}, {"1234567890123456", 15}};
+    for (const Case& c : cases) {
+        size_t pos = 0;
+        tts::readNumber(c.text, pos);
+        EXPECT_EQ(pos, c.end) << c.text;
+    }
+}
+
+TEST(Stress, GoldenTable) {
+    for (const GoldenCase& c : readGoldenTable(kGolden + "tonica.txt")) {
+        if (c.expected == "u") {
+            EXPECT_TRUE(tts::isUnstressedWord(c.input)) << c.line << " " << c.label;
+            continue;
+        }
+        EXPECT_FALSE(tts::isUnstressedWord(c.input)) << c.line;
+        EXPECT_EQ(tts::findStressPosition(c.input), std::stoi(c.expected))
+            << c.line << " " << c.label;
+    }
+}
+
+TEST(WordLists, ExceptionsOnTheirFixture) {
+    std::string error;
+    ASSERT_TRUE(tts::loadExceptionList(kFixtures + "excecoes.exc", error)) << error;
+    const std::pair<const char*, const char*> cases[] = {{"CASA", "KAZA"},
+                                                         {"CASAS", "KAZAS"},
+                                                         {"CASAM", "KAZAM"},
+                                                         {"CASASM", "KAZASM"},
+                                                         {"MESAS", "MESAS"},
+                                                         {"S", "S"},
+                                                         {"", ""}};
+    for (const auto& [word, expected] : cases) EXPECT_EQ(tts::applyExceptions(word), expected);
+}
+
+TEST(WordLists, RealListsGolden) {
+    loadRealLists();
+    EXPECT_EQ(tts::applyExceptions("ELA"), "\xc9LA");
+    EXPECT_EQ(tts::applyExceptions("ELAS"), "\xc9LAS");
+    EXPECT_EQ(tts::applyExceptions("PR\xd3XIMOS"), "PR\xd3SSIMOS");
+    EXPECT_EQ(tts::applyExceptions("CASAS"), "CASAS");
+    for (const char* form : {"sr", "Sr", "SR"}) EXPECT_EQ(tts::findAbbreviation(form), "senhor");
+    EXPECT_EQ(tts::findAbbreviation("Sr."), "");
+    EXPECT_EQ(tts::findAbbreviation("Exmo"), "excelent\xedssimo");
+    EXPECT_EQ(tts::findAbbreviation("Prof"), "professor");
+    EXPECT_EQ(tts::findAbbreviation("casa"), "");
+}
+
+TEST(Rules, ContextSymbols) {
+    std::string error;
+    ASSERT_TRUE(tts::loadPronunciationRules(kFixtures + "contextos.nrl", error)) << error;
+    const std::pair<const char*, const char*> cases[] = {
+        {"AB", "a/bv"},    {"TB", "t/b"},      {"B", "b"},        // # left: a vowel
+        {"OC", "o/cback"}, {"EC", "e/c"},      {"C", "c"},        // ] left: a back vowel
+        {"D", "dstart"},   {"AD", "a/dstart"}, {"TD", "t/d"},     // _ left: start or vowel
+        {"SF", "s/fnrs"},  {"TF", "t/f"},                         // | left: N R S
+        {"GL", "gl/lend"}, {"GA", "g/a"},                         // & right: L M N R Z
+        {"JT", "jc/t"},    {"JL", "j/lend"},   {"J", "j"},        // * right, not at the end
+        {"KE", "kf/e"},    {"KA", "k/a"},                         // + right: front vowel
+        {"LT", "lend/t"},  {"LH", "l/h"},      {"LA", "l/a"},     // [ right: end or not H
+        {"MS", "mfin/s"},  {"M", "mfin"},      {"MA", "m/a"},     // \ then %: optional S
+        {"NA", "nv/a"},    {"N", "nedge"},     {"NT", "n/t"},     // # and % right
+        {"P", "pstart"},   {"AP", "a/pend"},   {"APA", "a/p/a"},  // % left and right
+        {"AQA", "a/a"},                                           // no rule: nothing
+    };
+    for (const auto& [word, expected] : cases) {
+        tts::PhonemeList list;
+        tts::wordToPhonemes(word, 0, list);
+        ASSERT_FALSE(list.empty());
+        EXPECT_EQ(list.back(), "") << word << ": a word ends with an empty line";
+        list.pop_back();
+        EXPECT_EQ(joined(list), expected) << word;
+    }
+}
+
+TEST(Rules, FirstRuleWinsOutputsSplitAndStressMark) {
+    std::string error;
+    ASSERT_TRUE(tts::loadPronunciationRules(kFixtures + "regras.nrl", error)) << error;
+    struct Case {
+        const char* word;
+        int stress;
+        const char* expected;
+    } cases[] = {
+        {"CE", 0, "s/e"},        {"CI", 0, "s/i"},       {"CA", 0, "k/a"},  // (C)+ before (C)
+        {"C\xc9", 0, "s"},       {"XA", 1, ">k/s/a"},                       // k&s: two lines
+        {"CHA", 2, "x/>a"},   // stress inside a two-letter focus: the next rule
+        {"ABTA", 2, ">t/a"},  // a rule with no output passes the mark on
+        {"CASA", 2, "k/>a/s/a"}, {"CASA", 0, "k/a/s/a"}, {"CASA", 9, "k/a/s/a"},
+    };
+    for (const Case& c : cases) {
+        tts::PhonemeList list;
+        tts::wordToPhonemes(c.word, c.stress, list);
+        list.pop_back();
+        EXPECT_EQ(joined(list), c.expected) << c.word << " " << c.stress;
+    }
+}
+
+TEST(Rules, PhonetizeLinesMarkersStressAndFinalConsonants) {
+    std::string error;
+    ASSERT_TRUE(tts::loadPronunciationRules(kFixtures + "regras.nrl", error)) << error;
+    ASSERT_TRUE(tts::loadExceptionList(kFixtures + "excecoes.exc", error)) << error;
+    struct Case {
+        std::vector<std::string> tagged;
+        const char* expected;
+    } cases[] = {
+        {{"555|mar", "555|azul"}, ";555|mar/m/>a/r//;555|azul/a/z/>u/l//__"},
+        {{"555|mar", "555|sol"}, ";555|mar/m/>a/r2//;555|sol/s/>o/l//__"},
+        {{"555|mar", "555|,", "555|azul"}, ";555|mar/m/>a/r2//;555|,/_,/;555|azul/a/z/>u/l//__"},
+        {{"555|mas", "555|ela"}, ";555|mas/m/>a/z//;555|ela/>e/l/a//__"},
+        {{"555|com", "555|de"}, ";555|com/k/o/m//;555|de/d/e//__"},
+        {{"555|casa", "555|.", "555|"}, ";555|casa/k/>a/z/a//;555|./_./;555|/__//__"},
+        {{"555| "}, ";555| /__"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(joined(tts::phonetizeLines(c.tagged)), c.expected);
+}
+
+// Words of a text as tagged lines, and the phoneme list in the table's form.
+std::string phonemesOfText(const std::string& text) {
+    std::vector<std::string> tagged;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t space = text.find(' ', start);
+        if (space == std::string::npos) space = text.size();
+        tagged.push_back("555|" + text.substr(start, space - start));
+        start = space + 1;
+    }
+    std::string out;
+    for (const std::string& line : tts::phonetizeLines(tagged)) {
+        if (!line.empty() && line[0] == ';') {
+            if (!out.empty()) out += ' ';
+        } else if (!line.empty()) {
+            out += line + "/";
+        }
+    }
+    return out;
+}
+
+TEST(Rules, RealRulesGolden) {
+    std::string error;
+    ASSERT_TRUE(tts::loadPronunciationRules(kData + "portug.nrl", error)) << error;
+    ASSERT_TRUE(tts::loadExceptionList(kData + "portug.exc", error)) << error;
+    for (const GoldenCase& c : readGoldenTable(kGolden + "regras.txt"))
+        EXPECT_EQ(escapeBytes(phonemesOfText(c.input)), escapeBytes(c.expected))
+            << "regras.txt:" << c.line << " " << c.label;
+}
+
+class Prosody : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(tts::loadProsody(kFixtures + "prosodia.pro", error)) << error;
+        ASSERT_TRUE(tts::loadDiphoneDefinitions(kFixtures + "difones.dfn", error)) << error;
+    }
+};
+
+TEST_F(Prosody, PhrasesAndPatterns) {
+    const std::vector<std::string> entries = tts::splitPhrases("Ol\xe1, mundo  de ... casa. ");
+    EXPECT_EQ(joined(entries),
+              "[--]/[XX]Ol\xe1/[,,],/[XX]mundo/[PR]de/[.-]./[--]/[XX]casa/[..]./[--]");
+    // --||=786 first; |XX|XX=?38 wants a listed next; ||..=?21 before a full stop;
+    // ? takes the third digit of the pattern before.
+    EXPECT_EQ(joined(tts::choosePatterns(entries)),
+              "555|/786|Ol\xe1/555|,/555|mundo/555|de/555|./555|/521|casa/555|./555|");
+}
+
+TEST_F(Prosody, PatternContinuation) {
+    EXPECT_EQ(joined(tts::choosePatterns({"[--]", "[XX]a", "[XX]b", "[XX]c", "[..]."})),
+              "555|/786|a/638|b/821|c/555|.");
+}
+
+TEST_F(Prosody, PhonemeLines) {
+    struct Case {
+        tts::PhonemeList phonemes;
+        double pitch, duration;
+        const char* expected;
+    } cases[] = {
+        // first phoneme at 50 % with P1, stressed 145 % at 80 % with P2, last at 50 % with P3
+        {{";555|casa", "k", ">a", "s", "a", "", "__"},
+         1.0,
+         1.0,
+         ";casa/k 80 50 230/a 145 80 230/s 130/a 145 50 230//_ 150 50 230"},
+        // pitch factor 1.5, duration factor 0.8; P1 = 9 is 140 %
+        {{";955|ka", "k", "a", ""}, 1.5, 0.8, ";ka/k 64 50 483/a 80/"},
+        // digit 0 of TABHERTZ: no target
+        {{";000|ka", "k", ">a", ""}, 1.0, 1.0, ";ka/k 80/a 145/"},
+        // 12 letters (header 13 long): 90 % before the stress; 13 letters: 80 %
+        {{";555|kaaaaaaaaaaa", "k", ""}, 1.0, 1.0, ";kaaaaaaaaaaa/k 72 50 230/"},
+        {{";555|kaaaaaaaaaaaa", "k", ">a", ""},
+         1.0,
+         1.0,
+         ";kaaaaaaaaaaaa/k 64 50 230/a 145 80 230/"},
+        // stress lasts until the character 168 or the end of the word
+        {{";555|kasa", "k", ">a", "s",
+          "\xa8"
+          "a",
+          ""},
+         1.0,
+         1.0,
+         ";kasa/k 80 50 230/a 145 80 230/s 130/a 100 50 230/"},
+        // pauses: explicit, by name, unknown names 100 ms
+        {{"_ 300", "_,", "_"}, 1.0, 0.5, "_ 150 50 230/_ 100/_ 50"},
+        // a missing pair: y when the voice has previous-y, else a pause
+        {{";555|ks", "k", "s", "", ";555|x", "x", ""},
+         1.0,
+         1.0,
+         ";ks/k 80 50 230/y 50/s 90//;x/_ 50/x 60 50 230/"},
+        // after r2 a pause bridges when r2-_ exists; the check spans word boundaries
+        {{";555|r", "r2", "", ";555|a", "a", ""},
+         1.0,
+         1.0,
+         ";r/_ 50/r2 70 50 230//;a/_ 50/a 100 50 230/"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(joined(tts::buildPhonemeLines(c.phonemes, c.pitch, c.duration)), c.expected);
+}
+
+// Writes a file and returns its path.
+std::string writeFile(const std::string& name, const std::string& content) {
+    const std::string path = testing::TempDir() + "/" + name;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+    return path;
+}
+
+using Loader = bool (*)(const std::string&, std::string&);
+
+TEST(Loaders, MalformedFilesNameFileAndLine) {
+    struct Case {
+        Loader load;
+        const char* name;
+        std::string content;
+        const char* where;
+    } cases[] = {
+        {tts::loadPronunciationRules, "a.nrl", "", ":1: empty file"},
+        {tts::loadPronunciationRules, "b.nrl", "(A)=a\n(B)=b\n", ":2: the file ends before"},
+        {tts::loadPronunciationRules, "c.nrl", "(A)=a\n(B=b\n;FIM\n", ":2: missing ')'"},
+        {tts::loadPronunciationRules, "d.nrl", "(A)=a\nB)=b\n;FIM\n", ":2: missing '('"},
+        {tts::loadPronunciationRules, "e.nrl", "(A)a\n;FIM\n", ":1: missing '='"},
+        {tts::loadPronunciationRules, "f.nrl", "\n()=a\n;FIM\n", ":2: empty focus"},
+        {tts::loadPronunciationRules, "g.nrl", "ABCDEF(A)=a\n;FIM\n", ":1: left, focus"},
+        {tts::loadPronunciationRules, "h.nrl", "(A)=abcdefghijkl\n;FIM\n", ":1: output longer"},
+        {tts::loadExceptionList, "a.exc", "\n\n", ":1: empty file"},
+        {tts::loadExceptionList, "b.exc", "CASA=KAZA\nMESA\n;FIM\n", ":2: expected WORD="},
+        {tts::loadExceptionList, "c.exc", "CASA=\n;FIM\n", ":1: empty replacement"},
+        {tts::loadExceptionList, "d.exc", "CASA=KAZA\n", ":1: the file ends before"},
+        {tts::loadAbbreviations, "a.abr", "Sr=senhor\nDr doutor\n;FIM\n", ":2: expected abbr"},
+        {tts::loadAbbreviations, "b.abr", " = x\n;FIM\n", ":1: empty abbreviation"},
+        {tts::loadAbbreviations, "c.abr", "Sr=senhor\n;FI", ":2: the file ends before"},
+        {tts::loadProsody, "a.pro", "[CHAVES]\nde=PR\n;FIM\n", ":2: Dura\xe7\xe3o dos difones"},
+        {tts::loadProsody, "b.pro", "[DURA\xc7\xc3O]\na 80\n;FIM\n", ":2: Configura\xe7\xe3o"},
+        {tts::loadProsody, "c.pro", "[DURA\xc7\xc3O]\na=x\n;FIM\n", ":2: Configura"},
+        {tts::loadProsody, "d.pro", "[DURA\xc7\xc3O]\na=8\n;FIM\n",
+         ":2: Pros\xf3"
+         "dia: palavras"},
+        {tts::loadProsody, "e.pro", "[DURA\xc7\xc3O]\na=8\n[CHAVES]\nde=PRX\n;FIM\n",
+         ":4: Configura"},
+        {tts::loadProsody, "f.pro",
+         "[DURA\xc7\xc3O]\na=8\n[CHAVES]\nde=PR\n[PROS\xd3"
+         "DIA]\nTABHERTZ=1,2\n;FIM\n",
+         ":6: TABHERTZ"},
+        {tts::loadProsody, "g.pro",
+         "[DURA\xc7\xc3O]\na=8\n[CHAVES]\nde=PR\n[PROS\xd3"
+         "DIA]\n|XX|=5x5\n;FIM\n",
+         ":6: expected previous"},
+        {tts::loadProsody, "h.pro",
+         "[DURA\xc7\xc3O]\na=8\n[CHAVES]\nde=PR\n[PROS\xd3"
+         "DIA]\n|XX|=555\n;FIM\n",
+         ":6: TABHERTZ missing"},
+        {tts::loadDiphoneDefinitions, "a.dfn", "a-b\nc\n;FIM\n", ":2: expected a pair"},
+        {tts::loadDiphoneDefinitions, "b.dfn", "a-b\n", ":1: the file ends before"},
+        {tts::loadDiphoneDefinitions, "c.dfn", "", ":1: empty file"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = writeFile(c.name, c.content);
+        std::string error;
+        EXPECT_FALSE(c.load(path, error)) << c.name;
+        EXPECT_NE(error.find(path + c.where), std::string::npos) << c.name << ": " << error;
+    }
+    std::string error;
+    EXPECT_FALSE(tts::loadPronunciationRules(testing::TempDir() + "/absent.nrl", error));
+    EXPECT_NE(error.find("absent.nrl"), std::string::npos);
+}
+
+// Each real data file cut short (at a few places, inside lines too) fails
+// cleanly, naming the file.
+TEST(Loaders, RealFilesTruncated) {
+    const std::string built = std::string(KIRANO_BUILD_DATA_ROOT) + "/velnatts/";
+    const std::pair<const char*, Loader> files[] = {{"portug.nrl", tts::loadPronunciationRules},
+                                                    {"portug.exc", tts::loadExceptionList},
+                                                    {"portug.abr", tts::loadAbbreviations},
+                                                    {"portug.pro", tts::loadProsody},
+                                                    {"portug.dfn", tts::loadDiphoneDefinitions}};
+    for (const auto& [name, load] : files) {
+        const std::string source = std::string(name) == "portug.dfn" ? built + name : kData + name;
+        std::string whole, error;
+        {
+            std::ifstream in(source, std::ios::binary);
+            whole.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        ASSERT_FALSE(whole.empty()) << source;
+        ASSERT_TRUE(load(source, error)) << error;
+        for (const size_t cut : {size_t{0}, whole.size() / 3, whole.size() / 2, whole.size() - 3}) {
+            const std::string path = writeFile(std::string("cut_") + name, whole.substr(0, cut));
+            EXPECT_FALSE(load(path, error)) << name << " cut at " << cut;
+            EXPECT_EQ(error.rfind(path + ":", 0), 0u) << error;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+// Fuzz target of the front end: the first byte chooses a data-file loader that
+// gets the rest as its file, or, from 5 on, the rest is a text run through the
+// whole front end with the real data. Nothing may crash or hang.
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+#include "tts/normalize.h"
+#include "tts/prosody.h"
+#include "tts/rules.h"
+#include "tts/word_lists.h"
+
+namespace {
+
+const std::string kData = std::string(KIRANO_SOURCE_DIR) + "/data/velnatts/";
+
+bool loadReal() {
+    std::string error;
+    return tts::loadPronunciationRules(kData + "portug.nrl", error) &&
+           tts::loadExceptionList(kData + "portug.exc", error) &&
+           tts::loadAbbreviations(kData + "portug.abr", error) &&
+           tts::loadProsody(kData + "portug.pro", error) &&
+           tts::loadDiphoneDefinitions(
+               std::string(KIRANO_SOURCE_DIR) + "/tests/tts/fixtures/difones.dfn", error);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
+    const int mode = data[0] % 6;
+    if (mode < 5) {
+        const std::string path = "/tmp/kirano_velna_fuzz_" + std::to_string(mode);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << rest;
+        std::string error;
+        using Loader = bool (*)(const std::string&, std::string&);
+        const Loader loaders[5] = {tts::loadPronunciationRules, tts::loadExceptionList,
+                                   tts::loadAbbreviations, tts::loadProsody,
+                                   tts::loadDiphoneDefinitions};
+        loaders[mode](path, error);
+        // A loaded fuzzed file also runs a text through.
+        tts::buildPhonemeLines(tts::phonetizeLines(tts::choosePatterns(
+                                   tts::splitPhrases(tts::normalizeText("Casa 12, Sr. PDF?")))),
+                               1.0, 1.0);
+        return 0;
+    }
+    static const bool loaded = loadReal();
+    if (!loaded) __builtin_trap();
+    tts::buildPhonemeLines(
+        tts::phonetizeLines(tts::choosePatterns(tts::splitPhrases(tts::normalizeText(rest)))), 1.3,
+        0.7);
+    return 0;
+}

@@ -1,0 +1,263 @@
+// Compares the front end's br4 phonemes with espeak-ng pt-br on the game's own
+// words and on a sample of a word list: whole-word agreement in a broad
+// alphabet (tools/vozcheck's), stress on the same vowel, and the quality (open
+// or closed) of a stressed e or o.
+//
+//   velnacheck [--data DIR] [--texts FILE] [--words FILE] [--sample N] [--show N]
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "text/cp1252.h"
+#include "tools/difones/child_process.h"
+#include "tools/vozcheck/broad_phonemes.h"
+#include "tts/latin1.h"
+#include "tts/prosody.h"
+#include "tts/rules.h"
+#include "tts/stress.h"
+#include "tts/word_lists.h"
+
+namespace {
+
+struct Sounds {
+    BroadSounds broad;
+    int stressedVowel = -1;    // index among the vowels
+    char stressedQuality = 0;  // 'o' open, 'c' closed, for a stressed e or o
+};
+
+bool isVowelSound(const std::string& s) {
+    return !s.empty() && std::string_view("a6eiou").find(s[0]) != std::string_view::npos;
+}
+
+// br4 names of a word to the broad alphabet, t and d before i said tS and dZ.
+Sounds fromBr4(const std::vector<std::string>& names) {
+    static const std::map<std::string, std::string> kMap = {
+        {"@", "6"},   {"an", "6~"}, {"ee", "e"}, {"en", "e~"}, {"in", "i~"}, {"oo", "o"},
+        {"on", "o~"}, {"un", "u~"}, {"y", "j"},  {"m2", "w"},  {"rr", "X"},  {"h", "X"},
+        {"r2", "r"},  {"s2", "s"},  {"x", "S"},  {"j", "Z"},   {"lh", "L"},  {"nh", "J"}};
+    Sounds out;
+    int vowels = 0;
+    for (size_t i = 0; i < names.size(); ++i) {
+        std::string n = names[i];
+        const bool stressed = !n.empty() && n[0] == '>';
+        if (stressed) n.erase(0, 1);
+        const auto hit = kMap.find(n);
+        std::string b = hit == kMap.end() ? n : hit->second;
+        const std::string next = i + 1 < names.size() ? names[i + 1] : "";
+        const std::string nextName = !next.empty() && next[0] == '>' ? next.substr(1) : next;
+        if ((b == "t" || b == "d") && (nextName == "i" || nextName == "in"))
+            b = b == "t" ? "tS" : "dZ";
+        // "ão": the nasal glide after @ nasalises it
+        if (n == "m2" && !out.broad.empty() && out.broad.back() == "6") out.broad.back() = "6~";
+        // "em": the i of en-in is the glide of the nasal diphthong
+        if (n == "in" && i > 0 && (names[i - 1] == "en" || names[i - 1] == ">en")) b = "j";
+        if (stressed && isVowelSound(b)) {
+            out.stressedVowel = vowels;
+            if (n == "ee" || n == "oo") out.stressedQuality = 'o';
+            if (n == "e" || n == "o") out.stressedQuality = 'c';
+        }
+        if (isVowelSound(b)) ++vowels;
+        out.broad.push_back(b);
+    }
+    return out;
+}
+
+Sounds fromEspeak(const std::string& m) {
+    Sounds out;
+    out.broad = broadFromEspeak(m, false);
+    // The vowel after the primary stress mark, counted as the broad form counts.
+    const size_t mark = m.find('\'');
+    if (mark != std::string::npos) {
+        // A vowel after the prefix keeps its last w a glide, as in the whole word.
+        const BroadSounds before = broadFromEspeak(m.substr(0, mark) + "a", false);
+        out.stressedVowel =
+            static_cast<int>(std::count_if(before.begin(), before.end(), isVowelSound)) - 1;
+        for (size_t i = mark + 1; i < m.size(); ++i) {
+            const char c = m[i];
+            if (c == 'E' || c == 'O') {
+                out.stressedQuality = 'o';
+                break;
+            }
+            if (c == 'e' || c == 'o') {
+                out.stressedQuality = 'c';
+                break;
+            }
+            if (std::string_view("aiu&IU").find(c) != std::string_view::npos) break;
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> espeakLines(const std::vector<std::string>& words) {
+    std::vector<std::string> result;
+    for (size_t start = 0; start < words.size(); start += 400) {
+        const size_t end = std::min(words.size(), start + 400);
+        std::string input;
+        for (size_t i = start; i < end; ++i) input += text::cp1252ToUtf8(words[i]) + ".\n";
+        ChildResult r;
+        std::string error;
+        std::vector<std::string> lines;
+        if (runChild({"espeak-ng", "-q", "-x", "-v", "pt-br"}, input, r, error) &&
+            r.exitStatus == 0) {
+            size_t pos = 0;
+            while (pos < r.out.size()) {
+                size_t nl = r.out.find('\n', pos);
+                if (nl == std::string::npos) nl = r.out.size();
+                std::string line = r.out.substr(pos, nl - pos);
+                line.erase(0, line.find_first_not_of(' '));
+                if (!line.empty()) lines.push_back(line);
+                pos = nl + 1;
+            }
+        }
+        if (lines.size() != end - start) lines.assign(end - start, "");
+        result.insert(result.end(), lines.begin(), lines.end());
+    }
+    return result;
+}
+
+// The br4 names of one word, through exceptions, stress and rules.
+std::vector<std::string> wordNames(const std::string& word) {
+    std::vector<std::string> names;
+    for (const std::string& l : tts::phonetizeLines({"555|" + word}))
+        if (!l.empty() && l[0] != ';' && l[0] != '_') names.push_back(l);
+    return names;
+}
+
+struct Tally {
+    size_t compared = 0, agreed = 0, stressCompared = 0, stressAgreed = 0, qualityCompared = 0,
+           qualityAgreed = 0;
+    std::map<std::string, size_t> differences;  // "ours | theirs" of the first differing sound
+    std::vector<std::string> listed;
+};
+
+void compare(const std::vector<std::string>& words, Tally& t) {
+    const std::vector<std::string> espeak = espeakLines(words);
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (espeak[i].empty() || espeak[i].find(' ') != std::string::npos) continue;
+        const Sounds mine = fromBr4(wordNames(tts::upperLatin1(words[i])));
+        const Sounds theirs = fromEspeak(espeak[i]);
+        if (mine.broad.empty()) continue;
+        ++t.compared;
+        if (mine.broad == theirs.broad)
+            ++t.agreed;
+        else {
+            size_t k = 0;
+            while (k < mine.broad.size() && k < theirs.broad.size() &&
+                   mine.broad[k] == theirs.broad[k])
+                ++k;
+            const std::string a = k < mine.broad.size() ? mine.broad[k] : "-";
+            const std::string b = k < theirs.broad.size() ? theirs.broad[k] : "-";
+            ++t.differences[a + " | " + b];
+            t.listed.push_back(text::cp1252ToUtf8(words[i]) + "\t" + joinSounds(mine.broad) +
+                               "\t| " + joinSounds(theirs.broad) + "\t" + espeak[i]);
+        }
+        const bool unstressed = tts::isUnstressedWord(tts::upperLatin1(words[i]));
+        if (!unstressed && mine.stressedVowel >= 0 && theirs.stressedVowel >= 0) {
+            ++t.stressCompared;
+            if (mine.stressedVowel == theirs.stressedVowel)
+                ++t.stressAgreed;
+            else
+                t.listed.push_back("stress: " + text::cp1252ToUtf8(words[i]) + "\t" + espeak[i]);
+            if (mine.stressedVowel == theirs.stressedVowel && mine.stressedQuality &&
+                theirs.stressedQuality) {
+                ++t.qualityCompared;
+                if (mine.stressedQuality == theirs.stressedQuality)
+                    ++t.qualityAgreed;
+                else
+                    t.listed.push_back("quality: " + text::cp1252ToUtf8(words[i]) + "\t" +
+                                       espeak[i]);
+            }
+        }
+    }
+}
+
+double pct(size_t a, size_t b) {
+    return b ? 100.0 * double(a) / double(b) : 0;
+}
+
+void report(const char* what, const Tally& t, size_t show) {
+    std::printf("%s: %zu words compared\n", what, t.compared);
+    std::printf(
+        "  broad agreement %.2f %%, stress %.2f %% of %zu, stressed e/o quality %.2f %% of %zu\n",
+        pct(t.agreed, t.compared), pct(t.stressAgreed, t.stressCompared), t.stressCompared,
+        pct(t.qualityAgreed, t.qualityCompared), t.qualityCompared);
+    std::vector<std::pair<size_t, std::string>> diffs;
+    for (const auto& [k, n] : t.differences) diffs.push_back({n, k});
+    std::sort(diffs.rbegin(), diffs.rend());
+    for (size_t i = 0; i < diffs.size() && i < 10; ++i)
+        std::printf("    %4zu  ours %s espeak-ng\n", diffs[i].first, diffs[i].second.c_str());
+    for (size_t i = 0; i < t.listed.size() && i < show; ++i)
+        std::printf("      %s\n", t.listed[i].c_str());
+}
+
+std::vector<std::string> lettersRuns(const std::string& line) {
+    std::vector<std::string> words;
+    std::string w;
+    for (char c : line + " ") {
+        if (tts::isTextLetter(c))
+            w += c;
+        else {
+            if (w.size() >= 2) words.push_back(w);
+            w.clear();
+        }
+    }
+    return words;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string data = KIRANO_VELNA_DIR, texts = KIRANO_GAME_TEXTS,
+                list = "/usr/share/dict/brazilian";
+    size_t sample = 250, show = 0;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string a = argv[i], v = argv[i + 1];
+        if (a == "--data")
+            data = v;
+        else if (a == "--texts")
+            texts = v;
+        else if (a == "--words")
+            list = v;
+        else if (a == "--sample")
+            sample = std::stoul(v);
+        else if (a == "--show")
+            show = std::stoul(v);
+    }
+    std::string error;
+    if (!tts::loadPronunciationRules(data + "/portug.nrl", error) ||
+        !tts::loadExceptionList(data + "/portug.exc", error)) {
+        std::fprintf(stderr, "velnacheck: %s\n", error.c_str());
+        return 1;
+    }
+    std::vector<std::string> game;
+    {
+        std::ifstream in(texts, std::ios::binary);
+        std::string line;
+        while (std::getline(in, line))
+            if (!line.empty() && line[0] != ';')
+                for (const std::string& w : lettersRuns(line)) game.push_back(w);
+        std::sort(game.begin(), game.end());
+        game.erase(std::unique(game.begin(), game.end()), game.end());
+    }
+    Tally t;
+    compare(game, t);
+    report("game texts", t, show);
+    std::vector<std::string> sampled;
+    {
+        std::ifstream in(list, std::ios::binary);
+        std::string line;
+        for (size_t n = 0; std::getline(in, line); ++n) {
+            const std::string w = text::utf8ToCp1252(line);
+            if (n % sample == 0 && w.size() >= 2 && lettersRuns(w).size() == 1 &&
+                lettersRuns(w)[0] == w)
+                sampled.push_back(w);
+        }
+    }
+    Tally s;
+    compare(sampled, s);
+    report("word list sample", s, show);
+    return 0;
+}

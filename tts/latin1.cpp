@@ -1,0 +1,77 @@
+#include "tts/latin1.h"
+
+#include <cstring>
+
+namespace tts {
+
+namespace {
+
+// Accented letters the front end reads, upper-case forms (lower case is 32 above).
+constexpr char kAccentedUpper[] =
+    "\xc0\xc1\xc2\xc3\xc7\xc9\xca\xcc\xcd\xd1\xd3\xd4\xd5\xd9\xda\xdc";
+constexpr char kAccentedVowelsUpper[] = "\xc0\xc1\xc2\xc3\xc9\xca\xcc\xcd\xd3\xd4\xd5\xd9\xda\xdc";
+
+bool inSet(const char* set, char c) {
+    return c != 0 && std::strchr(set, c) != nullptr;
+}
+
+}  // namespace
+
+char upperLatin1(char c) {
+    const unsigned char b = byteOf(c);
+    if (b >= 'a' && b <= 'z') return static_cast<char>(b - 32);
+    // 0xe0-0xfe map to 0xc0-0xde, except the division sign 0xf7.
+    if (b >= 0xe0 && b <= 0xfe && b != 0xf7) return static_cast<char>(b - 32);
+    return c;
+}
+
+char lowerLatin1(char c) {
+    const unsigned char b = byteOf(c);
+    if (b >= 'A' && b <= 'Z') return static_cast<char>(b + 32);
+    if (b >= 0xc0 && b <= 0xde && b != 0xd7) return static_cast<char>(b + 32);
+    return c;
+}
+
+std::string upperLatin1(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = upperLatin1(c);
+    return out;
+}
+
+std::string lowerLatin1(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = lowerLatin1(c);
+    return out;
+}
+
+bool isTextLetter(char c) {
+    const unsigned char b = byteOf(c);
+    if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) return true;
+    if (b < 0xc0) return false;
+    return inSet(kAccentedUpper, b >= 0xe0 ? static_cast<char>(b - 32) : c);
+}
+
+bool isConsonantLetter(char c) {
+    const char u = upperLatin1(c);
+    if (u >= 'B' && u <= 'Z') return !inSet("EIOU", u);
+    return u == '\xc7' || u == '\xd1';
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool isRuleVowel(char c) {
+    const char u = upperLatin1(c);
+    return inSet("AEIOU", u) || inSet(kAccentedVowelsUpper, u);
+}
+
+std::string trimBlanks(std::string_view text) {
+    const char* blanks = " \t\r\n";
+    const size_t first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return {};
+    const size_t last = text.find_last_not_of(blanks);
+    return std::string(text.substr(first, last - first + 1));
+}
+
+}  // namespace tts

@@ -1,0 +1,239 @@
+#include "tts/rules.h"
+
+#include <array>
+#include <cstring>
+
+#include "diphone/rule_file.h"
+#include "tts/data_file.h"
+#include "tts/latin1.h"
+#include "tts/stress.h"
+#include "tts/word_lists.h"
+
+namespace tts {
+
+namespace {
+
+struct Rule {
+    std::string left, focus, right, output;
+};
+
+constexpr size_t kMaxContext = 5;
+constexpr size_t kUsedOutput = 11;
+constexpr char kUnstressMark = '\xa8';
+
+// One chain per first character of the focus, codes 32 to 255, in file order.
+std::array<std::vector<Rule>, 224> chains;
+
+bool oneOf(const char* set, char c) {
+    return c != 0 && std::strchr(set, c) != nullptr;
+}
+char upperAscii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+bool isBackVowel(char c) {
+    return oneOf("AOao\xc1\xc2\xd3\xd4\xe1\xe2\xf3\xf4", c);
+}
+bool isFrontVowel(char c) {
+    return oneOf("EIei\xc9\xcd\xe9\xed", c);
+}
+
+// Scan state of one match: the word and where the scan stands.
+struct Scan {
+    std::string_view word;
+    int s;
+    bool inside() const { return s >= 0 && s < static_cast<int>(word.size()); }
+    char at() const { return upperAscii(word[static_cast<size_t>(s)]); }
+};
+
+bool matchLeft(std::string_view context, Scan scan) {
+    for (int k = static_cast<int>(context.size()) - 1; k >= 0; --k) {
+        const char sym = context[static_cast<size_t>(k)];
+        switch (sym) {
+            case '#':
+                if (!scan.inside() || !isRuleVowel(scan.at())) return false;
+                --scan.s;
+                break;
+            case '%':
+                if (scan.inside()) return false;
+                break;
+            case ']':
+                if (!scan.inside() || !isBackVowel(scan.at())) return false;
+                --scan.s;
+                break;
+            case '_':
+                if (scan.s < 0) break;  // the start of the word
+                if (!isRuleVowel(scan.at())) return false;
+                --scan.s;
+                break;
+            case '|':
+                if (!scan.inside() || !oneOf("NRS", scan.at())) return false;
+                --scan.s;
+                break;
+            default:
+                if (!scan.inside() || scan.at() != sym) return false;
+                --scan.s;
+        }
+    }
+    return true;
+}
+
+bool matchRight(std::string_view context, Scan scan) {
+    const int n = static_cast<int>(scan.word.size());
+    for (const char sym : context) {
+        switch (sym) {
+            case '#':
+                if (!scan.inside() || !isRuleVowel(scan.at())) return false;
+                ++scan.s;
+                break;
+            case '%':
+                if (scan.inside()) return false;
+                break;
+            case '&':
+                if (!scan.inside() || !oneOf("LMNRZ", scan.at())) return false;
+                ++scan.s;
+                break;
+            case '*':
+                if (!scan.inside() || !isConsonantLetter(scan.at()) || oneOf("LR", scan.at()))
+                    return false;
+                break;
+            case '+':
+                if (!scan.inside() || !isFrontVowel(scan.at())) return false;
+                ++scan.s;
+                break;
+            case '[':
+                if (scan.s >= n) break;  // the end of the word
+                if (!scan.inside() || !isConsonantLetter(scan.at()) || scan.at() == 'H')
+                    return false;
+                break;
+            case '\\':
+                if (scan.inside() && scan.at() == 'S') ++scan.s;
+                break;
+            default:
+                if (!scan.inside() || scan.at() != sym) return false;
+                ++scan.s;
+        }
+    }
+    return true;
+}
+
+const Rule* findRule(std::string_view word, int p) {
+    const unsigned char first = byteOf(word[static_cast<size_t>(p)]);
+    if (first < 32) return nullptr;
+    for (const Rule& rule : chains[first - 32]) {
+        const size_t len = rule.focus.size();
+        if (static_cast<size_t>(p) + len > word.size()) continue;
+        bool focus = true;
+        for (size_t k = 0; k < len && focus; ++k)
+            focus = upperAscii(word[static_cast<size_t>(p) + k]) == rule.focus[k];
+        if (!focus) continue;
+        if (!matchLeft(rule.left, Scan{word, p - 1})) continue;
+        if (!matchRight(rule.right, Scan{word, p + static_cast<int>(len)})) continue;
+        return &rule;
+    }
+    return nullptr;
+}
+
+const char* kPunctuation = "!(),.:;?";
+
+}  // namespace
+
+bool loadPronunciationRules(const std::string& path, std::string& error) {
+    freePronunciationRules();
+    std::vector<DataLine> lines;
+    if (!readFrontEndFile(path, lines, error)) return false;
+    for (const DataLine& line : lines) {
+        if (line.text.empty() || line.text[0] == ';') continue;
+        const diphone::RuleLineFields f = diphone::splitRuleLine(line.text);
+        std::string why;
+        if (f.missing)
+            why = std::string("missing '") + f.missing + "' in left(focus)right=output";
+        else if (f.focus.empty())
+            why = "empty focus";
+        else if (byteOf(f.focus[0]) < 32)
+            why = "focus begins with a control character";
+        else if (f.left.size() > kMaxContext || f.focus.size() > kMaxContext ||
+                 f.right.size() > kMaxContext)
+            why = "left, focus and right hold at most 5 characters";
+        else if (f.output.size() > kUsedOutput)
+            why = "output longer than 11 characters";
+        if (!why.empty()) {
+            error = dataLineError(path, line.number, why);
+            freePronunciationRules();
+            return false;
+        }
+        chains[byteOf(f.focus[0]) - 32].push_back({f.left, f.focus, f.right, f.output});
+    }
+    return true;
+}
+
+void freePronunciationRules() {
+    for (auto& chain : chains) chain.clear();
+}
+
+void wordToPhonemes(std::string_view word, int stressPosition, PhonemeList& list) {
+    const int n = static_cast<int>(word.size());
+    std::string current;
+    bool marked = false;
+    int p = 1;
+    while (p <= n) {
+        const Rule* rule = findRule(word, p - 1);
+        if (!rule) {
+            ++p;  // a letter without a rule says nothing
+            continue;
+        }
+        const std::string_view output = std::string_view(rule->output).substr(0, kUsedOutput);
+        for (const char c : output) {
+            if (stressPosition >= 1 && p >= stressPosition && !marked) {
+                current += '>';
+                marked = true;
+            }
+            if (c == '&') {
+                list.push_back(current);
+                current.clear();
+            } else {
+                current += c;
+            }
+        }
+        if (!output.empty()) {
+            list.push_back(current);
+            current.clear();
+        }
+        p += static_cast<int>(rule->focus.size());
+    }
+    list.push_back(current);
+}
+
+PhonemeList phonetizeLines(const std::vector<std::string>& taggedLines) {
+    PhonemeList list;
+    for (const std::string& tagged : taggedLines) {
+        list.push_back(";" + tagged);
+        const std::string w = upperLatin1(tagged.size() > 4 ? tagged.substr(4) : std::string());
+        if (w.empty()) {
+            list.push_back("__");
+            list.push_back("");
+        } else if (w[0] == ' ' || oneOf(kPunctuation, w[0])) {
+            if (w[0] != ' ') list.push_back(std::string("_") + w[0]);
+        } else {
+            const std::string respelled = applyExceptions(w);
+            const int stress = isUnstressedWord(respelled) ? 0 : findStressPosition(respelled);
+            wordToPhonemes(respelled, stress, list);
+        }
+    }
+    list.push_back("__");
+    // A word-final r2 or s2 is linked to a next word that begins with a vowel.
+    for (size_t h = 3; h + 1 < list.size(); ++h) {
+        if (list[h].empty() || list[h][0] != ';') continue;
+        std::string next = list[h + 1];
+        if (!next.empty() && (next[0] == '>' || next[0] == kUnstressMark)) next.erase(0, 1);
+        if (next.empty() || !oneOf("aeiouwy", next[0])) continue;
+        std::string& last = list[h - 2];
+        const size_t mark = !last.empty() && last[0] == '>' ? 1 : 0;
+        if (last.compare(mark, std::string::npos, "r2") == 0)
+            last.replace(mark, 2, "r");
+        else if (last.compare(mark, std::string::npos, "s2") == 0)
+            last.replace(mark, 2, "z");
+    }
+    return list;
+}
+
+}  // namespace tts

@@ -1,0 +1,127 @@
+#include "tts/stress.h"
+
+#include <cstring>
+#include <string>
+
+#include "tts/latin1.h"
+
+namespace tts {
+
+namespace {
+
+bool oneOf(const char* set, char c) {
+    return c != 0 && std::strchr(set, c) != nullptr;
+}
+bool isAccentedVowel(char c) {
+    return oneOf("\xe0\xe1\xe2\xe3\xe9\xea\xed\xf3\xf4\xf5\xfa", c);
+}
+bool isVowel(char c) {
+    return oneOf("aeiouwy\xfc", c);
+}
+
+enum class State {
+    Start,
+    FinalVowel,
+    SeekPenult,
+    PenultHigh,
+    UBeforeFinal,
+    UBeforePenult,
+    FinalU,
+    FinalI,
+    UBeforeI,
+    FinalConsonant,
+    FinalM
+};
+
+}  // namespace
+
+bool isUnstressedWord(std::string_view word) {
+    static const char* const kFunctionWords[] = {"POR", "DAS", "DOS", "COM", "N\xc3O", "SIM"};
+    if (word.size() < 3) return true;
+    for (const char* w : kFunctionWords)
+        if (word == w) return true;
+    return false;
+}
+
+int findStressPosition(std::string_view input) {
+    const std::string w = lowerLatin1(input);
+    const int n = static_cast<int>(w.size());
+    bool anyVowel = false;
+    for (int i = n; i >= 1; --i) {
+        if (isAccentedVowel(w[i - 1])) return i;  // an accent always wins
+        anyVowel = anyVowel || isVowel(w[i - 1]);
+    }
+    if (!anyVowel) return 0;
+    State state = State::Start;
+    int r = 0;
+    for (int i = n; i >= 1; --i) {
+        const char c = w[i - 1];
+        const bool aeo = oneOf("aeo", c);
+        switch (state) {
+            case State::Start:
+                if (aeo)
+                    r = i, state = State::FinalVowel;
+                else if (c == 'i')
+                    r = i, state = State::FinalI;
+                else if (c == 'u')
+                    r = i, state = State::FinalU;
+                else if (c == 's')
+                    state = State::Start;
+                else if (c == 'm')
+                    state = State::FinalM;
+                else
+                    state = State::FinalConsonant;
+                break;
+            case State::FinalVowel:
+                if (c == 'u')
+                    state = State::UBeforeFinal;
+                else if (isVowel(c))
+                    return i;
+                else
+                    state = State::SeekPenult;
+                break;
+            case State::SeekPenult:
+                if (aeo) return i;
+                if (c == 'i' || c == 'u') r = i, state = State::PenultHigh;
+                break;
+            case State::PenultHigh:
+                if (aeo) return i;
+                if (c != 'u') return r;
+                state = State::UBeforePenult;
+                break;
+            case State::UBeforeFinal:
+                // gu, qu: the u is no vowel of its own.
+                if (c == 'g' || c == 'q')
+                    r = i + 2, state = State::SeekPenult;
+                else
+                    return i + 1;
+                break;
+            case State::UBeforePenult:
+            case State::UBeforeI:
+                return c == 'g' || c == 'q' ? i + 2 : i + 1;
+            case State::FinalU:
+                return oneOf("aeio", c) ? i : r;
+            case State::FinalI:
+                if (aeo)
+                    r = i;
+                else if (c == 'u')
+                    state = State::UBeforeI;
+                else
+                    return r;
+                break;
+            case State::FinalConsonant:
+                if (isVowel(c)) return i;
+                break;
+            case State::FinalM:
+                if (oneOf("iou", c)) return i;
+                if (c == 'a' || c == 'e')
+                    r = i, state = State::FinalVowel;
+                else
+                    state = State::Start;
+                break;
+        }
+    }
+    return r;
+}
+
+}  // namespace tts

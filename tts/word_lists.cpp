@@ -1,0 +1,110 @@
+#include "tts/word_lists.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "tts/data_file.h"
+#include "tts/latin1.h"
+
+namespace tts {
+
+namespace {
+
+struct Alias {
+    std::string word;
+    std::string replacement;
+};
+
+constexpr size_t kMaxExceptions = 15000;
+constexpr size_t kMaxAbbreviations = 2000;
+constexpr size_t kMaxLine = 255;
+
+std::vector<Alias> exceptions;     // sorted by word, byte order
+std::vector<Alias> abbreviations;  // file order; word upper case
+
+bool isComment(const std::string& line) {
+    return !line.empty() && line[0] == ';';
+}
+
+}  // namespace
+
+bool loadExceptionList(const std::string& path, std::string& error) {
+    exceptions.clear();
+    std::vector<DataLine> lines;
+    if (!readFrontEndFile(path, lines, error)) return false;
+    std::vector<Alias> table;
+    for (const DataLine& line : lines) {
+        if (line.text.empty() || isComment(line.text)) continue;
+        if (line.text.size() > kMaxLine)
+            return error = dataLineError(path, line.number, "line longer than 255 characters"),
+                   false;
+        const std::string text = upperLatin1(line.text);
+        const size_t eq = text.find('=');
+        if (eq == std::string::npos || eq == 0)
+            return error = dataLineError(path, line.number, "expected WORD=REPLACEMENT"), false;
+        std::string rest = text.substr(eq + 1);
+        rest = rest.substr(0, rest.find('|'));
+        if (rest.empty())
+            return error = dataLineError(path, line.number, "empty replacement"), false;
+        if (table.size() == kMaxExceptions)
+            return error = dataLineError(path, line.number, "more than 15000 exceptions"), false;
+        table.push_back({text.substr(0, eq), rest});
+    }
+    std::stable_sort(table.begin(), table.end(),
+                     [](const Alias& a, const Alias& b) { return a.word < b.word; });
+    exceptions = std::move(table);
+    return true;
+}
+
+bool loadAbbreviations(const std::string& path, std::string& error) {
+    abbreviations.clear();
+    std::vector<DataLine> lines;
+    if (!readFrontEndFile(path, lines, error)) return false;
+    std::vector<Alias> table;
+    for (const DataLine& line : lines) {
+        const std::string text = trimBlanks(line.text);
+        if (text.empty() || isComment(text)) continue;
+        const size_t eq = text.find('=');
+        if (eq == std::string::npos)
+            return error = dataLineError(path, line.number, "expected abbreviation=expansion"),
+                   false;
+        Alias entry{upperLatin1(trimBlanks(text.substr(0, eq))), trimBlanks(text.substr(eq + 1))};
+        if (entry.word.empty() || entry.replacement.empty())
+            return error = dataLineError(path, line.number, "empty abbreviation or expansion"),
+                   false;
+        if (table.size() == kMaxAbbreviations)
+            return error = dataLineError(path, line.number, "more than 2000 abbreviations"), false;
+        table.push_back(std::move(entry));
+    }
+    abbreviations = std::move(table);
+    return true;
+}
+
+void freeWordLists() {
+    exceptions.clear();
+    abbreviations.clear();
+}
+
+std::string applyExceptions(std::string_view word) {
+    std::string w(word), suffix;
+    while (!w.empty()) {
+        auto hit =
+            std::lower_bound(exceptions.begin(), exceptions.end(), w,
+                             [](const Alias& a, const std::string& key) { return a.word < key; });
+        if (hit != exceptions.end() && hit->word == w) return hit->replacement + suffix;
+        // A plural or verbal ending: try the stem.
+        if (w.back() != 'S' && w.back() != 'M') break;
+        suffix.insert(suffix.begin(), w.back());
+        w.pop_back();
+    }
+    return std::string(word);
+}
+
+std::string findAbbreviation(std::string_view word) {
+    const std::string key = upperLatin1(word);
+    for (const Alias& a : abbreviations)
+        if (a.word == key) return a.replacement;
+    return {};
+}
+
+}  // namespace tts
