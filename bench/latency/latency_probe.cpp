@@ -3,6 +3,8 @@
 //   1. a key event -> the first sample of the key's spoken clip reaching the audio callback
 //   2. a key press during a long clip -> the callback playing silence
 //   3. speakText of a ten-word sentence -> the first sample reaching the callback
+//   4. the same key press during a long sentence spoken by espeak-ng (engine type 4),
+//      which plays through the same sound output
 // and, on the headless platform, 4. the unit voice's synthesis speed in seconds
 // of audio per second of CPU. Prints median and worst of each.
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_probe.h"
+#include "settings/settings.h"
 #include "sound/wavplay.h"
 #include "speech/clips.h"
 #include "speech/speech.h"
@@ -53,6 +56,24 @@ double cpuSeconds() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
+// A key press while `start` has speech playing -> the callback playing silence.
+std::vector<double> keyToSilenceRounds(void (*start)()) {
+    std::vector<double> ms;
+    for (int r = 0; r < rounds; ++r) {
+        settle();
+        start();
+        console::delayMs(150);
+        platform::sdlAudioProbeArm();
+        uint64_t t0 = platform::sdlMonotonicMicros();
+        platform::sdlInjectKey('x');
+        while (speech::isSpeaking()) console::waitAndPump(5);
+        uint64_t t1 = waitFor(platform::sdlAudioProbeSilenceUs);
+        if (t1) ms.push_back((t1 - t0) / 1000.0);
+        speech::flushKeys();
+    }
+    return ms;
+}
+
 }  // namespace
 
 int main() {
@@ -73,20 +94,11 @@ int main() {
     }
     const std::string longText =
         "um dois tres quatro cinco seis sete oito nove dez onze doze treze quatorze";
-    for (int r = 0; r < rounds; ++r) {
-        settle();
+    keyToSilence = keyToSilenceRounds([] {
+        sound::WavOptionsGuard keep;
         sound::wavOptions().noWait = true;
         speech::spellText("abcdefghijklmnopqrstuvwxyz");  // queues without waiting
-        sound::wavOptions().noWait = false;
-        console::delayMs(150);
-        platform::sdlAudioProbeArm();
-        uint64_t t0 = platform::sdlMonotonicMicros();
-        platform::sdlInjectKey('x');
-        while (speech::isSpeaking()) console::waitAndPump(5);
-        uint64_t t1 = waitFor(platform::sdlAudioProbeSilenceUs);
-        if (t1) keyToSilence.push_back((t1 - t0) / 1000.0);
-        speech::flushKeys();
-    }
+    });
     const std::string sentence = "Linha tres coluna cinco grelha dois completa sem erros agora sim";
     for (int r = 0; r < rounds; ++r) {
         settle();
@@ -98,9 +110,26 @@ int main() {
     }
     speech::speechDone();
 
+    // The same key press during espeak-ng's speech: the settings of this run's
+    // private home choose engine type 4.
+    settings::writeSetting("TRADUTOR", "SAPI", "Sim");
+    settings::writeSetting("SERVFALA", "TIPOSAPI", "4");
+    speech::speechInit(0, platform::dataRoot() + "/som/quadrim");
+    std::vector<double> engineKeyToSilence;
+    if (speech::speechSettings().engineActive) {
+        engineKeyToSilence = keyToSilenceRounds([] {
+            speech::speakText(
+                "Linha tres coluna cinco grelha dois completa sem erros agora sim, e depois "
+                "mais uma frase longa para que a voz ainda fale quando a tecla chegar");
+        });
+    }
+    speech::speechDone();
+    settings::writeSetting("TRADUTOR", "SAPI", "N");
+
     report("key event -> first sample of its clip in the callback", keyToSound);
     report("key press during a long clip -> silence in the callback", keyToSilence);
     report("speakText of a ten-word sentence -> first sample", textToSound);
+    report("key press during espeak-ng speech (type 4) -> silence", engineKeyToSilence);
 
     // Synthesis speed: the unit voice on the headless platform, where playing takes no real time.
     platform::useBackend(platform::headlessBackend());
