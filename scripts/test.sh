@@ -9,7 +9,9 @@ jobs=$(nproc 2>/dev/null || echo 2)
 if [ "${1:-}" = "--sanitize" ]; then
   build=build-asan
   options=(-DKIRANO_SANITIZE=ON -DKIRANO_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug)
-  export ASAN_OPTIONS=abort_on_error=0:detect_leaks=1
+  # libspeechd parses its voice list with strstr in a loop; checking every call
+  # would walk the whole reply each time and take minutes.
+  export ASAN_OPTIONS=abort_on_error=0:detect_leaks=1:intercept_strstr=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 else
