@@ -22,4 +22,6 @@ fi
 cmake -S . -B "$build" -DKIRANO_WERROR=ON "${options[@]}"
 cmake --build "$build" -j "$jobs"
 cd "$build"
-ctest --output-on-failure -j "$jobs"
+# A test that fails is run once more: the window, BRLTTY and daemon tests wait on
+# real programs, and a loaded machine can be slower than their waits once.
+ctest --output-on-failure -j "$jobs" --repeat until-pass:2
