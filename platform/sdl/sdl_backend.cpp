@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <future>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -56,9 +57,30 @@ State& st() {
     return s;
 }
 
+// Loading fontconfig's configuration is most of the work before the window
+// can open. It starts on another thread when video starts, so it runs while
+// SDL connects to the display; the font lookup waits for it.
+std::future<FcBool>& fontconfigLoading() {
+    static std::future<FcBool> loading;
+    return loading;
+}
+
+bool fontconfigReady() {
+    std::future<FcBool>& loading = fontconfigLoading();
+    if (loading.valid()) return loading.get() == FcTrue;
+    return FcInit() == FcTrue;
+}
+
 bool ensureVideo() {
     State& s = st();
     if (s.videoReady) return true;
+    if (!fontconfigLoading().valid()) fontconfigLoading() = std::async(std::launch::async, FcInit);
+    // The console is one canvas copied to the window's surface: a plain
+    // shared-memory framebuffer does that at once, where an OpenGL one costs
+    // a context and shader compiles (a fifth of a second on a software
+    // renderer) before the first sound of the game. The environment's own
+    // choice still wins.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
     s.wakeUpEvent = SDL_RegisterEvents(1);
     SDL_StartTextInput();
@@ -395,6 +417,8 @@ bool sdlOpenWindow(const WindowRequest& request) {
     s.canvas = SDL_CreateRGBSurfaceWithFormat(0, request.width, request.height, 32,
                                               SDL_PIXELFORMAT_ARGB8888);
     if (!s.canvas) return false;
+    // Every canvas pixel is opaque: a plain copy to the window, not a blend.
+    SDL_SetSurfaceBlendMode(s.canvas, SDL_BLENDMODE_NONE);
     SDL_FillRect(s.canvas, nullptr, SDL_MapRGB(s.canvas->format, 0, 0, 0));
     SDL_RaiseWindow(s.window);
     // The limits are set once the window's surface exists: making the surface
@@ -427,7 +451,7 @@ void sdlSetTitle(const std::string& title) {
 // The file of the monospace face that best matches `face`.
 std::string findFontFile(const std::string& face, int weight) {
     std::string path;
-    if (!FcInit()) return path;
+    if (!fontconfigReady()) return path;
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.c_str()));
     FcPatternAddInteger(pattern, FC_SPACING, FC_MONO);

@@ -82,7 +82,9 @@ expect_no_colour() {  # column row colour what
 # Esc twice ends kirano-keys.
 end_keys() {
   xdotool key --window "$wid" Escape
-  xdotool key --window "$wid" Escape
+  # The program may end on the key's press and take its window with it
+  # before the release is sent: X then reports a bad window, which is fine.
+  xdotool key --window "$wid" Escape 2>/dev/null || true
   for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$app_pid" 2>/dev/null; then fail "Esc twice did not end the program"; fi
   wait "$app_pid" || fail "exit status $?"

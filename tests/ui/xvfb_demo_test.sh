@@ -60,7 +60,9 @@ expect_colour 10 13 '#442222' "brown margin of the list, after \"Arquivo: \""
 expect_colour 11 13 '#FFFF00' "yellow 2 of the entry under the cursor"
 expect_colour 11 14 '#FFFFFF' "white 1 of the next entry"
 
-press Return End Return
+press Return End
+# "Sair": the program may end on the key's press, before the release is sent.
+xdotool key --window "$wid" Return 2>/dev/null || true
 for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$app_pid" 2>/dev/null; then fail "\"Sair\" did not end the program"; fi
 wait "$app_pid" || fail "exit status $?"
