@@ -25,6 +25,7 @@ packages=(
   mbrola mbrola-br4
   sox libsoxr-dev wbrazilian
   libbrlapi-dev brltty
+  strace util-linux
 )
 
 missing=()
