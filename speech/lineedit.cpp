@@ -601,9 +601,12 @@ std::vector<std::string> linkCommand(const std::string& word, const std::string&
     auto program = [](const std::string& key) {
         return text::cp1252ToUtf8(settings::readSetting("KIRANO", key));
     };
+    // A word that begins with "-" would be read as an option by the opener
+    // ("--help", "-e ..."): as a file name in the current folder it is not.
+    const std::string operand = utf8.starts_with("-") ? "./" + utf8 : utf8;
     auto withOpener = [&](std::string prog) -> std::vector<std::string> {
-        if (prog.empty()) return {"xdg-open", utf8};
-        return {prog, utf8};
+        if (prog.empty()) return {"xdg-open", operand};
+        return {prog, operand};
     };
     if (word.starts_with("http://") || word.starts_with("https://") || word.starts_with("www."))
         return withOpener(program("PROG.HTM"));

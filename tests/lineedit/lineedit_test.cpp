@@ -381,6 +381,10 @@ TEST_F(Links, CommandOfAWord) {
         // No dot: the first three letters are the extension.
         {"[KIRANO]\nPROG.LEI=leitor\n", "leiame", {"leitor", "leiame"}},
         {"[KIRANO]\nPROG.HTM=\n", "Http://x", {"xdg-open", "Http://x"}},
+        // A leading "-" is a file name here, never an option of the opener.
+        {"[KIRANO]\nPROG.TXT=editor\n", "--help.txt", {"editor", "./--help.txt"}},
+        {"", "-e.pdf", {"xdg-open", "./-e.pdf"}},
+        {"", "-x.exe", {"/home/u/jogos/-x.exe"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.word);

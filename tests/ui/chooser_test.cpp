@@ -260,6 +260,35 @@ TEST_F(Chooser, NameThatCp1252CannotHoldIsListedAndOpens) {
     EXPECT_EQ(krarq::diskPath("\xc1rvore.sud"), "\xc3\x81rvore.sud") << "any other name";
 }
 
+// Names with bytes no text encoding holds, control bytes, a terminal escape
+// and a line break: each is listed, shown and said with "?" in their place,
+// and the name chosen opens the file with those very bytes.
+TEST_F(Chooser, NameWithAnyBytesIsShownSpokenAndOpenedSafely) {
+    const struct {
+        std::string disk, shown;
+    } cases[] = {
+        {"\xfe\xff.sud", "??.sud"},
+        {"a\x01\x1b[31m.sud", "a??[31m.sud"},
+        {"l\nb.sud", "l?b.sud"},
+        {"\xc3(.sud", "?(.sud"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        freshFolder("bytes" + std::to_string(&c - cases));
+        std::ofstream(folder + "/" + c.disk) << "conteudo";
+        clearTranscript();
+        keys("Down\nEnter");
+        const std::string answer = krarq::chooseFile(10, "*.SUD");
+        EXPECT_EQ(answer, c.shown);
+        EXPECT_EQ(heard(), std::vector<std::string>{"say " + c.shown});
+        EXPECT_EQ(krarq::diskPath(answer), c.disk);
+        std::ifstream in(krarq::diskPath(answer));
+        std::string text;
+        in >> text;
+        EXPECT_EQ(text, "conteudo");
+    }
+}
+
 TEST_F(Chooser, BuildFileListTable) {
     makeFiles({"a.sud", "B.SUD", "c.txt", "noext", ".oculto.sud", "pasta/", "pasta.sud/",
                "\xc9rica.sud", "ema", "x.sudoku", "\xe1gua.sud", "\xc2ncora.txt"});
