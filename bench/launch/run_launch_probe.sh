@@ -20,3 +20,17 @@ export DISPLAY=":$(head -n1 "$work/display")"
 export XDG_CONFIG_HOME="$work/config"
 echo "quadrim (window on Xvfb, disk audio driver):"
 "$build/bin/launch_probe" --runs "$runs" "$build/bin/quadrim"
+
+# Peak memory of a whole game (greeting, a digit, goodbye) played by key
+# script on the headless platform, with the built-in voice and each engine.
+printf 'n\nn\nf\nEsc\nRight\n4\nDown\n7\nEsc\nS\n' >"$work/keys.txt"
+for engine in "built-in voice:" "Velna + MBROLA br4:3" "espeak-ng:4"; do
+  name=${engine%%:*}
+  type=${engine##*:}
+  config="$work/mem-$type/Kirano"
+  mkdir -p "$config"
+  [ -n "$type" ] && printf '[TRADUTOR]\r\nSAPI=Sim\r\n[SERVFALA]\r\nTIPOSAPI=%s\r\n' "$type" >"$config/Kirano.ini"
+  printf '%-22s' "$name"
+  XDG_CONFIG_HOME="$work/mem-$type" "$build/bin/launch_probe" --memory "$build/bin/quadrim" \
+    --headless --keys "$work/keys.txt"
+done
