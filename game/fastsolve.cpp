@@ -88,6 +88,82 @@ bool place(TState& s, int cell, uint16_t bit) {
     return emptied == 0;
 }
 
+// Takes digits from an empty cell. False when none is left.
+bool eliminate(TState& s, int cell, uint16_t bits) {
+    const uint16_t m = s.cand[cell];
+    if ((m & bits) == 0) return true;
+    const uint16_t left = uint16_t(m & ~bits);
+    if (left == 0) return false;
+    s.cand[cell] = left;
+    if ((left & (left - 1)) == 0) s.forced[s.forcedCount++] = uint8_t(cell);
+    return true;
+}
+
+// Locked candidates: a digit that a box keeps in one of its rows (or
+// columns) leaves the rest of that row; a digit that a row keeps in one box
+// leaves the rest of the box; the same for columns. -1 dead, 0 nothing, 1 taken.
+int lockedCandidates(TState& s) {
+    uint16_t rowSeg[9][3], colSeg[9][3];  // [row][box column], [column][box row]
+    for (int r = 0; r < 9; ++r)
+        for (int b = 0; b < 3; ++b) {
+            const uint16_t* c = &s.cand[r * 9 + 3 * b];
+            rowSeg[r][b] = uint16_t(c[0] | c[1] | c[2]);
+        }
+    for (int col = 0; col < 9; ++col)
+        for (int b = 0; b < 3; ++b) {
+            const uint16_t* c = &s.cand[27 * b + col];
+            colSeg[col][b] = uint16_t(c[0] | c[9] | c[18]);
+        }
+    int taken = 0;
+    for (int band = 0; band < 3; ++band)
+        for (int stack = 0; stack < 3; ++stack)
+            for (int i = 0; i < 3; ++i) {
+                const int r = 3 * band + i, r1 = 3 * band + (i + 1) % 3,
+                          r2 = 3 * band + (i + 2) % 3;
+                const int s1 = (stack + 1) % 3, s2 = (stack + 2) % 3;
+                const uint16_t seg = rowSeg[r][stack];
+                // Box keeps the digit in row r: out of the row's other boxes.
+                const uint16_t pointing = uint16_t(seg & ~(rowSeg[r1][stack] | rowSeg[r2][stack]));
+                if ((pointing & (rowSeg[r][s1] | rowSeg[r][s2])) != 0) {
+                    for (int k = 0; k < 3; ++k) {
+                        if (!eliminate(s, r * 9 + 3 * s1 + k, pointing)) return -1;
+                        if (!eliminate(s, r * 9 + 3 * s2 + k, pointing)) return -1;
+                    }
+                    taken = 1;
+                }
+                // Row keeps the digit in this box: out of the box's other rows.
+                const uint16_t claiming = uint16_t(seg & ~(rowSeg[r][s1] | rowSeg[r][s2]));
+                if ((claiming & (rowSeg[r1][stack] | rowSeg[r2][stack])) != 0) {
+                    for (int k = 0; k < 3; ++k) {
+                        if (!eliminate(s, r1 * 9 + 3 * stack + k, claiming)) return -1;
+                        if (!eliminate(s, r2 * 9 + 3 * stack + k, claiming)) return -1;
+                    }
+                    taken = 1;
+                }
+                const int c = 3 * stack + i, c1 = 3 * stack + (i + 1) % 3,
+                          c2 = 3 * stack + (i + 2) % 3;
+                const int b1 = (band + 1) % 3, b2 = (band + 2) % 3;
+                const uint16_t cseg = colSeg[c][band];
+                const uint16_t cpointing = uint16_t(cseg & ~(colSeg[c1][band] | colSeg[c2][band]));
+                if ((cpointing & (colSeg[c][b1] | colSeg[c][b2])) != 0) {
+                    for (int k = 0; k < 3; ++k) {
+                        if (!eliminate(s, (3 * b1 + k) * 9 + c, cpointing)) return -1;
+                        if (!eliminate(s, (3 * b2 + k) * 9 + c, cpointing)) return -1;
+                    }
+                    taken = 1;
+                }
+                const uint16_t cclaiming = uint16_t(cseg & ~(colSeg[c][b1] | colSeg[c][b2]));
+                if ((cclaiming & (colSeg[c1][band] | colSeg[c2][band])) != 0) {
+                    for (int k = 0; k < 3; ++k) {
+                        if (!eliminate(s, (3 * band + k) * 9 + c1, cclaiming)) return -1;
+                        if (!eliminate(s, (3 * band + k) * 9 + c2, cclaiming)) return -1;
+                    }
+                    taken = 1;
+                }
+            }
+    return taken;
+}
+
 // Naked singles: cells left with one candidate get it, until none is left.
 bool fillForced(TState& s) {
     while (s.forcedCount != 0) {
@@ -110,8 +186,9 @@ struct TSearch {
 
 enum class Outcome : uint8_t { dead, solved, guess };
 
-// Naked and hidden singles until neither places a digit. On `guess`, the
-// empty cell with the fewest candidates is returned.
+// Naked and hidden singles until neither places a digit, then locked
+// candidates, and again while they take any. On `guess`, the empty cell with
+// the fewest candidates is returned.
 Outcome propagate(TState& s, int& guessCell) {
     for (;;) {
         if (!fillForced(s)) return Outcome::dead;
@@ -139,6 +216,9 @@ Outcome propagate(TState& s, int& guessCell) {
             }
         }
         if (hidden) continue;
+        const int locked = lockedCandidates(s);
+        if (locked < 0) return Outcome::dead;
+        if (locked > 0) continue;
         int fewest = 10;
         for (int cell = 0; cell < 81; ++cell) {
             const uint16_t m = s.cand[cell];
@@ -166,11 +246,13 @@ void search(TState& s, TSearch& run) {
         case Outcome::guess:
             break;
     }
-    for (uint16_t digits = s.cand[cell]; digits != 0 && run.found < run.limit;
-         digits &= digits - 1) {
+    uint16_t digits = s.cand[cell];
+    for (; (digits & (digits - 1)) != 0 && run.found < run.limit; digits &= digits - 1) {
         TState next = s;
         if (place(next, cell, digits & uint16_t(-digits))) search(next, run);
     }
+    // The last digit needs no copy: this state is not looked at again.
+    if (run.found < run.limit && place(s, cell, digits)) search(s, run);
 }
 
 enum class Start : uint8_t { ready, dead, brokenGivens };

@@ -1,6 +1,8 @@
-// The fast solver: digits placed in bit sets per row, column and box, naked
-// and hidden singles propagated before every guess, and each guess made on the
-// open cell with the fewest candidates. It answers whether a grid has no
+// The fast solver: digits placed in bit sets per row, column and box, each
+// cell's candidates as a bit set, naked and hidden singles (and, when they
+// stall, locked candidates between boxes and rows or columns) propagated
+// before every guess, and each guess made on the empty cell with the fewest
+// candidates. It answers whether a grid has no
 // solution, one or several, and gives the answer when there is exactly one.
 // The order in which it finds solutions is its own: the "$" command keeps the
 // first-found answer of susolve's search on boards with several solutions.

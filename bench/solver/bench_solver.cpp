@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "dlx_reference.h"
 #include "game/fastsolve.h"
 #include "game/susolve.h"
