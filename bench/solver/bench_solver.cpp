@@ -166,20 +166,21 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "bench_solver: no puzzles for %s\n", set.name.c_str());
             continue;
         }
-        // Every answer is checked once, outside the timing.
-        Grid out{};
-        for (const Grid& p : set.puzzles)
+        // Every answer is checked once, outside the timing. The puzzles have
+        // one solution each, so the fast solver must see one, and the same.
+        Grid out{}, unique{};
+        for (const Grid& p : set.puzzles) {
             if (susolve::solveGrid(p, out) != susolve::SolveStatus::solved || !valid(p, out)) {
                 std::fprintf(stderr, "bench_solver: a %s puzzle was not solved\n",
                              set.name.c_str());
                 return 1;
             }
-        for (const Grid& p : set.puzzles)
-            if (fastsolve::solve(p, out) != fastsolve::Solutions::one || !valid(p, out)) {
+            if (fastsolve::solve(p, unique) != fastsolve::Solutions::one || unique != out) {
                 std::fprintf(stderr, "bench_solver: the fast solver missed a %s puzzle\n",
                              set.name.c_str());
                 return 1;
             }
+        }
         dlx::Grid reference{};
         for (const Grid& p : set.puzzles)
             if (!dlx::solve(p, reference) || !valid(p, reference)) {
