@@ -16,8 +16,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "dlx_reference.h"
 #include "game/fastsolve.h"
 #include "game/susolve.h"
