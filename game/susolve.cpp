@@ -1,5 +1,7 @@
 #include "game/susolve.h"
 
+#include "game/fastsolve.h"
+
 namespace susolve {
 
 namespace {
@@ -245,31 +247,6 @@ SolveStatus runSearch(Grid& out) {
     }
 }
 
-// Plain depth-first count on the smallest open column.
-void countFrom(int& found, int limit) {
-    int best = 0, bestCount = columnLength + 1;
-    for (int k = 1; k <= columnCount; ++k) {
-        if (covered[k] != 0) continue;
-        const int n = freeCount[k];
-        if (n == 0) return;
-        if (n < bestCount) {
-            bestCount = n;
-            best = k;
-        }
-    }
-    if (best == 0) {
-        ++found;
-        return;
-    }
-    for (int row : tables.columnRows[best]) {
-        if (blocked[row] != 0) continue;
-        placeRow(row);
-        countFrom(found, limit);
-        removeRow(row);
-        if (found >= limit) return;
-    }
-}
-
 }  // namespace
 
 bool parsePuzzleText(std::string_view text, Grid& out) {
@@ -295,9 +272,27 @@ SolveStatus solveGrid(const Grid& in, Grid& out) {
     return runSearch(out);
 }
 
+SolveStatus solveKeepingFirstFound(const Grid& in, Grid& out) {
+    if (!valuesInRange(in)) return SolveStatus::badInput;
+    if (!fastsolve::givensAgree(in)) return SolveStatus::brokenGivens;
+    Grid unique{};
+    switch (fastsolve::solve(in, unique)) {
+        case fastsolve::Solutions::none:
+            return SolveStatus::noSolution;
+        case fastsolve::Solutions::one:
+            // The search above is complete, so it would reach this grid too.
+            out = unique;
+            return SolveStatus::solved;
+        case fastsolve::Solutions::several:
+            break;
+    }
+    return solveGrid(in, out);
+}
+
 std::string solvePuzzle(std::string_view text) {
     Grid in{}, out{};
-    if (!parsePuzzleText(text, in) || solveGrid(in, out) != SolveStatus::solved) return {};
+    if (!parsePuzzleText(text, in) || solveKeepingFirstFound(in, out) != SolveStatus::solved)
+        return {};
     std::string answer(81, '-');
     for (int cell = 0; cell < 81; ++cell)
         if (out[cell] != 0) answer[cell] = char('0' + out[cell]);
@@ -305,10 +300,7 @@ std::string solvePuzzle(std::string_view text) {
 }
 
 int countSolutions(const Grid& in, int limit) {
-    if (limit <= 0 || !valuesInRange(in) || !startSearch(in)) return 0;
-    int found = 0;
-    countFrom(found, limit);
-    return found;
+    return fastsolve::countSolutions(in, limit);
 }
 
 long lastPlacementCount() {
@@ -329,7 +321,8 @@ void copyGridToBoard(const Grid& grid, suvars::TBoard& board) {
 
 bool solveGameBoard() {
     Grid out{};
-    if (solveGrid(gridFromBoard(suvars::board()), out) != SolveStatus::solved) return false;
+    if (solveKeepingFirstFound(gridFromBoard(suvars::board()), out) != SolveStatus::solved)
+        return false;
     suvars::TBoard board = suvars::board();
     copyGridToBoard(out, board);
     suvars::setBoard(board);

@@ -1,7 +1,10 @@
-// The solver: Sudoku as exact cover (729 candidate placements against 324
-// constraints), searched depth-first with counters, choosing a forced
-// constraint first, else one that a one-step look-ahead with unit propagation
-// shows to be nearly forced, else the smallest open constraint.
+// The "$" command's solver: Sudoku as exact cover (729 candidate placements
+// against 324 constraints), searched depth-first with counters, choosing a
+// forced constraint first, else one that a one-step look-ahead with unit
+// propagation shows to be nearly forced, else the smallest open constraint.
+// Its first-found answer is the game's answer on a board with several
+// solutions; everything else (counting, uniqueness, a unique answer) goes to
+// the fast solver of game/fastsolve.h.
 #pragma once
 
 #include <array>
@@ -27,13 +30,19 @@ enum class SolveStatus : uint8_t {
 // digits, any other character is skipped. False when fewer than 81 cells.
 bool parsePuzzleText(std::string_view text, Grid& grid);
 
-// The first solution the search reaches; out is untouched unless solved.
+// The first solution the exact-cover search reaches; out is untouched unless solved.
 SolveStatus solveGrid(const Grid& in, Grid& out);
 
-// Text in, 81 characters out ("1"-"9"), or the empty text when there is no solution.
+// The same answer as solveGrid, sooner: the fast solver settles a board with
+// no solution or one, and only a board with several is searched as above.
+SolveStatus solveKeepingFirstFound(const Grid& in, Grid& out);
+
+// Text in, 81 characters out ("1"-"9"), or the empty text when there is no
+// solution; answered by solveKeepingFirstFound.
 std::string solvePuzzle(std::string_view text);
 
-// Number of solutions, counting stops at limit; 0 for broken givens or bad values.
+// Number of solutions, counting stops at limit (the fast solver); 0 for
+// broken givens or bad values.
 int countSolutions(const Grid& in, int limit = 2);
 
 // Placements (rows covered by the main search) made by the last solveGrid.
@@ -44,7 +53,8 @@ Grid gridFromBoard(const suvars::TBoard& board);
 void copyGridToBoard(const Grid& grid, suvars::TBoard& board);
 
 // Completes the game board from its current state, every filled cell taken as
-// fixed; the clue flags stay. False (board unchanged) when it has no solution.
+// fixed, with solveKeepingFirstFound; the clue flags stay. False (board
+// unchanged) when it has no solution.
 bool solveGameBoard();
 
 }  // namespace susolve

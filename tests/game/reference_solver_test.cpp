@@ -1,11 +1,14 @@
 // The benchmark's Dancing Links reference against the shared puzzle table, so
-// the figures beside the game's solver compare two solvers that both work.
+// the figures beside the game's solvers compare solvers that all work, and
+// the fast solver against it on the benchmark sets.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
 
 #include "bench/solver/dlx_reference.h"
+#include "bench_sets.h"
+#include "game/fastsolve.h"
 
 namespace {
 
@@ -51,6 +54,36 @@ TEST(ReferenceSolver, SharedPuzzleTable) {
         }
     }
     EXPECT_GT(lines, 0);
+}
+
+// Counted to two and, when unique, the same answer; the puzzles also with one
+// and with two givens taken away, so "several" is compared too.
+TEST(ReferenceSolver, AgreesWithTheFastSolverOnTheBenchmarkSets) {
+    struct Set {
+        const char* file;
+        int step;
+    };
+    const Set sets[] = {{"17clue.txt", 500}, {"top1465.txt", 15}};
+    for (const Set& set : sets) {
+        const auto puzzles = benchPuzzles(set.file, set.step);
+        ASSERT_FALSE(puzzles.empty()) << set.file;
+        for (const std::string& text : puzzles) {
+            std::string fewer = text;
+            for (int cut = 0; cut < 3; ++cut) {
+                SCOPED_TRACE(fewer);
+                const dlx::Grid puzzle = parse(fewer);
+                const int count = dlx::countSolutions(puzzle, 2);
+                dlx::Grid unique{}, reference{};
+                const fastsolve::Solutions solutions = fastsolve::solve(puzzle, unique);
+                EXPECT_EQ(int(solutions), std::min(count, 2));
+                if (count == 1) {
+                    ASSERT_TRUE(dlx::solve(puzzle, reference));
+                    EXPECT_EQ(unique, reference);
+                }
+                fewer[fewer.find_first_of("123456789")] = '.';
+            }
+        }
+    }
 }
 
 }  // namespace

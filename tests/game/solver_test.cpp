@@ -171,7 +171,9 @@ TEST(Solver, SingleEmptyCellTakesOnePlacement) {
         "643972581891645237527831649784253916256198374319467852432786195968514723175329468";
     std::string puzzle = solved;
     puzzle[40] = '.';
-    EXPECT_EQ(susolve::solvePuzzle(puzzle), solved);
+    Grid out{};
+    ASSERT_EQ(susolve::solveGrid(gridOf(puzzle), out), SolveStatus::solved);
+    EXPECT_EQ(textOf(out), solved);
     EXPECT_EQ(susolve::lastPlacementCount(), 1);
 }
 

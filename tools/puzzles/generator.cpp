@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "game/fastsolve.h"
+
 namespace puzzlegen {
 
 uint64_t TRandom::next() {
@@ -80,8 +82,8 @@ std::optional<Grid> makePuzzle(TRandom& random, Level level, int maxAttempts) {
             if (clues - removed < minimumClues(level)) continue;
             puzzle[cell] = 0;
             puzzle[mirror] = 0;
-            const bool keep =
-                susolve::countSolutions(puzzle, 2) == 1 && gradePuzzle(puzzle) <= level;
+            const bool keep = fastsolve::solve(puzzle) == fastsolve::Solutions::one &&
+                              gradePuzzle(puzzle) <= level;
             if (keep) {
                 clues -= removed;
             } else {

@@ -23,7 +23,7 @@ Grid randomSolution(TRandom& random);
 // Clues a puzzle of the level keeps at least: 34 easy, 28 medium, none hard.
 int minimumClues(Level level);
 
-// A puzzle graded exactly `level`, with one solution as the game's solver
+// A puzzle graded exactly `level`, with one solution as the fast solver
 // counts it; nothing after maxAttempts complete grids.
 std::optional<Grid> makePuzzle(TRandom& random, Level level, int maxAttempts = 10000);
 

@@ -1,6 +1,6 @@
 // Grading puzzles by the techniques a player needs, and the generator's own
-// solution counter (candidate sets and singles, independent of the game's
-// exact-cover solver, so each checks the other).
+// solution counter (candidate sets and singles, written apart from the game's
+// exact-cover search and its fast solver, so each checks the others).
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "game/fastsolve.h"
 #include "tools/puzzles/generator.h"
 
 namespace fs = std::filesystem;
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
             }
             seen.insert(*puzzle);
             // Both counters must agree that the solution is unique.
-            if (susolve::countSolutions(*puzzle, 2) != 1 ||
+            if (fastsolve::solve(*puzzle) != fastsolve::Solutions::one ||
                 countSolutionsChecked(*puzzle, 2) != 1 || gradePuzzle(*puzzle) != level) {
                 std::fprintf(stderr, "make_puzzles: puzzle %d of %s failed its check\n", n,
                              levelFolder(level));
