@@ -45,7 +45,8 @@ StrictSounds foldEspeakNasals(const StrictSounds& in) {
             s.push_back(in[i].back() == '~' ? in[i] : in[i] + "~");
             i += 1;
         } else if (in[i] == "e~" && at(i + 1) == "j" && i + 2 < in.size() &&
-                   isConsonant(in[i + 2])) {
+                   isConsonant(in[i + 2]) && !(i + 3 == in.size() && in[i + 2] == "s")) {
+            // (but a final "-ens" keeps its glide: "parabéns")
             s.push_back(in[i]);
             i += 1;
         } else {

@@ -6,7 +6,7 @@
 // instead, and the report says how many were used.
 //
 //   velnacheck [--data DIR] [--texts FILE] [--words FILE] [--sample N] [--show N]
-//              [--overrides FILE]
+//              [--overrides FILE] [--say WORD...]
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -74,7 +74,11 @@ Sounds fromBr4(const std::vector<std::string>& names) {
         out.broad.push_back(b);
     }
     // As in the broad alphabet, a nasal vowel before m, n or nh is not told
-    // apart from an oral one.
+    // apart from an oral one, and a nasal e before a consonant has no glide.
+    for (size_t i = 0; i + 2 < out.broad.size(); ++i)
+        if (out.broad[i] == "e~" && out.broad[i + 1] == "j" && out.broad[i + 2] != "j" &&
+            !isVowelSound(out.broad[i + 2]) && out.broad[i + 2] != "w")
+            out.broad.erase(out.broad.begin() + static_cast<long>(i) + 1);
     for (size_t i = 0; i + 1 < out.broad.size(); ++i) {
         const std::string& next = out.broad[i + 1];
         if (isVowelSound(out.broad[i]) && out.broad[i].back() == '~' &&
@@ -291,9 +295,9 @@ std::vector<std::string> lettersRuns(const std::string& line) {
 
 const char* kHelp =
     "usage: velnacheck [--data DIR] [--texts FILE] [--words FILE] [--sample N] [--show N]\n"
-    "                  [--overrides FILE]\n"
+    "                  [--overrides FILE] [--say WORD...]\n"
     "Compares the front end's br4 phonemes with espeak-ng -v pt-br, word by word, on the\n"
-    "game's texts and on every Nth word of the word list (--sample, 250 by default).\n"
+    "game's texts and on every Nth word of the word list (--sample, 10 by default).\n"
     "  broad   the same sounds in tools/vozcheck's broad alphabet, which folds open and\n"
     "          closed e and o together and drops the nasal colour of a vowel before m or n\n"
     "  strict  the same sounds with no folding: every sound of either notation has its\n"
@@ -305,16 +309,30 @@ const char* kHelp =
     "  e/o     a stressed e or o has the same quality, open or closed\n"
     "Words in the overrides table (word, br4 names, why: espeak-ng is wrong there) are\n"
     "judged against the reviewed names instead; the count used is reported.\n"
-    "--show N lists N of the words that differ.\n";
+    "--show N lists N of the words that differ; --say WORD... prints the front end's\n"
+    "br4 names of the words (with the data given before it), for the overrides table.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string data = KIRANO_VELNA_DIR, texts = KIRANO_GAME_TEXTS,
                 list = "/usr/share/dict/brazilian", overridesPath = KIRANO_VELNA_OVERRIDES;
-    size_t sample = 250, show = 0;
+    size_t sample = 10, show = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        if (a == "--say") {  // our names of the words that follow, for reviewing
+            std::string error;
+            if (!tts::loadPronunciationRules(data + "/portug.nrl", error) ||
+                !tts::loadExceptionList(data + "/portug.exc", error)) {
+                std::fprintf(stderr, "velnacheck: %s\n", error.c_str());
+                return 1;
+            }
+            for (++i; i < argc; ++i) {
+                const std::string w = text::utf8ToCp1252(argv[i]);
+                std::printf("%s\t%s\n", argv[i], joined(wordNames(tts::upperLatin1(w))).c_str());
+            }
+            return 0;
+        }
         if (a == "--help" || a == "-h" || i + 1 >= argc) {
             std::fputs(kHelp, a == "--help" || a == "-h" ? stdout : stderr);
             return a == "--help" || a == "-h" ? 0 : 2;
