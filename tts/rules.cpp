@@ -36,6 +36,10 @@ bool isBackVowel(char c) {
 bool isFrontVowel(char c) {
     return oneOf("EIei\xc9\xcd\xe9\xed", c);
 }
+// An acute or circumflex vowel: in a word written with one, the stressed one.
+bool isMarkedVowel(char c) {
+    return oneOf("\xc1\xc2\xc9\xca\xcd\xd3\xd4\xda\xe1\xe2\xe9\xea\xed\xf3\xf4\xfa", c);
+}
 
 // Scan state of one match: the word and where the scan stands.
 struct Scan {
@@ -69,6 +73,15 @@ bool matchLeft(std::string_view context, Scan scan) {
                 if (!scan.inside() || !oneOf("NRS", scan.at())) return false;
                 --scan.s;
                 break;
+            case '\'': {
+                // After the stressed syllable of a word with an accent mark: one
+                // or more consonants, then the marked vowel.
+                const int start = scan.s;
+                while (scan.inside() && isConsonantLetter(scan.at())) --scan.s;
+                if (scan.s == start || !scan.inside() || !isMarkedVowel(scan.at())) return false;
+                --scan.s;
+                break;
+            }
             default:
                 if (!scan.inside() || scan.at() != sym) return false;
                 --scan.s;
@@ -171,6 +184,7 @@ void freePronunciationRules() {
 }
 
 void wordToPhonemes(std::string_view word, int stressPosition, PhonemeList& list) {
+    const size_t first = list.size();
     const int n = static_cast<int>(word.size());
     std::string current;
     bool marked = false;
@@ -201,6 +215,10 @@ void wordToPhonemes(std::string_view word, int stressPosition, PhonemeList& list
         p += static_cast<int>(rule->focus.size());
     }
     list.push_back(current);
+    // A stressed closed a before m or n is nasal ("cama", "ano"); the rules
+    // cannot see the stress, so it is settled here.
+    for (size_t k = first; k + 1 < list.size(); ++k)
+        if (list[k] == ">@" && (list[k + 1] == "m" || list[k + 1] == "n")) list[k] = ">an";
 }
 
 PhonemeList phonetizeLines(const std::vector<std::string>& taggedLines) {
@@ -220,12 +238,13 @@ PhonemeList phonetizeLines(const std::vector<std::string>& taggedLines) {
         }
     }
     list.push_back("__");
-    // A word-final r2 or s2 is linked to a next word that begins with a vowel.
+    // A word-final r2 or s2 is linked to a next word that begins with a vowel,
+    // the reduced a (@) among them.
     for (size_t h = 3; h + 1 < list.size(); ++h) {
         if (list[h].empty() || list[h][0] != ';') continue;
         std::string next = list[h + 1];
         if (!next.empty() && (next[0] == '>' || next[0] == kUnstressMark)) next.erase(0, 1);
-        if (next.empty() || !oneOf("aeiouwy", next[0])) continue;
+        if (next.empty() || !oneOf("@aeiouwy", next[0])) continue;
         std::string& last = list[h - 2];
         const size_t mark = !last.empty() && last[0] == '>' ? 1 : 0;
         if (last.compare(mark, std::string::npos, "r2") == 0)

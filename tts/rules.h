@@ -17,7 +17,9 @@ bool loadPronunciationRules(const std::string& path, std::string& error);
 void freePronunciationRules();
 
 // Appends the phoneme lines of an upper-case word and its closing empty line.
-// A stress position below 1 marks nothing.
+// A stress position below 1 marks nothing. Beside the usual context symbols a
+// left context may hold ' (consonants after an acute or circumflex vowel, i.e.
+// after the stressed syllable); a stressed @ before m or n becomes the nasal an.
 void wordToPhonemes(std::string_view word, int stressPosition, PhonemeList& list);
 // Tagged lines ("555|word") to the phoneme list, ending with "__".
 PhonemeList phonetizeLines(const std::vector<std::string>& taggedLines);

@@ -120,18 +120,20 @@ TEST(Rules, ContextSymbols) {
     std::string error;
     ASSERT_TRUE(tts::loadPronunciationRules(kFixtures + "contextos.nrl", error)) << error;
     const std::pair<const char*, const char*> cases[] = {
-        {"AB", "a/bv"},    {"TB", "t/b"},      {"B", "b"},        // # left: a vowel
-        {"OC", "o/cback"}, {"EC", "e/c"},      {"C", "c"},        // ] left: a back vowel
-        {"D", "dstart"},   {"AD", "a/dstart"}, {"TD", "t/d"},     // _ left: start or vowel
-        {"SF", "s/fnrs"},  {"TF", "t/f"},                         // | left: N R S
-        {"GL", "gl/lend"}, {"GA", "g/a"},                         // & right: L M N R Z
-        {"JT", "jc/t"},    {"JL", "j/lend"},   {"J", "j"},        // * right, not at the end
-        {"KE", "kf/e"},    {"KA", "k/a"},                         // + right: front vowel
-        {"LT", "lend/t"},  {"LH", "l/h"},      {"LA", "l/a"},     // [ right: end or not H
-        {"MS", "mfin/s"},  {"M", "mfin"},      {"MA", "m/a"},     // \ then %: optional S
-        {"NA", "nv/a"},    {"N", "nedge"},     {"NT", "n/t"},     // # and % right
-        {"P", "pstart"},   {"AP", "a/pend"},   {"APA", "a/p/a"},  // % left and right
-        {"AQA", "a/a"},                                           // no rule: nothing
+        {"AB", "a/bv"},       {"TB", "t/b"},           {"B", "b"},        // # left: a vowel
+        {"OC", "o/cback"},    {"EC", "e/c"},           {"C", "c"},        // ] left: a back vowel
+        {"D", "dstart"},      {"AD", "a/dstart"},      {"TD", "t/d"},     // _ left: start or vowel
+        {"SF", "s/fnrs"},     {"TF", "t/f"},                              // | left: N R S
+        {"GL", "gl/lend"},    {"GA", "g/a"},                              // & right: L M N R Z
+        {"JT", "jc/t"},       {"JL", "j/lend"},        {"J", "j"},        // * right, not at the end
+        {"KE", "kf/e"},       {"KA", "k/a"},                              // + right: front vowel
+        {"LT", "lend/t"},     {"LH", "l/h"},           {"LA", "l/a"},     // [ right: end or not H
+        {"MS", "mfin/s"},     {"M", "mfin"},           {"MA", "m/a"},     // \ then %: optional S
+        {"NA", "nv/a"},       {"N", "nedge"},          {"NT", "n/t"},     // # and % right
+        {"P", "pstart"},      {"AP", "a/pend"},        {"APA", "a/p/a"},  // % left and right
+        {"AQA", "a/a"},                                                   // no rule: nothing
+        {"\xc1TU", "t/upos"}, {"\xc1STU", "s/t/upos"},                    // ' left: after a marked
+        {"ATU", "a/t/u"},     {"\xc1U", "u"},          {"TU", "t/u"},     // vowel and consonants
     };
     for (const auto& [word, expected] : cases) {
         tts::PhonemeList list;

@@ -1,9 +1,12 @@
 // Compares the front end's br4 phonemes with espeak-ng pt-br on the game's own
 // words and on a sample of a word list: whole-word agreement in a broad
-// alphabet (tools/vozcheck's), stress on the same vowel, and the quality (open
-// or closed) of a stressed e or o.
+// alphabet (tools/vozcheck's) and in a strict one (strict_phonemes.h), stress
+// on the same vowel, and the quality (open or closed) of a stressed e or o.
+// Words where espeak-ng is wrong are judged by a reviewed table of overrides
+// instead, and the report says how many were used.
 //
 //   velnacheck [--data DIR] [--texts FILE] [--words FILE] [--sample N] [--show N]
+//              [--overrides FILE] [--say WORD...]
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -13,6 +16,7 @@
 
 #include "text/cp1252.h"
 #include "tools/difones/child_process.h"
+#include "tools/velnacheck/strict_phonemes.h"
 #include "tools/vozcheck/broad_phonemes.h"
 #include "tts/latin1.h"
 #include "tts/prosody.h"
@@ -48,8 +52,15 @@ Sounds fromBr4(const std::vector<std::string>& names) {
         std::string b = hit == kMap.end() ? n : hit->second;
         const std::string next = i + 1 < names.size() ? names[i + 1] : "";
         const std::string nextName = !next.empty() && next[0] == '>' ? next.substr(1) : next;
-        if ((b == "t" || b == "d") && (nextName == "i" || nextName == "in"))
+        if ((b == "t" || b == "d") && (nextName == "i" || nextName == "in" || nextName == "y"))
             b = b == "t" ? "tS" : "dZ";
+        // br4 has no dZ or L: d before j is espeak's dZ, and l before the glide
+        // y is the lj that espeak writes for lh (the broad form's L).
+        if ((n == "d" && nextName == "j") || (n == "l" && nextName == "y")) {
+            out.broad.push_back(n == "d" ? "dZ" : "L");
+            ++i;
+            continue;
+        }
         // "ão": the nasal glide after @ nasalises it
         if (n == "m2" && !out.broad.empty() && out.broad.back() == "6") out.broad.back() = "6~";
         // "em": the i of en-in is the glide of the nasal diphthong
@@ -61,6 +72,18 @@ Sounds fromBr4(const std::vector<std::string>& names) {
         }
         if (isVowelSound(b)) ++vowels;
         out.broad.push_back(b);
+    }
+    // As in the broad alphabet, a nasal vowel before m, n or nh is not told
+    // apart from an oral one, and a nasal e before a consonant has no glide.
+    for (size_t i = 0; i + 2 < out.broad.size(); ++i)
+        if (out.broad[i] == "e~" && out.broad[i + 1] == "j" && out.broad[i + 2] != "j" &&
+            !isVowelSound(out.broad[i + 2]) && out.broad[i + 2] != "w")
+            out.broad.erase(out.broad.begin() + static_cast<long>(i) + 1);
+    for (size_t i = 0; i + 1 < out.broad.size(); ++i) {
+        const std::string& next = out.broad[i + 1];
+        if (isVowelSound(out.broad[i]) && out.broad[i].back() == '~' &&
+            (next == "m" || next == "n" || next == "J"))
+            out.broad[i].pop_back();
     }
     return out;
 }
@@ -127,32 +150,86 @@ std::vector<std::string> wordNames(const std::string& word) {
 }
 
 struct Tally {
-    size_t compared = 0, agreed = 0, stressCompared = 0, stressAgreed = 0, qualityCompared = 0,
-           qualityAgreed = 0;
-    std::map<std::string, size_t> differences;  // "ours | theirs" of the first differing sound
+    size_t compared = 0, agreed = 0, strictAgreed = 0, stressCompared = 0, stressAgreed = 0,
+           qualityCompared = 0, qualityAgreed = 0, overridesUsed = 0;
+    // "ours | theirs" of the first differing sound, broad and strict
+    std::map<std::string, size_t> differences, strictDifferences;
     std::vector<std::string> listed;
 };
 
-void compare(const std::vector<std::string>& words, Tally& t) {
+// A word where espeak-ng is wrong, with the br4 names we were reviewed to say.
+using Overrides = std::map<std::string, std::string>;  // cp1252 word -> names
+
+// "word<TAB>names<TAB>why" lines, UTF-8; "#" begins a comment.
+bool loadOverrides(const std::string& path, Overrides& table, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (line.empty() || line[0] == '#') continue;
+        const size_t tab = line.find('\t');
+        const size_t tab2 = tab == std::string::npos ? tab : line.find('\t', tab + 1);
+        if (tab == std::string::npos || tab2 == std::string::npos || tab2 + 1 >= line.size()) {
+            error = path + ":" + std::to_string(number) + ": word<TAB>names<TAB>why expected";
+            return false;
+        }
+        table[text::utf8ToCp1252(line.substr(0, tab))] = line.substr(tab + 1, tab2 - tab - 1);
+    }
+    return true;
+}
+
+std::string firstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    size_t k = 0;
+    while (k < a.size() && k < b.size() && a[k] == b[k]) ++k;
+    return (k < a.size() ? a[k] : "-") + " | " + (k < b.size() ? b[k] : "-");
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string s;
+    for (const std::string& n : names) s += (s.empty() ? "" : " ") + n;
+    return s;
+}
+
+void compare(const std::vector<std::string>& words, const Overrides& overrides, Tally& t) {
     const std::vector<std::string> espeak = espeakLines(words);
     for (size_t i = 0; i < words.size(); ++i) {
         if (espeak[i].empty() || espeak[i].find(' ') != std::string::npos) continue;
-        const Sounds mine = fromBr4(wordNames(tts::upperLatin1(words[i])));
-        const Sounds theirs = fromEspeak(espeak[i]);
+        const std::vector<std::string> names = wordNames(tts::upperLatin1(words[i]));
+        const Sounds mine = fromBr4(names);
         if (mine.broad.empty()) continue;
+        const auto reviewed = overrides.find(words[i]);
+        if (reviewed != overrides.end()) {
+            if (reviewed->second == joined(names)) {
+                // espeak-ng is wrong here; we say what was reviewed.
+                ++t.compared, ++t.agreed, ++t.strictAgreed, ++t.overridesUsed;
+                if (mine.stressedVowel >= 0) ++t.stressCompared, ++t.stressAgreed;
+                if (mine.stressedQuality) ++t.qualityCompared, ++t.qualityAgreed;
+                continue;
+            }
+            t.listed.push_back("stale override: " + text::cp1252ToUtf8(words[i]) + "\t" +
+                               joined(names) + "\t| reviewed " + reviewed->second);
+        }
+        const Sounds theirs = fromEspeak(espeak[i]);
         ++t.compared;
         if (mine.broad == theirs.broad)
             ++t.agreed;
         else {
-            size_t k = 0;
-            while (k < mine.broad.size() && k < theirs.broad.size() &&
-                   mine.broad[k] == theirs.broad[k])
-                ++k;
-            const std::string a = k < mine.broad.size() ? mine.broad[k] : "-";
-            const std::string b = k < theirs.broad.size() ? theirs.broad[k] : "-";
-            ++t.differences[a + " | " + b];
+            ++t.differences[firstDifference(mine.broad, theirs.broad)];
             t.listed.push_back(text::cp1252ToUtf8(words[i]) + "\t" + joinSounds(mine.broad) +
                                "\t| " + joinSounds(theirs.broad) + "\t" + espeak[i]);
+        }
+        const StrictSounds strictMine = strictFromBr4(names);
+        const StrictSounds strictTheirs = strictFromEspeak(espeak[i]);
+        if (strictMine == strictTheirs)
+            ++t.strictAgreed;
+        else {
+            ++t.strictDifferences[firstDifference(strictMine, strictTheirs)];
+            t.listed.push_back("strict: " + text::cp1252ToUtf8(words[i]) + "\t" +
+                               joinSounds(strictMine) + "\t| " + joinSounds(strictTheirs) + "\t" +
+                               espeak[i]);
         }
         const bool unstressed = tts::isUnstressedWord(tts::upperLatin1(words[i]));
         if (!unstressed && mine.stressedVowel >= 0 && theirs.stressedVowel >= 0) {
@@ -178,17 +255,26 @@ double pct(size_t a, size_t b) {
     return b ? 100.0 * double(a) / double(b) : 0;
 }
 
-void report(const char* what, const Tally& t, size_t show) {
-    std::printf("%s: %zu words compared\n", what, t.compared);
-    std::printf(
-        "  broad agreement %.2f %%, stress %.2f %% of %zu, stressed e/o quality %.2f %% of %zu\n",
-        pct(t.agreed, t.compared), pct(t.stressAgreed, t.stressCompared), t.stressCompared,
-        pct(t.qualityAgreed, t.qualityCompared), t.qualityCompared);
+void printCommonest(const char* what, const std::map<std::string, size_t>& differences) {
     std::vector<std::pair<size_t, std::string>> diffs;
-    for (const auto& [k, n] : t.differences) diffs.push_back({n, k});
+    for (const auto& [k, n] : differences) diffs.push_back({n, k});
     std::sort(diffs.rbegin(), diffs.rend());
+    std::printf("  commonest %s differences (first differing sound):\n", what);
     for (size_t i = 0; i < diffs.size() && i < 10; ++i)
         std::printf("    %4zu  ours %s espeak-ng\n", diffs[i].first, diffs[i].second.c_str());
+}
+
+void report(const char* what, const Tally& t, size_t show) {
+    std::printf("%s: %zu words compared, %zu of them by a reviewed override\n", what, t.compared,
+                t.overridesUsed);
+    std::printf(
+        "  broad agreement %.2f %%, strict %.2f %%, stress %.2f %% of %zu,"
+        " stressed e/o quality %.2f %% of %zu\n",
+        pct(t.agreed, t.compared), pct(t.strictAgreed, t.compared),
+        pct(t.stressAgreed, t.stressCompared), t.stressCompared,
+        pct(t.qualityAgreed, t.qualityCompared), t.qualityCompared);
+    printCommonest("broad", t.differences);
+    printCommonest("strict", t.strictDifferences);
     for (size_t i = 0; i < t.listed.size() && i < show; ++i)
         std::printf("      %s\n", t.listed[i].c_str());
 }
@@ -207,14 +293,51 @@ std::vector<std::string> lettersRuns(const std::string& line) {
     return words;
 }
 
+const char* kHelp =
+    "usage: velnacheck [--data DIR] [--texts FILE] [--words FILE] [--sample N] [--show N]\n"
+    "                  [--overrides FILE] [--say WORD...]\n"
+    "Compares the front end's br4 phonemes with espeak-ng -v pt-br, word by word, on the\n"
+    "game's texts and on every Nth word of the word list (--sample, 10 by default).\n"
+    "  broad   the same sounds in tools/vozcheck's broad alphabet, which folds open and\n"
+    "          closed e and o together and drops the nasal colour of a vowel before m or n\n"
+    "  strict  the same sounds with no folding: every sound of either notation has its\n"
+    "          own symbol, so e/E, o/O, a/6, an oral and a nasal vowel (before m or n too),\n"
+    "          a glide and a vowel, the tap, strong and coda r, l and w all count; only\n"
+    "          two spellings of one sound are made one (espeak eIN before a consonant and\n"
+    "          br4 en, br4 t and d before i and espeak tS and dZ, espeak lj and br4 l y)\n"
+    "  stress  the stressed vowel is the same one\n"
+    "  e/o     a stressed e or o has the same quality, open or closed\n"
+    "Words in the overrides table (word, br4 names, why: espeak-ng is wrong there) are\n"
+    "judged against the reviewed names instead; the count used is reported.\n"
+    "--show N lists N of the words that differ; --say WORD... prints the front end's\n"
+    "br4 names of the words (with the data given before it), for the overrides table.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string data = KIRANO_VELNA_DIR, texts = KIRANO_GAME_TEXTS,
-                list = "/usr/share/dict/brazilian";
-    size_t sample = 250, show = 0;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string a = argv[i], v = argv[i + 1];
+                list = "/usr/share/dict/brazilian", overridesPath = KIRANO_VELNA_OVERRIDES;
+    size_t sample = 10, show = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--say") {  // our names of the words that follow, for reviewing
+            std::string error;
+            if (!tts::loadPronunciationRules(data + "/portug.nrl", error) ||
+                !tts::loadExceptionList(data + "/portug.exc", error)) {
+                std::fprintf(stderr, "velnacheck: %s\n", error.c_str());
+                return 1;
+            }
+            for (++i; i < argc; ++i) {
+                const std::string w = text::utf8ToCp1252(argv[i]);
+                std::printf("%s\t%s\n", argv[i], joined(wordNames(tts::upperLatin1(w))).c_str());
+            }
+            return 0;
+        }
+        if (a == "--help" || a == "-h" || i + 1 >= argc) {
+            std::fputs(kHelp, a == "--help" || a == "-h" ? stdout : stderr);
+            return a == "--help" || a == "-h" ? 0 : 2;
+        }
+        const std::string v = argv[++i];
         if (a == "--data")
             data = v;
         else if (a == "--texts")
@@ -225,10 +348,21 @@ int main(int argc, char** argv) {
             sample = std::stoul(v);
         else if (a == "--show")
             show = std::stoul(v);
+        else if (a == "--overrides")
+            overridesPath = v;
+        else {
+            std::fputs(kHelp, stderr);
+            return 2;
+        }
     }
     std::string error;
     if (!tts::loadPronunciationRules(data + "/portug.nrl", error) ||
         !tts::loadExceptionList(data + "/portug.exc", error)) {
+        std::fprintf(stderr, "velnacheck: %s\n", error.c_str());
+        return 1;
+    }
+    Overrides overrides;
+    if (!loadOverrides(overridesPath, overrides, error)) {
         std::fprintf(stderr, "velnacheck: %s\n", error.c_str());
         return 1;
     }
@@ -243,7 +377,7 @@ int main(int argc, char** argv) {
         game.erase(std::unique(game.begin(), game.end()), game.end());
     }
     Tally t;
-    compare(game, t);
+    compare(game, overrides, t);
     report("game texts", t, show);
     std::vector<std::string> sampled;
     {
@@ -257,7 +391,7 @@ int main(int argc, char** argv) {
         }
     }
     Tally s;
-    compare(sampled, s);
+    compare(sampled, overrides, s);
     report("word list sample", s, show);
     return 0;
 }

@@ -1,0 +1,22 @@
+// The strict alphabet of the pronunciation check: every sound of br4's names
+// and of espeak-ng's pt-br mnemonics written with one symbol, with no sounds
+// merged. Open and closed e and o stay apart (E O against e o), as do a and ɐ
+// (a 6), a nasal vowel and an oral one before m or n, a glide and a vowel (j w
+// against i u), the tap r, the strong r X and the coda r R, and l and w. Only
+// notation is unified: two spellings of one sound become one symbol (espeak's
+// "eIN" before a consonant and br4's "en" are e~; br4's t and d before i are
+// espeak's tS and dZ; espeak's lj and br4's l y are both L, since espeak writes
+// the lh of "filho" so; espeak's "*@-" is the coda r that br4 calls r2).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+using StrictSounds = std::vector<std::string>;
+
+// From br4 names of one word (a leading ">" marks the stressed one).
+StrictSounds strictFromBr4(const std::vector<std::string>& names);
+
+// From one word of `espeak-ng -x -v pt-br` output.
+StrictSounds strictFromEspeak(std::string_view mnemonics);
