@@ -114,6 +114,75 @@ bool exchangePiped(PipedChild& child, std::string_view input,
     return true;
 }
 
+PipeTalk talkPiped(PipedChild& child, std::string_view& input,
+                   const std::function<bool(const char*, size_t)>& onOutput,
+                   const std::function<bool(const char*, size_t)>& onError, int quietMs) {
+    char block[32768];
+    while (child.out >= 0) {
+        pollfd fds[3];
+        int n = 0;
+        if (child.in >= 0 && !input.empty()) fds[n++] = {child.in, POLLOUT, 0};
+        fds[n++] = {child.out, POLLIN, 0};
+        if (child.err >= 0) fds[n++] = {child.err, POLLIN, 0};
+        const int ready = poll(fds, static_cast<nfds_t>(n), quietMs);
+        if (ready == 0) return PipeTalk::Quiet;
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        for (int i = 0; i < n; ++i) {
+            if (!fds[i].revents) continue;
+            if (fds[i].fd == child.in) {
+                const ssize_t w = write(child.in, input.data(), input.size());
+                if (w > 0) input.remove_prefix(static_cast<size_t>(w));
+                if (w < 0 && errno != EAGAIN && errno != EINTR) closeFd(child.in);  // it has ended
+                continue;
+            }
+            const ssize_t r = read(fds[i].fd, block, sizeof block);
+            if (r < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+            if (fds[i].fd == child.err) {
+                if (r <= 0)
+                    closeFd(child.err);
+                else if (!onError(block, static_cast<size_t>(r)))
+                    return PipeTalk::Stopped;
+                continue;
+            }
+            if (r <= 0) {
+                closeFd(child.out);
+                break;
+            }
+            if (!onOutput(block, static_cast<size_t>(r))) return PipeTalk::Stopped;
+        }
+    }
+    // The output has ended: the rest of what the child said on standard error.
+    while (child.err >= 0) {
+        const ssize_t r = read(child.err, block, sizeof block);
+        if (r > 0)
+            onError(block, static_cast<size_t>(r));
+        else if (r == 0 || errno != EINTR)
+            closeFd(child.err);
+    }
+    return PipeTalk::Ended;
+}
+
+bool drainPiped(PipedChild& child, const std::function<bool(const char*, size_t)>& onOutput) {
+    char block[32768];
+    while (child.out >= 0) {
+        pollfd fd{child.out, POLLIN, 0};
+        const int ready = poll(&fd, 1, 0);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return true;
+        const ssize_t r = read(child.out, block, sizeof block);
+        if (r < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+        if (r <= 0) {
+            closeFd(child.out);
+            return false;
+        }
+        if (!onOutput(block, static_cast<size_t>(r))) return false;
+    }
+    return false;
+}
+
 int finishPiped(PipedChild& child, bool kill) {
     if (child.pid > 0 && kill) ::kill(child.pid, SIGKILL);
     closeFd(child.in), closeFd(child.out), closeFd(child.err);

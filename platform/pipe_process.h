@@ -26,6 +26,25 @@ bool startPiped(const std::vector<std::string>& argv, PipedChild& child, std::st
 bool exchangePiped(PipedChild& child, std::string_view input,
                    const std::function<bool(const char*, size_t)>& onOutput, std::string& errText);
 
+enum class PipeTalk {
+    Stopped,  // a callback returned false
+    Quiet,    // nothing to read or write for `quietMs`
+    Ended,    // the child's output ended
+};
+
+// Talks with a child kept running: writes `input` as the child reads it (what
+// is written is taken off the front of `input`; the child's input stays open
+// for more) and hands its output and its standard error to the two callbacks
+// as they come. When the output ends, what the child still said on standard
+// error has reached `onError` first. A negative `quietMs` waits without end.
+PipeTalk talkPiped(PipedChild& child, std::string_view& input,
+                   const std::function<bool(const char*, size_t)>& onOutput,
+                   const std::function<bool(const char*, size_t)>& onError, int quietMs = -1);
+
+// Hands over what the child's output already holds, without waiting for more.
+// False when the output has ended or `onOutput` returned false.
+bool drainPiped(PipedChild& child, const std::function<bool(const char*, size_t)>& onOutput);
+
 // Ends the child (killing it first when `kill`), closes the pipes and returns
 // its exit status, or 128 + the signal that ended it.
 int finishPiped(PipedChild& child, bool kill);

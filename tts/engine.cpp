@@ -1,5 +1,7 @@
 #include "tts/engine.h"
 
+#include <algorithm>
+
 #include "platform/paths.h"
 #include "tts/latin1.h"
 #include "tts/normalize.h"
@@ -11,8 +13,11 @@ namespace tts {
 
 namespace {
 
-constexpr size_t kPieceSamples = 32000;       // 64000 bytes
-constexpr size_t kFirstPieceSamples = 4096;   // the first piece goes out early
+constexpr size_t kPieceSamples = 32000;  // 64000 bytes
+// The first piece goes out early: MBROLA writes its samples in blocks of 4096
+// bytes, so the first block is the first piece, and sound starts as soon as
+// MBROLA has said anything.
+constexpr size_t kFirstPieceSamples = 2048;
 constexpr size_t kMinimumPieceSamples = 128;  // 256 bytes
 
 double durationFactor = 1.0;
@@ -78,15 +83,22 @@ std::vector<std::string> velnaPhonemeLines(std::string_view text) {
 }
 
 bool velnaSynthesize(const std::vector<std::string>& lines, const SampleSink& sink) {
-    std::vector<int16_t> piece;
+    static std::vector<int16_t> piece;
+    piece.clear();
     size_t limit = kFirstPieceSamples;
     bool stopped = false;
     auto collect = [&](const int16_t* samples, size_t count) {
-        piece.insert(piece.end(), samples, samples + count);
-        while (piece.size() >= limit) {
-            if (!sink(piece.data(), limit)) return stopped = true, false;
-            piece.erase(piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(limit));
-            limit = kPieceSamples;
+        while (count > 0) {
+            const size_t take = std::min(count, limit - piece.size());
+            const bool whole = piece.empty() && take == limit;  // goes out as it is
+            if (!whole) piece.insert(piece.end(), samples, samples + take);
+            if (whole || piece.size() == limit) {
+                if (!sink(whole ? samples : piece.data(), limit)) return stopped = true, false;
+                piece.clear();
+                limit = kPieceSamples;
+            }
+            samples += take;
+            count -= take;
         }
         return true;
     };

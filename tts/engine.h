@@ -40,9 +40,10 @@ void velnaEngineFactors(double duration, double pitch);
 // Text to the MBROLA lines, with the data loaded (no MBROLA needed).
 std::vector<std::string> velnaPhonemeLines(std::string_view text);
 // Lines to samples: pieces of 32000 samples reach the sink as soon as they are
-// full (the first one sooner, at 4096 samples, so sound starts early); the last
-// piece, the rest, holds at least 128 samples. False when MBROLA refused a phoneme
-// (the rest was still spoken) or is not started; a sink returning false stops.
+// full, the first one sooner, at 2048 samples (MBROLA's first block), so sound
+// starts early; the last piece, the rest, holds at least 128 samples. False
+// when MBROLA refused a phoneme or a line (the rest was still spoken) or is not
+// started; a sink returning false stops.
 bool velnaSynthesize(const std::vector<std::string>& lines, const SampleSink& sink);
 // Both steps; a blank text gives no samples and true.
 bool velnaEngineSpeak(std::string_view text, const SampleSink& sink);

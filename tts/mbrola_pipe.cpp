@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "platform/pipe_process.h"
 
@@ -10,50 +12,186 @@ namespace tts {
 
 namespace {
 
+// The end marker's name; a number follows, new for every utterance, so a late
+// word about an earlier marker is never taken for the current one.
+constexpr std::string_view kMarkName = "KIRANOFIM";
+
 std::string program;
 std::string voice;
 bool open = false;
-platform::PipedChild spare;  // started ahead, loading the voice
+platform::PipedChild running;  // speaks the utterances
+platform::PipedChild spare;    // started ahead, loading the voice
+unsigned long marks = 0;       // end markers sent so far
+std::string errorText;         // the running process's standard error, up to a line's end
+std::vector<int16_t> block;    // one read's samples
+char oddByte = 0;              // a sample cut in two by a read
+bool haveOddByte = false;
 
-bool startSpare(std::string& error) {
-    if (spare.pid > 0) return true;
-    // "-" twice: phoneme lines from standard input, raw samples to standard output.
-    return platform::startPiped({program, voice, "-", "-"}, spare, error);
+bool startChild(platform::PipedChild& child, std::string& error) {
+    if (child.pid > 0) return true;
+    // -e: a phoneme or pair the voice lacks becomes silence and a warning on
+    // standard error instead of the end of the process. "-" twice: phoneme lines
+    // from standard input, raw samples to standard output.
+    return platform::startPiped({program, "-e", voice, "-", "-"}, child, error);
 }
 
-// The phoneme name of an MBROLA line, or "" for comments and empty lines.
-std::string nameOf(const std::string& line) {
-    if (line.empty() || line[0] == ';' || line[0] == '#') return {};
-    return line.substr(0, line.find_first_of(" \t"));
+// Ends the running process (killing it first when `kill`) and puts the spare
+// in its place; a new spare starts loading. Returns the old one's exit status.
+int replaceRunning(bool kill) {
+    const int status = running.pid > 0 ? platform::finishPiped(running, kill) : 0;
+    running = spare;
+    spare = platform::PipedChild{};
+    errorText.clear();
+    haveOddByte = false;
+    std::string error;
+    startChild(running, error);  // when it fails, the next utterance says why
+    startChild(spare, error);
+    return status;
 }
 
-// Index of the line holding the second phoneme of the first pair first-second,
-// counting from `from`; lines.size() when none.
-size_t findPair(const std::vector<std::string>& lines, size_t from, const std::string& first,
-                const std::string& second) {
-    std::string previous = "_";
+bool ensureRunning(std::string& error) {
+    if (running.pid > 0 && running.out >= 0) return true;
+    if (running.pid > 0) replaceRunning(false);  // it ended after its last utterance
+    return startChild(running, error);
+}
+
+// Does a line of standard error name the marker `mark` (and not a longer one)?
+bool namesMark(const std::string& line, const std::string& mark) {
+    for (size_t at = line.find(mark); at != std::string::npos; at = line.find(mark, at + 1)) {
+        const size_t end = at + mark.size();
+        if (end == line.size() || line[end] == ' ' || line[end] == '-') return true;
+    }
+    return false;
+}
+
+// Bytes of the output to samples for the sink, a sample cut by a read joined.
+bool toSamples(const char* bytes, size_t count, const SampleSink& sink) {
+    block.clear();
+    if (haveOddByte && count > 0) {
+        const char pair[2] = {oddByte, bytes[0]};
+        int16_t s;
+        std::memcpy(&s, pair, 2);
+        block.push_back(s);
+        haveOddByte = false;
+        ++bytes, --count;
+    }
+    const size_t at = block.size();
+    block.resize(at + count / 2);
+    std::memcpy(block.data() + at, bytes, count / 2 * 2);
+    if (count % 2 != 0) oddByte = bytes[count - 1], haveOddByte = true;
+    return block.empty() || sink(block.data(), block.size());
+}
+
+// The duration in ms of a phoneme line, 0 for comments and flush lines.
+int lineMs(const std::string& line) {
+    if (line.empty() || line[0] == ';' || line[0] == '#') return 0;
+    const size_t gap = line.find_first_of(" \t");
+    return gap == std::string::npos ? 0 : std::atoi(line.c_str() + gap);
+}
+
+// Where the opening of an utterance ends: the lines that make MBROLA write its
+// first block of samples (4096 bytes, 128 ms) and then wait for more. It
+// speaks a phoneme once it has read the two after it, so the opening runs on
+// four phonemes beyond 160 ms. lines.size() when the utterance is no longer.
+size_t openingEnd(const std::vector<std::string>& lines, size_t from) {
+    int ms = 0;
+    int beyond = 0;
     for (size_t i = from; i < lines.size(); ++i) {
-        const std::string name = nameOf(lines[i]);
-        if (name.empty()) continue;
-        if (previous == first && name == second) return i;
-        previous = name;
+        const int lineDuration = lineMs(lines[i]);
+        if (lineDuration > 0 && ms >= 160 && ++beyond > 4) return i;
+        ms += lineDuration;
     }
     return lines.size();
 }
 
-// The pair in "Fatal error: Unknown recovery for a-E segment".
-bool refusedPair(const std::string& errText, std::string& first, std::string& second) {
-    const std::string lead = "recovery for ";
-    const size_t at = errText.find(lead);
-    if (at == std::string::npos) return false;
+// How long the opening may leave MBROLA silent before the rest follows anyway.
+constexpr int kOpeningQuietMs = 5;
+
+enum class Talk { Done, Stopped, Ended };
+
+// Sends the lines from `from` with their end marker to the running process and
+// hands what it says to the sink until the marker is named. Complaints on
+// standard error (other than markers) are added to `complaints`, one a line.
+//
+// The opening goes first, and the rest once the first samples are out: MBROLA
+// then waits for the rest instead of synthesizing on, so this process gets the
+// processor back at once to hand the first samples on, where on a busy machine
+// it could otherwise wait for MBROLA to finish the whole utterance.
+Talk speak(const std::vector<std::string>& lines, size_t from, const SampleSink& sink,
+           std::string& complaints) {
+    const size_t opening = openingEnd(lines, from);
+    std::string text;
+    size_t openingBytes = 0;
+    for (size_t i = from; i < lines.size(); ++i) {
+        if (i == opening) openingBytes = text.size();
+        if (!lines[i].empty()) text += lines[i] + "\n";
+    }
+    const std::string mark = std::string(kMarkName) + std::to_string(++marks);
+    text += "#\n" + mark + " 0\n#\n";
+
+    bool stopped = false;
+    bool over = false;
+    const auto onOutput = [&](const char* bytes, size_t count) {
+        if (!toSamples(bytes, count, sink)) stopped = true;
+        return !stopped;
+    };
+    const auto onError = [&](const char* bytes, size_t count) {
+        errorText.append(bytes, count);
+        size_t end;
+        while (!over && (end = errorText.find('\n')) != std::string::npos) {
+            const std::string line = errorText.substr(0, end);
+            errorText.erase(0, end + 1);
+            if (namesMark(line, mark))
+                over = true;
+            else if (!line.empty() && line.find(kMarkName) == std::string::npos)
+                complaints += line + "\n";
+        }
+        return !over;
+    };
+    std::string_view input = text;
+    if (openingBytes > 0) {
+        std::string_view head = input.substr(0, openingBytes);
+        const auto untilFirstSamples = [&](const char* bytes, size_t count) {
+            onOutput(bytes, count);
+            return false;
+        };
+        const platform::PipeTalk talk =
+            platform::talkPiped(running, head, untilFirstSamples, onError, kOpeningQuietMs);
+        if (talk == platform::PipeTalk::Ended) {
+            complaints += errorText;
+            return Talk::Ended;
+        }
+        if (stopped) return Talk::Stopped;
+        input.remove_prefix(openingBytes - head.size());
+    }
+    const platform::PipeTalk talk = platform::talkPiped(running, input, onOutput, onError);
+    if (talk == platform::PipeTalk::Ended) {
+        complaints += errorText;
+        return Talk::Ended;
+    }
+    // The marker is named: every sample of the utterance is in the pipe by now.
+    if (!stopped) platform::drainPiped(running, onOutput);
+    return stopped ? Talk::Stopped : Talk::Done;
+}
+
+// The index of the line mbrola could not read ("Fatal error in line:a 10 50"),
+// counting from `from`; lines.size() when none is named.
+size_t unreadLine(const std::string& complaints, const std::vector<std::string>& lines,
+                  size_t from) {
+    const std::string lead = "Fatal error in line:";
+    const size_t at = complaints.find(lead);
+    if (at == std::string::npos) return lines.size();
     const size_t start = at + lead.size();
-    const size_t end = errText.find(' ', start);
-    const std::string pair = errText.substr(start, end == std::string::npos ? end : end - start);
-    const size_t dash = pair.find('-', 1);
-    if (dash == std::string::npos) return false;
-    first = pair.substr(0, dash);
-    second = pair.substr(dash + 1);
-    return !first.empty() && !second.empty();
+    const std::string line = complaints.substr(start, complaints.find('\n', start) - start);
+    for (size_t i = from; i < lines.size(); ++i)
+        if (lines[i] == line) return i;
+    return lines.size();
+}
+
+std::string firstLine(const std::string& text) {
+    std::string line = text.substr(0, text.find('\n'));
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    return line;
 }
 
 }  // namespace
@@ -67,6 +205,7 @@ bool mbrolaOpen(const std::string& programName, const std::string& voicePath, st
     }
     program = programName;
     voice = voicePath;
+    if (!startChild(running, error)) return false;
     open = true;
     // A short pause proves the program runs and the voice loads.
     size_t samples = 0;
@@ -79,6 +218,8 @@ bool mbrolaOpen(const std::string& programName, const std::string& voicePath, st
         mbrolaClose();
         return false;
     }
+    startChild(spare, error);  // loads while the first utterances are spoken
+    error.clear();
     return true;
 }
 
@@ -87,7 +228,10 @@ bool mbrolaIsOpen() {
 }
 
 void mbrolaClose() {
+    if (running.pid > 0) platform::finishPiped(running, true);
     if (spare.pid > 0) platform::finishPiped(spare, true);
+    errorText.clear();
+    haveOddByte = false;
     open = false;
 }
 
@@ -100,59 +244,33 @@ MbrolaOutcome mbrolaSynthesize(const std::vector<std::string>& lines, const Samp
     }
     MbrolaOutcome outcome = MbrolaOutcome::Done;
     size_t from = 0;
-    while (from < lines.size()) {
-        std::string input;
-        for (size_t i = from; i < lines.size(); ++i)
-            if (!lines[i].empty()) input += lines[i] + "\n";
-        std::string error, errText;
-        if (!startSpare(error)) {
+    for (;;) {
+        std::string error;
+        if (!ensureRunning(error)) {
             refusal = error;
             return MbrolaOutcome::Refused;
         }
-        platform::PipedChild child = spare;
-        spare = platform::PipedChild{};
-        char odd = 0;
-        bool haveOdd = false;
-        std::vector<int16_t> block;
-        const bool ended = platform::exchangePiped(
-            child, input,
-            [&](const char* bytes, size_t count) {
-                block.clear();
-                size_t i = 0;
-                if (haveOdd && count > 0) {
-                    const char pair[2] = {odd, bytes[0]};
-                    int16_t s;
-                    std::memcpy(&s, pair, 2);
-                    block.push_back(s);
-                    haveOdd = false;
-                    i = 1;
-                }
-                for (; i + 1 < count; i += 2) {
-                    int16_t s;
-                    std::memcpy(&s, bytes + i, 2);
-                    block.push_back(s);
-                }
-                if (i < count) odd = bytes[i], haveOdd = true;
-                return block.empty() || sink(block.data(), block.size());
-            },
-            errText);
-        const int status = platform::finishPiped(child, !ended);
-        // The next utterance finds its process ready.
-        startSpare(error);
-        if (!ended) return MbrolaOutcome::Stopped;
-        if (status == 0) break;
+        std::string complaints;
+        const Talk talk = speak(lines, from, sink, complaints);
+        if (!complaints.empty()) {
+            outcome = MbrolaOutcome::Refused;
+            if (refusal.empty()) refusal = firstLine(complaints);
+        }
+        if (talk == Talk::Done) return outcome;
+        if (talk == Talk::Stopped) {
+            // What it still had to say is not wanted: the spare takes over.
+            replaceRunning(true);
+            return MbrolaOutcome::Stopped;
+        }
+        // The process ended on a line it could not read: a fresh one goes on
+        // with the lines after it.
+        const int status = replaceRunning(false);
         outcome = MbrolaOutcome::Refused;
-        refusal = errText.empty() ? "mbrola ended with status " + std::to_string(status) : errText;
-        while (!refusal.empty() && (refusal.back() == '\n' || refusal.back() == '\r'))
-            refusal.pop_back();
-        std::string first, second;
-        if (!refusedPair(errText, first, second)) break;
-        const size_t at = findPair(lines, from, first, second);
-        if (at >= lines.size()) break;
-        // Go on after the refused phoneme, from a pause.
+        if (refusal.empty()) refusal = "mbrola ended with status " + std::to_string(status);
+        const size_t at = unreadLine(complaints, lines, from);
+        if (at >= lines.size()) return outcome;
         from = at + 1;
     }
-    return outcome;
 }
 
 }  // namespace tts

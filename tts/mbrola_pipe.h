@@ -1,8 +1,21 @@
-// The MBROLA synthesizer driven as the `mbrola` program: one process per
-// utterance, fed the phoneme lines on its standard input and read as raw
-// 16-bit 16 kHz samples until its output ends, so an utterance's end is known
-// exactly. The next process is started ahead, so the voice is already loaded
-// when the next utterance comes.
+// The MBROLA synthesizer driven as the `mbrola` program, one process kept
+// running across utterances and read as raw 16-bit 16 kHz samples.
+//
+// Where an utterance ends: its lines go out followed by a flush line "#", a
+// phoneme the voice cannot know ("KIRANOFIM" and a number of its own) and a
+// second "#". Started with -e, mbrola speaks an unknown phoneme as silence
+// (no samples for one of 0 ms) and names it on standard error; it does so only
+// after the first "#" has written every sample of the utterance to its output.
+// So when that name appears, the utterance's last samples are already in the
+// output pipe: what the pipe holds then is the utterance's tail, and nothing
+// after it belongs to the utterance.
+//
+// An utterance's opening lines go first and the rest once its first samples
+// are out, so MBROLA pauses there and the first samples are handed on at once.
+//
+// A second process is started ahead and takes over when the running one is cut
+// short (a sink that stops) or ends on a line it cannot read, so the next
+// utterance never waits for a voice to load.
 #pragma once
 
 #include <cstddef>
@@ -24,9 +37,10 @@ void mbrolaClose();
 
 enum class MbrolaOutcome { Done, Stopped, Refused };
 
-// Synthesizes the lines. When the voice refuses a phoneme or a pair, the process
-// is restarted and the lines after the refused one are still synthesized; the
-// outcome is then Refused, and `refusal` says what MBROLA said.
+// Synthesizes the lines. A pair of phonemes the voice lacks is spoken as
+// silence and the rest goes on; a line mbrola cannot read ends the process, and
+// a fresh one goes on with the lines after it. Either way the outcome is
+// Refused, and `refusal` says what MBROLA said (the first complaint).
 MbrolaOutcome mbrolaSynthesize(const std::vector<std::string>& lines, const SampleSink& sink,
                                std::string& refusal);
 

@@ -1,7 +1,7 @@
 // The front end with MBROLA beside espeak-ng's mb-br4 voice (which drives the
 // same mbrola program and voice), on one ten-word sentence in the same run:
 //   1. text to the first sample handed out (the engine's sink; espeak-ng's
-//      synthesis callback), median and worst of the rounds;
+//      synthesis callback), median, 90th percentile and worst of the rounds;
 //   2. synthesis speed: seconds of audio per second of wall-clock time (MBROLA
 //      runs as a child process, so CPU time of this process would leave it out).
 // Run from the build tree (the data root's velnatts holds the front end's files).
@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int rounds = 15;
+constexpr int rounds = 41;
 const char* const sentence = "O jogo de hoje tem nove linhas e nove colunas.";
 
 using Clock = std::chrono::steady_clock;
@@ -33,9 +33,12 @@ struct Figures {
 
 void report(const char* who, Figures f) {
     std::sort(f.firstMs.begin(), f.firstMs.end());
-    std::printf("%-34s first sample: median %6.1f ms  worst %6.1f ms   speed %6.1f x real time\n",
-                who, f.firstMs[f.firstMs.size() / 2], f.firstMs.back(),
-                f.audioSeconds / f.wallSeconds);
+    const size_t n = f.firstMs.size();
+    std::printf(
+        "%-28s first sample: median %5.2f ms  90%% %5.2f ms  worst %5.1f ms   speed %6.1f x "
+        "real time\n",
+        who, f.firstMs[n / 2], f.firstMs[n * 9 / 10], f.firstMs.back(),
+        f.audioSeconds / f.wallSeconds);
 }
 
 // espeak-ng's synchronous synthesis: samples reach this callback.
@@ -73,6 +76,7 @@ int main() {
     espeak_SetSynthCallback(espeakCallback);
 
     Figures velna, espeak;
+    std::vector<double> frontEndMs;  // text to MBROLA lines alone
     for (int r = 0; r < rounds; ++r) {
         Clock::time_point first{};
         bool seen = false;
@@ -85,6 +89,10 @@ int main() {
         });
         const Clock::time_point t1 = Clock::now();
         velna.firstMs.push_back(msSince(t0, first));
+        const Clock::time_point f0 = Clock::now();
+        const size_t lineCount = tts::velnaPhonemeLines(sentence).size();
+        frontEndMs.push_back(msSince(f0, Clock::now()));
+        if (lineCount == 0) return 1;
         velna.audioSeconds += double(samples) / tts::kSampleRate;
         velna.wallSeconds += msSince(t0, t1) / 1000;
 
@@ -106,6 +114,8 @@ int main() {
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
     };
+    std::printf("of which the front end (text to MBROLA lines): median %.2f ms\n",
+                median(frontEndMs));
     std::printf(
         "front end / espeak-ng: first-sample time %.2f (below 1: sooner), speed %.2f (above 1: "
         "faster)\n",

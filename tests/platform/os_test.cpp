@@ -9,6 +9,7 @@
 
 #include "platform/battery.h"
 #include "platform/folders.h"
+#include "platform/pipe_process.h"
 
 namespace {
 
@@ -161,6 +162,42 @@ TEST_F(OsServices, PowerStatusFromTheSupplyFolder) {
         EXPECT_EQ(status.mains, c.mains);
     }
     EXPECT_FALSE(platform::readPowerStatus(path("no-such-folder")).hasBattery);
+}
+
+// A child kept running answers one request after another and stays quiet
+// between them; one that ends is told apart, with what it said on standard error.
+TEST(PipedChild, TalksWhileItRunsAndTellsItsEnd) {
+    platform::PipedChild child;
+    std::string error;
+    ASSERT_TRUE(platform::startPiped({"cat"}, child, error)) << error;
+    const auto keepListening = [](const char*, size_t) { return true; };
+    for (const std::string request : {"one\n", "two two\n"}) {
+        std::string heard;
+        const auto untilRequest = [&](const char* bytes, size_t count) {
+            heard.append(bytes, count);
+            return heard != request;
+        };
+        std::string_view input = request;
+        EXPECT_EQ(platform::talkPiped(child, input, untilRequest, keepListening),
+                  platform::PipeTalk::Stopped);
+        EXPECT_TRUE(input.empty());
+        EXPECT_TRUE(platform::drainPiped(child, untilRequest));
+        EXPECT_EQ(heard, request);
+        EXPECT_EQ(platform::talkPiped(child, input, untilRequest, keepListening, 20),
+                  platform::PipeTalk::Quiet);
+    }
+    EXPECT_EQ(platform::finishPiped(child, true), 128 + 9);
+
+    ASSERT_TRUE(platform::startPiped({"cat", "/nonexistent/kirano"}, child, error)) << error;
+    std::string said;
+    std::string_view nothing;
+    EXPECT_EQ(platform::talkPiped(
+                  child, nothing, keepListening,
+                  [&](const char* bytes, size_t count) { return said.append(bytes, count), true; }),
+              platform::PipeTalk::Ended);
+    EXPECT_NE(said.find("/nonexistent/kirano"), std::string::npos) << said;
+    EXPECT_FALSE(platform::drainPiped(child, keepListening));
+    EXPECT_EQ(platform::finishPiped(child, false), 1);
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 // and a question rises where a statement falls, measured on the samples.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <sstream>
 
 #include "tts/engine.h"
@@ -79,7 +82,7 @@ TEST_F(Engine, SentenceGivesSound) {
     EXPECT_LT(samples.size(), size_t{5 * tts::kSampleRate});
     EXPECT_GT(rms(samples), 500.0);
     ASSERT_GE(pieces.size(), 2u);
-    EXPECT_LE(pieces.front(), 4096u);
+    EXPECT_LE(pieces.front(), 2048u);
     // The sample count is what the lines ask for, at 16 kHz.
     int ms = 0;
     for (const std::string& l : tts::velnaPhonemeLines("Bom dia, vamos jogar Quadrim."))
@@ -117,12 +120,57 @@ TEST_F(Engine, RefusedPhonemeFailsTheUtteranceButTheRestIsSpoken) {
     EXPECT_GT(rms(samples), 300.0);
 }
 
+// A line mbrola cannot read ends its process: a fresh one speaks the lines
+// after it, and the call is false.
+TEST_F(Engine, UnreadableLineFailsTheUtteranceButTheRestIsSpoken) {
+    const std::vector<std::string> rest =
+        tts::velnaPhonemeLines("um jogo muito bom de quadrim para todos");
+    std::vector<std::string> lines = {"_ 50", "a 10 50"};  // a pitch point with no value
+    lines.insert(lines.end(), rest.begin(), rest.end());
+    EXPECT_FALSE(tts::velnaSynthesize(lines, collect()));
+    EXPECT_NE(tts::velnaLastRefusal().find("a 10 50"), std::string::npos)
+        << tts::velnaLastRefusal();
+    const size_t withRefusal = samples.size();
+    samples.clear();
+    ASSERT_TRUE(tts::velnaSynthesize(rest, collect()));
+    EXPECT_GE(withRefusal, samples.size() * 95 / 100) << "the rest of the text was not spoken";
+}
+
+// One mbrola process speaks utterance after utterance: whatever the one before
+// was (whole, cut short, refused), none of its samples comes with the next.
+TEST_F(Engine, NoSampleOfAnUtteranceReachesTheNext) {
+    const std::string sentence = "Bom dia, vamos jogar Quadrim.";
+    const std::vector<std::pair<const char*, std::function<void()>>> before = {
+        {"whole", [&] { tts::velnaEngineSpeak(sentence, collect()); }},
+        {"cut",
+         [&] { tts::velnaEngineSpeak(sentence, [](const int16_t*, size_t) { return false; }); }},
+        {"refused pair",
+         [&] {
+             tts::velnaSynthesize({"_ 50", "a 100", "E 100", "a 100"}, collect());
+         }},
+        {"unreadable line",
+         [&] {
+             tts::velnaSynthesize({"a 100", "a 10 50", "a 100"}, collect());
+         }},
+    };
+    for (const auto& [name, speak] : before) {
+        speak();
+        samples.clear();
+        ASSERT_TRUE(tts::velnaSynthesize({"_ 300"}, collect())) << name;
+        EXPECT_NEAR(double(samples.size()), 300 * 16.0, 16.0 * 10) << name;
+        // br4's silence is a faint hiss; speech peaks in the thousands.
+        int peak = 0;
+        for (const int16_t s : samples) peak = std::max(peak, std::abs(int(s)));
+        EXPECT_LT(peak, 300) << name;
+    }
+}
+
 TEST_F(Engine, StopCutsTheUtterance) {
     size_t got = 0;
     EXPECT_TRUE(tts::velnaEngineSpeak(
         "Esta frase longa seria falada por muitos segundos se ninguém a cortasse agora.",
         [&](const int16_t*, size_t n) { return got += n, false; }));
-    EXPECT_LE(got, 4096u);
+    EXPECT_LE(got, 2048u);
     EXPECT_TRUE(tts::velnaEngineSpeak("casa", collect()));
     EXPECT_FALSE(samples.empty());
 }

@@ -165,7 +165,7 @@ TEST_F(Velna, SentenceIsSpokenByTheEngineAtTheSink) {
                                                   "engine 3 Linha 3, coluna 5: bom dia!"}));
     const std::vector<size_t> pieces = soundEvents();
     ASSERT_GE(pieces.size(), 2u);
-    EXPECT_EQ(pieces.front(), 8192u) << "the first piece goes out early";
+    EXPECT_EQ(pieces.front(), 4096u) << "the first piece is MBROLA's first block";
     const std::vector<int16_t> samples = playedSamples();
     size_t total = 0;
     for (size_t n : pieces) total += n;
