@@ -7,12 +7,9 @@
 
 namespace {
 
-// The transcript shows a page's line breaks as blanks.
 std::string spokenPage(const std::string& key) {
-    std::string text = sumsg::messageText(key);
-    for (char& c : text)
-        if (c == '\r' || c == '\n') c = ' ';
-    return "say " + text;
+    // A page of instructions is a recorded message like the others.
+    return say(key);
 }
 
 const char* const kTypeThree = "[TRADUTOR]\r\nSAPI=Sim\r\n[SERVFALA]\r\nTIPOSAPI=3\r\n";
