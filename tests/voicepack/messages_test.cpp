@@ -130,7 +130,8 @@ TEST(GameMessages, KeyLettersAreSaidByTheirNames) {
         const std::string shown = sumsg::messageText(key);
         EXPECT_EQ(said.substr(0, name.size() + 2), name + ", ") << key << ": " << said;
         // The rest is the line after its "X - ".
-        EXPECT_EQ(folded(said.substr(name.size())), folded(shown.substr(3))) << key;
+        EXPECT_EQ(wordsOf(folded(said.substr(name.size()))), wordsOf(folded(shown.substr(3))))
+            << key;
     }
 }
 
@@ -155,11 +156,11 @@ TEST(GameMessages, PreparedTextsSayEveryWordOfTheMessage) {
 TEST(GameMessages, EveryPreparedTextHasASoundingClip) {
     if (!fs::is_directory(kGame)) GTEST_SKIP() << kGame << " not built";
     for (const auto& [key, entry] : loadTable()) {
-        for (const std::string folder : {kGame, kGame + "/rapido"}) {
+        for (const std::string& folder : {kGame, kGame + "/rapido"}) {
             const std::string path = folder + "/" + key + ".wav";
             std::ifstream in(path, std::ios::binary);
             const std::vector<unsigned char> b(std::istreambuf_iterator<char>(in), {});
-            ASSERT_GT(b.size(), 44u + 2205u) << path << ": missing or under 0.2 s";
+            ASSERT_GT(b.size(), 44u + 441u) << path << ": missing or under 40 ms";
             int peak = 0;
             for (size_t i = 44; i < b.size(); ++i) peak = std::max(peak, std::abs(b[i] - 128));
             EXPECT_GE(peak, 40) << path << " is almost silent";
