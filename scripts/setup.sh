@@ -21,7 +21,8 @@ packages=(
   xvfb xdotool imagemagick x11-apps x11-utils
   libespeak-ng-dev espeak-ng espeak-ng-data
   libspeechd-dev speech-dispatcher speech-dispatcher-espeak-ng
-  speech-dispatcher-rhvoice rhvoice-brazilian-portuguese pulseaudio pulseaudio-utils
+  speech-dispatcher-rhvoice rhvoice-brazilian-portuguese librhvoice-dev
+  pulseaudio pulseaudio-utils
   mbrola mbrola-br4
   sox libsoxr-dev wbrazilian
   libbrlapi-dev brltty

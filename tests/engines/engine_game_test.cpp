@@ -18,13 +18,16 @@ TEST_F(EngineGame, Type4SpeaksTheGameFromGreetingToGoodbye) {
     EXPECT_TRUE(inOrder(h, {say("SUDESEJA"), "key 110", say("SUQUERCT"), "key 110", say("SUNIVEL"),
                             "key 102", say("SUESCSET"), "key 27", say("SUJOGINI"), "key 52",
                             "key 27", say("SUABAND"), "key 83", say("SUFIM")}));
-    // The words were the engine's: its 16-bit sound, and nothing of the unit voice.
-    int engineSound = 0, units = 0;
+    // The messages are recorded clips; the words left, such as the version after
+    // the greeting, were the engine's: its 16-bit sound, and nothing of the unit voice.
+    int engineSound = 0, units = 0, version = 0;
     for (const auto& e : t.events) {
         if (e.kind == "sound" && e.detail.find(" 22050 16 1") != std::string::npos) ++engineSound;
         if (e.kind == "units") ++units;
+        if (e.text() == "engine 4 1.1") ++version;
     }
-    EXPECT_GT(engineSound, 10);
+    EXPECT_GT(engineSound, 0);
+    EXPECT_EQ(version, 1);
     EXPECT_EQ(units, 0);
     EXPECT_EQ(row(t.finalScreen(), 25), "Fim do jogo Quadrim");
     EXPECT_EQ(t.events.back().text(), "end 0");

@@ -34,9 +34,11 @@ struct Transcript {
     const std::vector<std::string>& finalScreen() const { return screens.back(); }
 };
 
-// The message as the transcript shows what is said for it.
+// The message as the transcript shows what is heard for it: the voice pack
+// records every message with a fixed text into the game's sound folder, and a
+// message with a clip is played from it, never said by the synthesizer.
 inline std::string say(const std::string& key) {
-    return "say " + sumsg::messageText(key);
+    return "clip " + key;
 }
 
 class QuadrimScenario : public ::testing::Test {

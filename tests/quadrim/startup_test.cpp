@@ -6,11 +6,8 @@
 namespace {
 
 std::string spokenPage(const std::string& key) {
-    // The transcript shows line breaks as blanks.
-    std::string text = sumsg::messageText(key);
-    for (char& c : text)
-        if (c == '\r' || c == '\n') c = ' ';
-    return "say " + text;
+    // A page of instructions is a recorded message like the others.
+    return say(key);
 }
 
 class Startup : public QuadrimScenario {};

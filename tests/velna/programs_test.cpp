@@ -7,12 +7,9 @@
 
 namespace {
 
-// The transcript shows a page's line breaks as blanks.
 std::string spokenPage(const std::string& key) {
-    std::string text = sumsg::messageText(key);
-    for (char& c : text)
-        if (c == '\r' || c == '\n') c = ' ';
-    return "say " + text;
+    // A page of instructions is a recorded message like the others.
+    return say(key);
 }
 
 const char* const kTypeThree = "[TRADUTOR]\r\nSAPI=Sim\r\n[SERVFALA]\r\nTIPOSAPI=3\r\n";
@@ -105,7 +102,8 @@ TEST_F(VelnaPrograms, KiranoSayWithoutMbrolaOrVoiceSpeaksBuiltIn) {
 }
 
 // From the greeting to the goodbye with the engine: every text the game says
-// reaches it, clips and clicks still sound, and a key cuts a long text.
+// without a clip reaches it, clips and clicks still sound, and a key cuts a
+// long recorded page.
 TEST_F(VelnaPrograms, WholeGameWithTheEngine) {
     settings(kTypeThree);
     puzzle("facil", "exemplo.sud", easyPuzzle);
@@ -138,12 +136,14 @@ TEST_F(VelnaPrograms, WholeGameWithTheEngine) {
         if (next.kind == "key") continue;
         EXPECT_EQ(next.text(), "engine 3 " + e.detail);
     }
-    EXPECT_GT(says, 10u);
+    // The messages are recorded clips: what is left for the engine is the
+    // version after the greeting.
+    EXPECT_GE(says, 1u);
     // The engine's sound reached the sink, and Enter cut the first page.
     size_t engineSounds = 0;
     for (const auto& e : t.events)
         if (e.kind == "sound" && e.detail.find(" 16000 16 1") != std::string::npos) ++engineSounds;
-    EXPECT_GT(engineSounds, 10u);
+    EXPECT_GT(engineSounds, 0u);
     bool cut = false;
     for (size_t i = 0; i + 1 < t.events.size(); ++i)
         if (t.events[i].kind == "stop" && t.events[i + 1].text() == "key 13") cut = true;

@@ -36,6 +36,18 @@ TEST(ClipTable, EncodingComment) {
     EXPECT_EQ(entries[0].text, "n\xc3\xa3o");
 }
 
+TEST(ClipTable, VoiceCommentChoosesTheSpeakerOfTheClipsBelow) {
+    std::vector<ClipEntry> entries;
+    std::string error;
+    ASSERT_TRUE(
+        parseClipTable("_1\tum\n# Voice: Leticia\n_2\tdois\n_3\ttr\xeas\n# voice: br4\n_4\tq\n",
+                       "t", entries, error))
+        << error;
+    ASSERT_EQ(entries.size(), 4u);
+    const Speaker expected[] = {Speaker::Br4, Speaker::Leticia, Speaker::Leticia, Speaker::Br4};
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(entries[i].speaker, expected[i]) << entries[i].key;
+}
+
 TEST(ClipTable, BadTablesNameTheLine) {
     struct Case {
         const char* label;
@@ -58,6 +70,7 @@ TEST(ClipTable, BadTablesNameTheLine) {
         {"cut UTF-8", "# encoding: utf-8\n_1\tn\xc3\n", "2: text is not valid UTF-8"},
         {"overlong UTF-8", "# encoding: utf-8\n_1\t\xc0\xafx\n", "2: text is not valid UTF-8"},
         {"unknown encoding", "# encoding: latin-9\n_1\tum\n", "1: unknown encoding"},
+        {"unknown voice", "_1\tum\n# voice: br3\n_2\tdois\n", "2: unknown voice \"br3\""},
         {"late encoding", "_1\tum\n# encoding: utf-8\n", "2: the encoding must be named"},
         {"no clips", "# nothing\n\n", " no clips"},
         {"empty", "", " no clips"},

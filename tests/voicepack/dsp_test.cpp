@@ -58,6 +58,51 @@ TEST(ToUnsigned8, MapsAndClips) {
     }
 }
 
+// A 200 Hz tone of `seconds` at `amplitude` after as long a pause, at a rate
+// whose 20 ms frames hold whole periods and meet the burst's edges.
+std::vector<float> burst(float amplitude, double seconds, int rate = 11000) {
+    const size_t n = size_t(std::lround(seconds * rate));
+    std::vector<float> s(n, 0.0f);
+    for (size_t i = 0; i < n; ++i)
+        s.push_back(amplitude * float(std::sin(2 * 3.14159265358979 * 200.0 * double(i) / rate)));
+    return s;
+}
+
+TEST(Level, ActiveLevelIgnoresPausesAndSoftEdges) {
+    // A sine of amplitude 0.5 is at -9 dB; the pause before it must not lower it.
+    EXPECT_NEAR(activeLevelDb(burst(0.5f, 0.3), 11000), -9.03, 0.1);
+    EXPECT_NEAR(activeLevelDb(burst(0.5f, 0.1), 11000), -9.03, 0.1);
+    std::vector<float> tail = burst(0.5f, 0.3);
+    tail.resize(tail.size() + 11000, 0.001f);  // a faint hiss after the word
+    EXPECT_NEAR(activeLevelDb(tail, 11000), -9.03, 0.1);
+    EXPECT_EQ(activeLevelDb(std::vector<float>(500, 0.0f), 11000), -120.0);
+    EXPECT_EQ(activeLevelDb({}, 11000), -120.0);
+}
+
+TEST(Level, NormalizeLevelMeetsTheTargetUnlessThePeakWouldClip) {
+    struct Case {
+        float amplitude;
+        double targetDb;
+        double levelDb;  // what comes out
+        float peak;
+    };
+    // Quiet and loud inputs come out at the target; a target that would lift a
+    // sine above the limit stops at the limit.
+    for (const Case c : {Case{0.05f, -17.0, -17.0, 0.1995f}, Case{0.9f, -17.0, -17.0, 0.1995f},
+                         Case{0.1f, -3.0, -3.93, 0.9f}}) {
+        SCOPED_TRACE(c.amplitude);
+        std::vector<float> s = burst(c.amplitude, 0.2);
+        normalizeLevel(s, 11000, c.targetDb, 0.9f);
+        float peak = 0.0f;
+        for (float v : s) peak = std::max(peak, std::fabs(v));
+        EXPECT_NEAR(activeLevelDb(s, 11000), c.levelDb, 0.1);
+        EXPECT_NEAR(peak, c.peak, 0.01f);
+    }
+    std::vector<float> silent(100, 0.0f);
+    EXPECT_EQ(normalizeLevel(silent, 11000, -17.0, 0.9f), 1.0);
+    EXPECT_EQ(silent, std::vector<float>(100, 0.0f));
+}
+
 TEST(Level, NormalizeAndFade) {
     std::vector<float> s(1000, 0.25f);
     s[500] = -0.5f;

@@ -10,6 +10,8 @@
 #include <set>
 
 #include "tools/voicepack/cliptable.h"
+#include "tools/voicepack/dsp.h"
+#include "tools/vozcheck/sound_measures.h"
 
 using namespace voicepack;
 namespace fs = std::filesystem;
@@ -18,6 +20,7 @@ namespace {
 
 const std::string kTable = std::string(KIRANO_SOURCE_DIR) + "/data/clips.tsv";
 const std::string kLetters = std::string(KIRANO_BUILD_DATA_ROOT) + "/som/letras";
+const std::string kGame = std::string(KIRANO_BUILD_DATA_ROOT) + "/som/quadrim";
 
 // Every clip key the system asks the letters folder for, as the speech service,
 // the line editor, the screen review and the file chooser name them.
@@ -94,6 +97,32 @@ std::string checkClip(const std::string& path) {
     return "";
 }
 
+// The samples of a pack clip, without its 44-byte header.
+std::vector<uint8_t> samplesOf(const std::string& path) {
+    std::vector<uint8_t> b = readAll(path);
+    return b.size() > 44 ? std::vector<uint8_t>(b.begin() + 44, b.end()) : std::vector<uint8_t>{};
+}
+
+// Median pitch of the voiced frames of several clips together, and the median
+// of their speech levels.
+struct VoiceFigures {
+    double pitchHz = 0;
+    double levelDb = 0;
+};
+
+VoiceFigures figuresOf(const std::vector<std::string>& keys) {
+    std::vector<double> pitches, levels;
+    for (const std::string& k : keys) {
+        const std::vector<uint8_t> s = samplesOf(kLetters + "/" + k + ".wav");
+        const std::vector<double> p = voicedPitches(s, 11025);
+        pitches.insert(pitches.end(), p.begin(), p.end());
+        std::vector<float> f;
+        for (uint8_t v : s) f.push_back((v - 128) / 128.0f);
+        levels.push_back(activeLevelDb(f, 11025));
+    }
+    return {median(pitches), median(levels)};
+}
+
 std::string tempFolder(const std::string& name) {
     const fs::path dir =
         fs::temp_directory_path() / ("voicepack_" + name + "_" + std::to_string(getpid()));
@@ -150,6 +179,36 @@ TEST(VoicePackFolder, EveryClipIsAWellFormedPackClip) {
     }
 }
 
+// A clue says its digit with the number word, an entry with the character
+// clip: two speakers, told apart by pitch alone, and equally loud.
+TEST(VoicePackFolder, CluesAndEntriesAreTwoVoices) {
+    if (!fs::is_directory(kLetters)) GTEST_SKIP() << kLetters << " not built";
+    const VoiceFigures entries =
+        figuresOf({"_49", "_50", "_51", "_52", "_53", "_54", "_55", "_56", "_57"});
+    const VoiceFigures clues = figuresOf(
+        {"_um", "_dois", "_tres", "_quatro", "_cinco", "_seis", "_sete", "_oito", "_nove"});
+    ASSERT_GT(entries.pitchHz, 0);
+    ASSERT_GT(clues.pitchHz, 0);
+    const double ratio =
+        std::max(entries.pitchHz, clues.pitchHz) / std::min(entries.pitchHz, clues.pitchHz);
+    EXPECT_GE(ratio, 1.25) << "entries " << entries.pitchHz << " Hz, clues " << clues.pitchHz
+                           << " Hz";
+    EXPECT_NEAR(entries.levelDb, clues.levelDb, 1.5);
+}
+
+TEST(VoicePackFolder, NothingClips) {
+    for (const std::string& folder : {kLetters, kLetters + "/rapido", kGame, kGame + "/rapido"}) {
+        if (!fs::is_directory(folder)) GTEST_SKIP() << folder << " not built";
+        for (const auto& f : fs::directory_iterator(folder)) {
+            const std::string stem = f.path().stem().string();
+            if (f.path().extension() != ".wav" || stem.rfind("GONG", 0) == 0) continue;
+            int peak = 0;
+            for (uint8_t v : samplesOf(f.path().string())) peak = std::max(peak, std::abs(v - 128));
+            EXPECT_LT(peak, 127) << f.path();
+        }
+    }
+}
+
 TEST(VoicePackFolder, FastVersionsAreShorter) {
     if (!fs::is_directory(kLetters)) GTEST_SKIP() << kLetters << " not built";
     const std::string slow = kLetters + "/_APFCPO.wav", fast = kLetters + "/rapido/_APFCPO.wav";
@@ -179,6 +238,30 @@ TEST(VoicePackTool, WritesClipsTonesAndRemovesStaleOnes) {
     fs::remove_all(dir);
 }
 
+// Two runs, both voices, both folders: the same bytes.
+TEST(VoicePackTool, TwoRunsWriteTheSameBytes) {
+    const std::string dir = tempFolder("twice");
+    writeText(dir + "/clips.tsv", "_53\tcinco\n# voice: leticia\n_cinco\tcinco\n");
+    writeText(dir + "/msg.tsv", "# voice: leticia\nSUNADA\tNada\n");
+    std::string err;
+    for (const char* run : {"/a", "/b"})
+        ASSERT_EQ(
+            runTool("--table " + dir + "/clips.tsv --out " + dir + run + "/letras --messages " +
+                        dir + "/msg.tsv --messages-out " + dir + run + "/quadrim",
+                    err, dir),
+            0)
+            << err;
+    for (const char* clip : {"/letras/_53.wav", "/letras/_cinco.wav", "/letras/rapido/_cinco.wav",
+                             "/quadrim/SUNADA.wav", "/quadrim/rapido/SUNADA.wav"}) {
+        SCOPED_TRACE(clip);
+        EXPECT_EQ(checkClip(dir + "/a" + clip), "");
+        EXPECT_EQ(readAll(dir + "/a" + clip), readAll(dir + "/b" + clip));
+    }
+    // Tones belong to the letters folder only.
+    EXPECT_FALSE(fs::exists(dir + "/a/quadrim/dtmf_X.wav"));
+    fs::remove_all(dir);
+}
+
 TEST(VoicePackTool, BadInputEndsCleanly) {
     const std::string dir = tempFolder("bad");
     writeText(dir + "/clips.tsv", "_1\tum\n_1\toutra vez\n");
@@ -197,6 +280,8 @@ TEST(VoicePackTool, BadInputEndsCleanly) {
          "long.tsv:1: clip _long lasts"},
         {"--table " + dir + "/clips.tsv --out " + dir + "/clips.tsv/x", 1, "clips.tsv"},
         {"--table " + dir + "/clips.tsv", 2, "usage"},
+        {"--table " + dir + "/clips.tsv --out " + dir + "/out --messages " + dir + "/clips.tsv", 2,
+         "usage"},
         {"--table " + dir + "/clips.tsv --out " + dir + " --rate 20", 2, "usage"},
         {"--table " + dir + "/clips.tsv --out " + dir + " --rate x", 2, "usage"},
         {"--bogus", 2, "usage"},

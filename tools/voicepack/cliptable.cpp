@@ -110,6 +110,7 @@ bool parseClipTable(std::string_view content, const std::string& name,
                     std::vector<ClipEntry>& entries, std::string& error) {
     entries.clear();
     bool utf8 = false;
+    Speaker speaker = Speaker::Br4;
     std::set<std::string> seen;
     int lineNo = 0;
     size_t pos = 0;
@@ -134,6 +135,14 @@ bool parseClipTable(std::string_view content, const std::string& name,
                     utf8 = true;
                 else
                     return fail(error, name, lineNo, "unknown encoding \"" + enc + "\"");
+            } else if (comment.rfind("voice:", 0) == 0) {
+                std::string who = trim(comment.substr(6));
+                if (who == "br4")
+                    speaker = Speaker::Br4;
+                else if (who == "leticia")
+                    speaker = Speaker::Leticia;
+                else
+                    return fail(error, name, lineNo, "unknown voice \"" + who + "\"");
             }
             continue;
         }
@@ -161,7 +170,7 @@ bool parseClipTable(std::string_view content, const std::string& name,
         }
         if (!seen.insert(key).second)
             return fail(error, name, lineNo, "clip \"" + key + "\" appears twice");
-        entries.push_back({key, text, lineNo});
+        entries.push_back({key, text, lineNo, speaker});
     }
     if (entries.empty()) {
         error = name + ": no clips in the table";

@@ -52,6 +52,40 @@ void normalizePeak(std::vector<float>& samples, float peak) {
     for (float& v : samples) v *= gain;
 }
 
+double activeLevelDb(const std::vector<float>& samples, int rate) {
+    const size_t frame = rate > 0 ? static_cast<size_t>(rate) / 50 : 0;
+    if (frame == 0 || samples.empty()) return -120.0;
+    std::vector<double> powers;
+    for (size_t at = 0; at < samples.size(); at += frame) {
+        const size_t end = std::min(samples.size(), at + frame);
+        double sum = 0.0;
+        for (size_t i = at; i < end; ++i) sum += double(samples[i]) * samples[i];
+        powers.push_back(sum / double(end - at));
+    }
+    const double loudest = *std::max_element(powers.begin(), powers.end());
+    if (loudest <= 1e-12) return -120.0;
+    const double floor = loudest * std::pow(10.0, -25.0 / 10.0);
+    double sum = 0.0;
+    size_t n = 0;
+    for (double p : powers)
+        if (p >= floor) {
+            sum += p;
+            ++n;
+        }
+    return 10.0 * std::log10(sum / double(n));
+}
+
+double normalizeLevel(std::vector<float>& samples, int rate, double targetDb, float peakLimit) {
+    const double level = activeLevelDb(samples, rate);
+    float peak = 0.0f;
+    for (float v : samples) peak = std::max(peak, std::fabs(v));
+    if (level <= -120.0 || peak <= 0.0f) return 1.0;
+    double gain = std::pow(10.0, (targetDb - level) / 20.0);
+    if (peak * gain > peakLimit) gain = peakLimit / peak;
+    for (float& v : samples) v = static_cast<float>(v * gain);
+    return gain;
+}
+
 std::vector<uint8_t> toUnsigned8(const std::vector<float>& samples) {
     std::vector<uint8_t> out(samples.size());
     for (size_t i = 0; i < samples.size(); ++i) {

@@ -27,6 +27,16 @@ void fadeEdges(std::vector<float>& samples, int rate, int fadeInMs, int fadeOutM
 // Scales so the largest magnitude is `peak` (0 < peak <= 1); silence stays silence.
 void normalizePeak(std::vector<float>& samples, float peak);
 
+// The level of the speech in a clip, in dB below full scale: the power mean of
+// its 20 ms frames that are within 25 dB of the loudest one, so pauses and
+// soft edges do not lower it. -120 for silence.
+double activeLevelDb(const std::vector<float>& samples, int rate);
+
+// Scales the clip so its active level is `targetDb`, or less when that would
+// lift its largest magnitude above `peakLimit`: two voices come out equally
+// loud and nothing clips. Returns the gain applied (1 for silence).
+double normalizeLevel(std::vector<float>& samples, int rate, double targetDb, float peakLimit);
+
 // Samples in [-1, 1] to 8-bit unsigned, silence 128; values beyond are clipped.
 std::vector<uint8_t> toUnsigned8(const std::vector<float>& samples);
 

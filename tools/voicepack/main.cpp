@@ -1,6 +1,9 @@
-// voicepack: speaks every clip of the table with espeak-ng and writes the letters
-// folder: <key>.wav at 11025 Hz, 8-bit mono, the telephone tones dtmf_*.wav, and
-// faster versions of all of them in rapido/.
+// voicepack: speaks the clip tables and writes the clip folders, every clip
+// 8-bit mono at 11025 Hz. The letters folder gets the characters (espeak-ng's
+// mb-br4, the unit voice's speaker), the number words, date, time and
+// announcements (RHVoice's Letícia), the telephone tones dtmf_*.wav; the game's
+// sound folder gets its recorded messages (Letícia). Each folder also gets
+// faster versions of its clips in rapido/.
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -19,6 +22,7 @@
 #include "sound/wav.h"
 #include "tools/voicepack/cliptable.h"
 #include "tools/voicepack/dsp.h"
+#include "tools/voicepack/natural.h"
 #include "tools/voicepack/synth.h"
 
 using namespace voicepack;
@@ -26,16 +30,31 @@ using namespace voicepack;
 namespace {
 
 // Number-word clips are joined into a buffer of 30000 sample bytes; no clip of
-// the folder may be longer.
-constexpr size_t kMaxClipBytes = 30000;
+// the letters folder may be longer.
+constexpr size_t kMaxLetterClipBytes = 30000;
+// A message clip is played in blocks and may be long (an instruction page), but
+// a text that runs past two minutes is a mistake in the table.
+constexpr size_t kMaxMessageClipBytes = size_t(kPackRate) * 120;
 // Anything shorter after trimming is a voice that failed, not a word.
 constexpr size_t kMinClipSamples = kPackRate * 40 / 1000;
 constexpr int kToneMs = 150;
 constexpr const char kToneKeys[] = "0123456789#X";
 
+// The two speakers, chosen by measuring them side by side on the digits.
+// mb-br4 speaks the characters above espeak-ng's default pitch (about 160 Hz on
+// a lone word), at the 220 Hz of the unit voice that plays the letter clips
+// inside its words; Letícia speaks a tenth below her own pitch (about 180 Hz),
+// near 170 Hz, so a clue's number word and an entry's digit differ by speaker,
+// by a third in pitch and by their length (Letícia's are twice as long).
+constexpr int kBr4Pitch = 75;
+constexpr NaturalProsody kLeticia{1.0, -0.2};
+// Both voices at the same speech level, with room left above the peaks.
+constexpr double kLevelDb = -17.0;
+constexpr float kPeakLimit = 0.94f;
+
 struct Options {
-    std::string table;
-    std::string out;
+    std::string table, out;             // letters folder
+    std::string messages, messagesOut;  // the game's sound folder
     std::string voice = "auto";
     int rate = 175;
     int fastRate = 300;
@@ -44,8 +63,10 @@ struct Options {
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: voicepack --table FILE --out FOLDER [--voice auto|NAME] [--rate WPM]\n"
-                 "                 [--fast-rate WPM] [--no-fast]\n");
+                 "usage: voicepack --table FILE --out FOLDER [--messages FILE --messages-out "
+                 "FOLDER]\n"
+                 "                 [--voice auto|NAME] [--rate WPM] [--fast-rate WPM] "
+                 "[--no-fast]\n");
 }
 
 bool parseInt(const char* s, int& v) {
@@ -67,6 +88,10 @@ bool parseArgs(int argc, char** argv, Options& o) {
             o.table = argv[++i];
         } else if (a == "--out" && hasValue) {
             o.out = argv[++i];
+        } else if (a == "--messages" && hasValue) {
+            o.messages = argv[++i];
+        } else if (a == "--messages-out" && hasValue) {
+            o.messagesOut = argv[++i];
         } else if (a == "--voice" && hasValue) {
             o.voice = argv[++i];
         } else if (a == "--rate" && hasValue) {
@@ -78,8 +103,8 @@ bool parseArgs(int argc, char** argv, Options& o) {
         }
     }
     auto rateOk = [](int wpm) { return wpm >= 80 && wpm <= 450; };  // espeak-ng's range
-    return !o.table.empty() && !o.out.empty() && !o.voice.empty() && rateOk(o.rate) &&
-           rateOk(o.fastRate);
+    return !o.table.empty() && !o.out.empty() && !o.voice.empty() &&
+           o.messages.empty() == o.messagesOut.empty() && rateOk(o.rate) && rateOk(o.fastRate);
 }
 
 bool makeFolders(const std::string& path, std::string& error) {
@@ -104,14 +129,16 @@ bool makeFolders(const std::string& path, std::string& error) {
     return true;
 }
 
-// Clips this tool once wrote and the table no longer has; other files stay.
+// Clips this tool once wrote and the tables no longer have: character and
+// announcement clips ("_"), tones ("dtmf_") and messages ("SU"); other files
+// (the gong, a user's notes) stay.
 void removeStaleClips(const std::string& folder, const std::set<std::string>& keep) {
     auto names = platform::listFolder(folder);
     if (!names) return;
     std::vector<std::string> stale;
     for (const std::string& name : *names) {
         if (name.size() < 5 || name.compare(name.size() - 4, 4, ".wav") != 0) continue;
-        if (name[0] != '_' && name.rfind("dtmf_", 0) != 0) continue;
+        if (name[0] != '_' && name.rfind("dtmf_", 0) != 0 && name.rfind("SU", 0) != 0) continue;
         if (!keep.count(name.substr(0, name.size() - 4))) stale.push_back(name);
     }
     for (const std::string& name : stale) std::remove((folder + "/" + name).c_str());
@@ -121,13 +148,23 @@ void removeStaleClips(const std::string& folder, const std::set<std::string>& ke
 std::vector<uint8_t> toClip(const Audio& audio) {
     std::vector<float> s = trimSilence(audio.samples, audio.rate);
     s = resample::convert(s, audio.rate, kPackRate);
-    normalizePeak(s, 0.9f);
+    normalizeLevel(s, kPackRate, kLevelDb, kPeakLimit);
     fadeEdges(s, kPackRate, 3, 8);
     return toUnsigned8(s);
 }
 
-// One attempt with the voice selected now. A clip with a diphone that MBROLA
-// had to leave out counts as failed, as does one without sound.
+bool usableClip(const std::string& text, const Audio& audio, std::vector<uint8_t>& clip,
+                std::string& why) {
+    clip = toClip(audio);
+    if (clip.size() < kMinClipSamples) {
+        why = "\"" + text + "\": the voice gave " + std::to_string(clip.size()) + " samples";
+        return false;
+    }
+    return true;
+}
+
+// One attempt with the espeak-ng voice selected now. A clip with a diphone that
+// MBROLA had to leave out counts as failed, as does one without sound.
 bool speakOnce(const std::string& text, std::vector<uint8_t>& clip, std::string& why) {
     Audio audio;
     if (!synthSpeak(text, audio, why)) return false;
@@ -136,12 +173,7 @@ bool speakOnce(const std::string& text, std::vector<uint8_t>& clip, std::string&
         while (!why.empty() && why.back() == '\n') why.pop_back();
         return false;
     }
-    clip = toClip(audio);
-    if (clip.size() < kMinClipSamples) {
-        why = "\"" + text + "\": the voice gave " + std::to_string(clip.size()) + " samples";
-        return false;
-    }
-    return true;
+    return usableClip(text, audio, clip, why);
 }
 
 enum class Said { Plain, Repaired, Fallback };
@@ -178,6 +210,15 @@ bool speakClip(const std::string& text, const std::string& voice, const std::str
     return true;
 }
 
+// Says a clip with Letícia; `fast` for the rapido/ version.
+bool speakNatural(const std::string& text, bool fast, double fastFactor, std::vector<uint8_t>& clip,
+                  std::string& why) {
+    NaturalProsody prosody = kLeticia;
+    if (fast) prosody.rate *= fastFactor;
+    Audio audio;
+    return naturalSpeak(text, prosody, audio, why) && usableClip(text, audio, clip, why);
+}
+
 bool writeClip(const std::string& folder, const std::string& key,
                const std::vector<uint8_t>& samples, std::string& error) {
     return wav::writeFile(folder + "/" + key + ".wav", {kPackRate, 8, 1}, samples, error);
@@ -198,10 +239,62 @@ bool chooseVoice(const std::string& wanted, std::string& error) {
     return synthSelectVoice("pt-br", error);
 }
 
-struct Pass {
-    const char* folder;
-    int rate;
+// One table and the folder its clips go to.
+struct Folder {
+    std::string table, out;
+    size_t maxClipBytes = 0;
+    bool tones = false;
+    std::vector<ClipEntry> clips;
+    std::set<std::string> keys;  // written, for the stale-clip sweep
 };
+
+struct Run {
+    const Options& opt;
+    std::string voice, fallback;
+    std::set<std::string> repaired;
+    std::vector<std::string> notes;
+    size_t spoken = 0;
+};
+
+// Speaks one folder's table at one rate into `folder`; the clips at the normal
+// rate are kept in `normal` for fast versions that fail.
+bool speakFolder(Run& run, Folder& f, bool isFast, const std::string& folder,
+                 std::map<std::string, std::vector<uint8_t>>& normal, std::string& error) {
+    const double fastFactor = double(run.opt.fastRate) / double(run.opt.rate);
+    for (const ClipEntry& c : f.clips) {
+        const std::string where = f.table + ":" + std::to_string(c.line) + ": clip " + c.key;
+        std::vector<uint8_t> samples;
+        std::string why;
+        bool ok;
+        Said said = Said::Plain;
+        if (c.speaker == Speaker::Leticia)
+            ok = speakNatural(c.text, isFast, fastFactor, samples, why);
+        else
+            ok = speakClip(c.text, run.voice, isFast ? "" : run.fallback, samples, said, why);
+        if (!ok && isFast) {
+            // A fast version is only a nicety: when the voice cannot say the
+            // text faster, the clip at the normal rate stands in.
+            samples = normal[c.key];
+            run.notes.push_back(c.key + " has no fast version (" + why + ")");
+        } else if (!ok) {
+            error = where + ": " + why;
+            return false;
+        } else if (said == Said::Fallback) {
+            run.notes.push_back(c.key + " said with " + run.fallback + " (" + why + ")");
+        }
+        if (said == Said::Repaired) run.repaired.insert(c.key);
+        if (samples.size() > f.maxClipBytes) {
+            error = where + " lasts " + std::to_string(samples.size()) + " samples, more than " +
+                    std::to_string(f.maxClipBytes) + ": shorten the text";
+            return false;
+        }
+        if (!writeClip(folder, c.key, samples, error)) return false;
+        if (!isFast && run.opt.fast) normal[c.key] = std::move(samples);
+        f.keys.insert(c.key);
+        ++run.spoken;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -216,93 +309,74 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
     const auto started = std::chrono::steady_clock::now();
     std::string error;
-    std::vector<ClipEntry> clips;
-    if (!loadClipTable(opt.table, clips, error)) {
-        std::fprintf(stderr, "voicepack: %s\n", error.c_str());
-        return 1;
+    std::vector<Folder> folders;
+    folders.push_back({opt.table, opt.out, kMaxLetterClipBytes, true, {}, {}});
+    if (!opt.messages.empty())
+        folders.push_back({opt.messages, opt.messagesOut, kMaxMessageClipBytes, false, {}, {}});
+    bool needsNatural = false;
+    for (Folder& f : folders) {
+        if (!loadClipTable(f.table, f.clips, error) || !makeFolders(f.out, error) ||
+            (opt.fast && !makeFolders(f.out + "/rapido", error))) {
+            std::fprintf(stderr, "voicepack: %s\n", error.c_str());
+            return 1;
+        }
+        for (const ClipEntry& c : f.clips) needsNatural |= c.speaker == Speaker::Leticia;
     }
-    const std::string fastFolder = opt.out + "/rapido";
-    if (!makeFolders(opt.out, error) || (opt.fast && !makeFolders(fastFolder, error))) {
-        std::fprintf(stderr, "voicepack: %s\n", error.c_str());
-        return 1;
-    }
-    if (!synthOpen(error) || !synthSetRate(opt.rate, error) || !chooseVoice(opt.voice, error)) {
+    if (!synthOpen(error) || !synthSetRate(opt.rate, error) || !synthSetPitch(kBr4Pitch, error) ||
+        !chooseVoice(opt.voice, error) || (needsNatural && !naturalOpen(error))) {
         std::fprintf(stderr, "voicepack: %s\n", error.c_str());
         synthClose();
+        naturalClose();
         return 1;
     }
-    const std::string voice = synthVoice();
-    const std::string fallback = voice == "pt-br" ? "" : "pt-br";
+    Run run{opt, synthVoice(), synthVoice() == "pt-br" ? "" : "pt-br", {}, {}, 0};
 
-    std::vector<Pass> passes = {{"", opt.rate}};
-    if (opt.fast) passes.push_back({"/rapido", opt.fastRate});
-    std::map<std::string, std::vector<uint8_t>> normal;  // for fast versions that fail
-    std::set<std::string> repaired, keys;
-    std::vector<std::string> notes;
-    for (const Pass& pass : passes) {
-        const bool isFast = &pass != &passes.front();
-        const std::string folder = opt.out + pass.folder;
-        if (!synthSetRate(pass.rate, error)) break;
-        for (const ClipEntry& c : clips) {
-            const std::string where = opt.table + ":" + std::to_string(c.line) + ": clip " + c.key;
-            std::vector<uint8_t> samples;
-            Said said;
-            std::string why;
-            if (isFast) {
-                // A fast version is only a nicety: when the voice cannot say the
-                // text faster, the clip at the normal rate stands in.
-                if (!speakClip(c.text, voice, "", samples, said, why)) {
-                    samples = normal[c.key];
-                    notes.push_back(c.key + " has no fast version (" + why + ")");
-                }
-            } else if (!speakClip(c.text, voice, fallback, samples, said, why)) {
-                error = where + ": " + why;
-                break;
-            } else if (said == Said::Fallback) {
-                notes.push_back(c.key + " said with " + fallback + " (" + why + ")");
-            }
-            if (said == Said::Repaired) repaired.insert(c.key);
-            if (samples.size() > kMaxClipBytes) {
-                error = where + " lasts " + std::to_string(samples.size()) +
-                        " samples, more than " + std::to_string(kMaxClipBytes) +
-                        ": shorten the text";
-                break;
-            }
-            if (!writeClip(folder, c.key, samples, error)) break;
-            if (!isFast && opt.fast) normal[c.key] = std::move(samples);
-            keys.insert(c.key);
-        }
-        if (!error.empty()) break;
+    for (Folder& f : folders) {
+        std::map<std::string, std::vector<uint8_t>> normal;
+        if (!synthSetRate(opt.rate, error) || !speakFolder(run, f, false, f.out, normal, error))
+            break;
+        if (opt.fast && (!synthSetRate(opt.fastRate, error) ||
+                         !speakFolder(run, f, true, f.out + "/rapido", normal, error)))
+            break;
     }
     synthClose();
+    naturalClose();
     if (!error.empty()) {
         std::fprintf(stderr, "voicepack: %s\n", error.c_str());
         return 1;
     }
 
     // Tones stay the same in rapido/: the fast player would otherwise chop them.
-    for (const char* k = kToneKeys; *k; ++k) {
-        const std::string key = std::string("dtmf_") + *k;
-        const std::vector<uint8_t> tone = toUnsigned8(dtmfTone(*k, kPackRate, kToneMs));
-        for (const Pass& pass : passes)
-            if (!writeClip(opt.out + pass.folder, key, tone, error)) {
-                std::fprintf(stderr, "voicepack: %s\n", error.c_str());
-                return 1;
-            }
-        keys.insert(key);
+    // They are written last, so the build can take the star's tone as the sign
+    // that every clip is there.
+    const std::vector<std::string> subfolders =
+        opt.fast ? std::vector<std::string>{"", "/rapido"} : std::vector<std::string>{""};
+    for (Folder& f : folders) {
+        if (!f.tones) continue;
+        for (const char* k = kToneKeys; *k; ++k) {
+            const std::string key = std::string("dtmf_") + *k;
+            const std::vector<uint8_t> tone = toUnsigned8(dtmfTone(*k, kPackRate, kToneMs));
+            for (const std::string& sub : subfolders)
+                if (!writeClip(f.out + sub, key, tone, error)) {
+                    std::fprintf(stderr, "voicepack: %s\n", error.c_str());
+                    return 1;
+                }
+            f.keys.insert(key);
+        }
     }
-    for (const Pass& pass : passes) removeStaleClips(opt.out + pass.folder, keys);
+    for (const Folder& f : folders)
+        for (const std::string& sub : subfolders) removeStaleClips(f.out + sub, f.keys);
 
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("voicepack: %zu clips spoken with %s%s, %zu tones, in %.1f s\n", clips.size(),
-                voice.c_str(), opt.fast ? " (and fast versions)" : "", std::strlen(kToneKeys),
-                seconds);
-    if (!repaired.empty()) {
+    std::printf("voicepack: %zu clips spoken with %s%s%s, %zu tones, in %.1f s\n", run.spoken,
+                run.voice.c_str(), needsNatural ? " and RHVoice " : "",
+                needsNatural ? kNaturalVoice : "", std::strlen(kToneKeys), seconds);
+    if (!run.repaired.empty()) {
         std::printf("voicepack: from repaired phonemes, as br4 lacks a diphone:");
-        for (const std::string& k : repaired) std::printf(" %s", k.c_str());
+        for (const std::string& k : run.repaired) std::printf(" %s", k.c_str());
         std::printf("\n");
     }
-    for (const std::string& n : notes) std::printf("voicepack: %s\n", n.c_str());
+    for (const std::string& n : run.notes) std::printf("voicepack: %s\n", n.c_str());
     return 0;
 }

@@ -18,6 +18,7 @@ bool opened = false;
 bool terminated = false;
 std::string voice;
 int rateWpm = espeakRATE_NORMAL;
+int basePitch = 50;
 // The rate the voice really produces: MBROLA voices give 16000 Hz while
 // espeak_ng_GetSampleRate keeps saying 22050, and only a SAMPLERATE event tells.
 int sampleRate = 0;
@@ -131,7 +132,7 @@ bool synthSelectVoice(const std::string& name, std::string& error) {
     voice = name;
     // Until the voice reports its own rate, assume the engine's.
     sampleRate = espeak_ng_GetSampleRate();
-    return synthSetRate(rateWpm, error);
+    return synthSetRate(rateWpm, error) && synthSetPitch(basePitch, error);
 }
 
 bool synthSetRate(int wordsPerMinute, std::string& error) {
@@ -145,6 +146,21 @@ bool synthSetRate(int wordsPerMinute, std::string& error) {
     espeak_ng_STATUS status = espeak_ng_SetParameter(espeakRATE, wordsPerMinute, 0);
     if (status != ENS_OK) {
         error = "speaking rate: " + statusText(status);
+        return false;
+    }
+    return true;
+}
+
+bool synthSetPitch(int pitch, std::string& error) {
+    if (pitch < 0 || pitch > 100) {
+        error = "pitch " + std::to_string(pitch) + " is outside 0-100";
+        return false;
+    }
+    basePitch = pitch;
+    if (!opened) return true;
+    espeak_ng_STATUS status = espeak_ng_SetParameter(espeakPITCH, pitch, 0);
+    if (status != ENS_OK) {
+        error = "pitch: " + statusText(status);
         return false;
     }
     return true;

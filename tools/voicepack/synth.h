@@ -28,6 +28,10 @@ bool synthSelectVoice(const std::string& name, std::string& error);
 // Speaking rate in words per minute (80-450).
 bool synthSetRate(int wordsPerMinute, std::string& error);
 
+// Base pitch on espeak-ng's scale 0-100 (50 the voice's default); like the rate,
+// it stays through a change of voice.
+bool synthSetPitch(int pitch, std::string& error);
+
 // Speaks UTF-8 text into `out` at the voice's own sample rate. Text within
 // [[ ]] is read as espeak-ng phoneme mnemonics.
 bool synthSpeak(const std::string& text, Audio& out, std::string& error);
