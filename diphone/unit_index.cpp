@@ -56,6 +56,14 @@ bool readDiphoneIndex(const std::string& path, std::vector<DiphoneIndexEntry>& e
                       std::string& error) {
     std::string bytes;
     if (!readWholeFile(path, bytes, error)) return false;
+    // Whole records only: a file cut short is told from a shorter index.
+    if (bytes.empty() || bytes.size() % kDiphoneIndexRecord != 0) {
+        error = path + ": " +
+                (bytes.empty() ? std::string("empty")
+                               : "cut inside record " +
+                                     std::to_string(bytes.size() / kDiphoneIndexRecord + 1));
+        return false;
+    }
     entries = decodeDiphoneIndex(bytes);
     return true;
 }

@@ -26,7 +26,8 @@ std::string encodeDiphoneIndex(const std::vector<DiphoneIndexEntry>& entries);
 // Decodes whole records; a remainder shorter than a record is ignored.
 std::vector<DiphoneIndexEntry> decodeDiphoneIndex(std::string_view bytes);
 
-// Reads a whole index file; false when it cannot be read (error names the file).
+// Reads a whole index file; false when it cannot be read, is empty or ends
+// inside a record (error names the file).
 bool readDiphoneIndex(const std::string& path, std::vector<DiphoneIndexEntry>& entries,
                       std::string& error);
 

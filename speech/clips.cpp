@@ -5,7 +5,9 @@
 #include "console/keyboard.h"
 #include "platform/paths.h"
 #include "platform/transcript.h"
+#include "sound/wav.h"
 #include "sound/wavplay.h"
+#include "speech/data_errors.h"
 #include "speech/speech.h"
 #include "speech/unit_voice.h"
 #include "text/cp1252.h"
@@ -19,6 +21,22 @@ std::string clipPath(const std::string& key) {
     return (!key.empty() && key[0] == '_' ? k.lettersFolder : k.programSoundFolder) + key + ".wav";
 }
 
+// A clip file that is there and can be played. One that is not a sound file
+// counts as missing, so its text is spoken by the synthesizer instead of
+// nothing; it and one cut short are reported.
+bool playableClip(const std::string& path) {
+    const std::string file = text::cp1252ToUtf8(path);
+    if (!platform::fileExists(file)) return false;
+    wav::Layout layout;
+    std::string error;
+    if (!wav::readFileLayout(file, layout, error)) {
+        reportDataError(error);
+        return false;
+    }
+    if (layout.truncated) reportDataError(file + ": cut short");
+    return true;
+}
+
 }  // namespace
 
 void playClip(const std::string& key) {
@@ -28,7 +46,7 @@ void playClip(const std::string& key) {
 }
 
 bool clipExists(const std::string& key) {
-    return platform::fileExists(text::cp1252ToUtf8(clipPath(key)));
+    return playableClip(clipPath(key));
 }
 
 void speakChar(uint8_t c) {
@@ -37,7 +55,7 @@ void speakChar(uint8_t c) {
     platform::transcriptEvent("char", std::to_string(c));
     const std::string& folder = speech::letterClipFolder();
     std::string path = folder + "_" + std::to_string(c) + ".wav";
-    if (!platform::fileExists(text::cp1252ToUtf8(path))) path = folder + "_unknown.wav";
+    if (!playableClip(path)) path = folder + "_unknown.wav";
     sound::playWavFile(path);
 }
 

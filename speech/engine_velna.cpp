@@ -1,4 +1,5 @@
 #include "speech/engine_velna.h"
+#include "speech/data_errors.h"
 
 #include <algorithm>
 #include <optional>
@@ -50,6 +51,7 @@ bool velnaStart(int /*voice*/, int rate, int pitch) {
     // No mbrola, no voice or a broken data file: the built-in voice speaks.
     s.started = tts::velnaEngineStart(s.config->files,
                                       tts::velnaVoiceCandidates(tts::velnaEngineFolder()), error);
+    if (!s.started) reportDataError(error);
     // A pitch of -11 or lower would make the factor 0 or negative, and MBROLA
     // silent: such a TOM counts as -10, the lowest voice.
     pitch = std::max(pitch, -10);

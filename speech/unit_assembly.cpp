@@ -1,6 +1,7 @@
 #include "speech/unit_assembly.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -51,14 +52,28 @@ UnitAssembler::~UnitAssembler() {
 bool UnitAssembler::open(const std::string& letterFolder, const std::string& unitFolder) {
     close();
     letters_ = letterFolder;
-    std::string error;
-    if (!diphone::readDiphoneIndex(unitFolder + "DIFONES2.IND", index_, error)) return false;
+    openError_.clear();
+    if (!diphone::readDiphoneIndex(unitFolder + "DIFONES2.IND", index_, openError_)) return false;
     std::sort(index_.begin(), index_.end(),
               [](const diphone::DiphoneIndexEntry& a, const diphone::DiphoneIndexEntry& b) {
                   return diphone::diphoneNameLess(a.name, b.name);
               });
-    samples_ = std::fopen((unitFolder + "DIFONES2.DIF").c_str(), "rb");
-    if (!samples_) return false;
+    const std::string sampleFile = unitFolder + "DIFONES2.DIF";
+    samples_ = std::fopen(sampleFile.c_str(), "rb");
+    if (!samples_) {
+        openError_ = sampleFile + ": " + std::strerror(errno);
+        index_.clear();
+        return false;
+    }
+    // A sample file cut short would leave units that read past its end.
+    long size = -1;
+    if (std::fseek(samples_, 0, SEEK_END) == 0) size = std::ftell(samples_);
+    for (const diphone::DiphoneIndexEntry& e : index_)
+        if (size < 0 || uint64_t(e.offset) + e.length > uint64_t(size)) {
+            openError_ = sampleFile + ": shorter than the index says (unit " + e.name + ")";
+            close();
+            return false;
+        }
     buffer_.assign(kBufferSize, 128);
     fill_ = 0;
     return true;

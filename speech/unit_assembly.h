@@ -41,8 +41,10 @@ class UnitAssembler {
 
     ~UnitAssembler();
     // Folders are UTF-8 paths ending in "/". False when the index or the
-    // sample file cannot be read.
+    // sample file cannot be read, or the sample file is shorter than the
+    // index says; openError() then names the file.
     bool open(const std::string& letterFolder, const std::string& unitFolder);
+    const std::string& openError() const { return openError_; }
     void close();
     bool isOpen() const { return samples_ != nullptr; }
     void setTiming(const UnitTiming& timing) { timing_ = timing; }
@@ -69,6 +71,7 @@ class UnitAssembler {
     void playUnits(const std::vector<diphone::PlannedUnit>& planned);
 
     std::string letters_;
+    std::string openError_;
     std::vector<diphone::DiphoneIndexEntry> index_;
     FILE* samples_ = nullptr;
     std::vector<uint8_t> buffer_;

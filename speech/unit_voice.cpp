@@ -5,6 +5,7 @@
 #include "platform/transcript.h"
 #include "settings/settings.h"
 #include "sound/wav.h"
+#include "speech/data_errors.h"
 #include "speech/speech.h"
 #include "speech/unit_assembly.h"
 #include "text/cp1252.h"
@@ -66,9 +67,13 @@ void playBuffer(const uint8_t* samples, size_t n, const std::vector<std::string>
 int initDiphoneSynth() {
     State& s = st();
     closeDiphoneSynth();
-    if (!openDiphoneDatabase()) return 1;
+    if (!openDiphoneDatabase()) {
+        reportDataError(s.assembler.openError());
+        return 1;
+    }
     if (!diphone::loadTranslationRules(text::cp1252ToUtf8(s.difones + "regras.rgr")) ||
         !diphone::loadExceptionWords(text::cp1252ToUtf8(s.difones + "portug.exc"))) {
+        reportDataError(diphone::translatorError());
         s.assembler.close();
         return 2;
     }
