@@ -284,6 +284,11 @@ void markStress(std::string& w, int vowels, bool accented) {
                 return (isConsonant(c) || uAfterGQ(i)) ? mark(j) : mark(i);
             case StressState::Penult:
                 if (c == 'a' || c == 'e' || c == 'o') return mark(i);
+                // The u of "gue", "qui" is no vowel: "abrigue", "aloque" keep
+                // the stress on the syllable before it.
+                if (c == 'u' && (at(i - 1) == 'g' || at(i - 1) == 'q') &&
+                    (at(i + 1) == 'e' || at(i + 1) == 'i'))
+                    break;
                 if (c == 'i' || c == 'u') state = StressState::HighPenult, j = i;
                 break;
             case StressState::HighPenult: {
@@ -441,6 +446,15 @@ void spell(const std::string& w, std::string& out) {
         out += c;
         out += ']';
     }
+}
+
+// A capital vowel that is the whole text is a letter named, as in "E - estatística"
+// or a spelled key: its name, not the article "a", the conjunction "e" or "o".
+// A small one stays a word, as the "a" of "de 1 a 9" reaches here alone.
+bool isLoneCapitalVowel(const std::string& prepared) {
+    const size_t first = prepared.find_first_not_of(' ');
+    return first != std::string::npos && isUpperVowel(prepared[first]) &&
+           prepared.find_first_not_of(' ', first + 1) == std::string::npos;
 }
 
 void translateWord(const std::string& read, int vowels, bool accented, std::string& out) {
@@ -607,6 +621,10 @@ std::string prepareText(std::string_view text) {
 std::string translateToPhonetic(std::string_view text) {
     const std::string prepared = prepareText(text);
     std::string out;
+    if (isLoneCapitalVowel(prepared)) {
+        spell(std::string(1, lower(prepared[prepared.find_first_not_of(' ')])), out);
+        return out;
+    }
     size_t i = 0;
     while (true) {
         while (i < prepared.size() && prepared[i] == ' ') ++i;

@@ -34,7 +34,8 @@ std::string readAll(const std::string& path) {
 }
 
 struct GoldenSet {
-    const char* table;
+    const char* name;
+    std::string table;
     std::string rules;
     std::string exceptions;  // empty: none loaded
 };
@@ -47,7 +48,7 @@ TEST_P(GoldenTranslation, EveryCaseGivesItsPhoneticString) {
     if (!set.exceptions.empty()) {
         ASSERT_TRUE(loadExceptionWords(set.exceptions)) << translatorError();
     }
-    for (const GoldenCase& c : readGoldenTable(kGolden + set.table)) {
+    for (const GoldenCase& c : readGoldenTable(set.table)) {
         EXPECT_EQ(escapeBytes(translateToPhonetic(c.input)), escapeBytes(c.expected))
             << set.table << ":" << c.line << " " << c.label << " (input \"" << escapeBytes(c.input)
             << "\")";
@@ -56,15 +57,17 @@ TEST_P(GoldenTranslation, EveryCaseGivesItsPhoneticString) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tables, GoldenTranslation,
-    testing::Values(GoldenSet{"regras.txt", kSource + "/data/regras.rgr",
+    testing::Values(GoldenSet{"regras", kGolden + "regras.txt", kSource + "/data/regras.rgr",
                               kSource + "/data/portug.exc"},
-                    GoldenSet{"contextos.txt", kFixtures + "contextos.rgr", ""},
-                    GoldenSet{"tonica.txt", kFixtures + "eco.rgr", ""},
-                    GoldenSet{"excecoes.txt", kFixtures + "eco.rgr", kFixtures + "excecoes.exc"}),
-    [](const testing::TestParamInfo<GoldenSet>& param) {
-        std::string name = param.param.table;
-        return name.substr(0, name.find('.'));
-    });
+                    // Every word the game speaks, as reviewed; vozcheck reads it too.
+                    GoldenSet{"catalogo", kSource + "/data/pronuncia-jogo.txt",
+                              kSource + "/data/regras.rgr", kSource + "/data/portug.exc"},
+                    GoldenSet{"contextos", kGolden + "contextos.txt", kFixtures + "contextos.rgr",
+                              ""},
+                    GoldenSet{"tonica", kGolden + "tonica.txt", kFixtures + "eco.rgr", ""},
+                    GoldenSet{"excecoes", kGolden + "excecoes.txt", kFixtures + "eco.rgr",
+                              kFixtures + "excecoes.exc"}),
+    [](const testing::TestParamInfo<GoldenSet>& param) { return std::string(param.param.name); });
 
 TEST(PrepareText, AccentsGlidesAndUnknownCharacters) {
     struct Case {

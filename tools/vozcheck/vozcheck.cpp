@@ -1,12 +1,21 @@
 // Checks the unit voice against a word list and the game's own texts:
 //  (a) coverage: the share of words whose every unit is in the database;
-//  (b) agreement: the share of words whose sounds match espeak-ng's pt-br
-//      phonemes in a broad alphabet (open and closed e and o folded).
+//  (b) agreement with espeak-ng's pt-br phonemes: broad sounds (open and
+//      closed e and o folded, and the loose folds), stress on the same vowel,
+//      the open or closed quality of a stressed e or o (never folded), and a
+//      strict figure where the sounds without the loose folds, the stress and
+//      the quality all agree; the disagreements by kind, commonest first.
+// Words of the reviewed table (the game's catalogue) marked "espeak-ng wrong"
+// count as agreeing when the translator says them as reviewed.
 //
-//   vozcheck [--data DIR] [--words FILE] [--texts FILE] [--sample N]
-//            [--show N] [--strict 1] [--espeak PROGRAM] [--word WORD ...]
+//   vozcheck [--data DIR] [--words FILE] [--texts FILE] [--reviewed FILE]
+//            [--sample N] [--kinds N] [--show N] [--espeak PROGRAM]
+//            [--catalogue 1] [--word WORD ...]
 // DIR holds regras.rgr, portug.exc, DIFONES2.IND. Every Nth word of the list
-// (default 20) is compared with espeak-ng, which is slow; coverage uses all.
+// (default 10) is compared with espeak-ng, which is slow; coverage uses all.
+// --kinds lists that many kinds of disagreement (default 10) with --show words
+// of each; --catalogue prints each game word with its phonetic string and
+// espeak-ng's reading instead of the figures.
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -20,6 +29,7 @@
 #include "diphone/unit_index.h"
 #include "text/cp1252.h"
 #include "tools/difones/child_process.h"
+#include "tools/vozcheck/agreement.h"
 #include "tools/vozcheck/broad_phonemes.h"
 
 using namespace diphone;
@@ -30,18 +40,22 @@ struct Options {
     std::string data = KIRANO_VOICE_DIR;
     std::string words = "/usr/share/dict/brazilian";
     std::string texts = KIRANO_GAME_TEXTS;
+    std::string reviewed = KIRANO_REVIEWED;
     std::string espeak = "espeak-ng";
-    size_t sample = 20;
-    size_t show = 0;
-    bool strict = false;  // list the disagreements of the strict comparison
+    size_t sample = 10;
+    size_t kinds = 10;
+    size_t show = 3;
+    bool catalogue = false;
     std::vector<std::string> single;
 };
 
 struct Tally {
-    size_t words = 0, covered = 0, compared = 0, agreed = 0, agreedStrict = 0;
+    size_t words = 0, covered = 0;
     std::map<std::string, size_t> missingUnits;
-    std::vector<std::string> disagreements;
+    AgreementFigures agreement;
 };
+
+ReviewedTable reviewedTable;
 
 std::set<std::string> indexNames;
 
@@ -114,16 +128,7 @@ void compare(const Options& o, const std::vector<std::string>& words,
         if (mnemonics[i].empty()) continue;
         // A lone letter is read by espeak-ng as the letter's name.
         if (words[i].size() < 2) continue;
-        const BroadSounds mine = broadFromPhonetic(phonetic[i], !o.strict);
-        if (mine.empty()) continue;
-        const BroadSounds theirs = broadFromEspeak(mnemonics[i], !o.strict);
-        ++t.compared;
-        if (broadFromPhonetic(phonetic[i], false) == broadFromEspeak(mnemonics[i], false))
-            ++t.agreedStrict;
-        if (broadFromPhonetic(phonetic[i], true) == broadFromEspeak(mnemonics[i], true)) ++t.agreed;
-        if (mine != theirs)
-            t.disagreements.push_back(text::cp1252ToUtf8(words[i]) + "\t" + joinSounds(mine) +
-                                      "\t| " + joinSounds(theirs) + "\t" + mnemonics[i]);
+        tallyWord(t.agreement, words[i], phonetic[i], mnemonics[i], &reviewedTable);
     }
 }
 
@@ -152,12 +157,23 @@ void report(const char* what, const Options& o, const Tally& t) {
     std::sort(missing.rbegin(), missing.rend());
     for (size_t i = 0; i < missing.size() && i < 10; ++i)
         std::printf("      missing %s in %zu words\n", missing[i].second.c_str(), missing[i].first);
+    const AgreementFigures& a = t.agreement;
+    std::printf("  (b) agreement with espeak-ng pt-br, %zu words compared:\n", a.compared);
+    std::printf("      broad %.2f %%, strict %.2f %%\n", percent(a.broad, a.compared),
+                percent(a.strict, a.compared));
+    std::printf("      stress %.2f %% of %zu, stressed e/o quality %.2f %% of %zu\n",
+                percent(a.stressAgreed, a.stressCompared), a.stressCompared,
+                percent(a.qualityAgreed, a.qualityCompared), a.qualityCompared);
     std::printf(
-        "  (b) agreement with espeak-ng pt-br: %.2f %% of %zu words compared"
-        " (%.2f %% without the loose folds)\n",
-        percent(t.agreed, t.compared), t.compared, percent(t.agreedStrict, t.compared));
-    for (size_t i = 0; i < t.disagreements.size() && i < o.show; ++i)
-        std::printf("      %s\n", t.disagreements[i].c_str());
+        "      reviewed overrides used: %zu; words that differ from the reviewed table: %zu\n",
+        a.overridesUsed, a.reviewedDiffer);
+    const auto kinds = commonestDisagreements(a);
+    for (size_t i = 0; i < kinds.size() && i < o.kinds; ++i) {
+        std::printf("    %5zu  %s (ours | espeak-ng)\n", kinds[i].second.size(),
+                    kinds[i].first.c_str());
+        for (size_t k = 0; k < kinds[i].second.size() && k < o.show; ++k)
+            std::printf("             %s\n", kinds[i].second[k].c_str());
+    }
 }
 
 bool parse(int argc, char** argv, Options& o) {
@@ -178,8 +194,12 @@ bool parse(int argc, char** argv, Options& o) {
             o.espeak = v;
         else if (a == "--sample")
             o.sample = std::stoul(v);
-        else if (a == "--strict")
-            o.strict = v != "0";
+        else if (a == "--reviewed")
+            o.reviewed = v;
+        else if (a == "--kinds")
+            o.kinds = std::stoul(v);
+        else if (a == "--catalogue")
+            o.catalogue = v != "0";
         else if (a == "--show")
             o.show = std::stoul(v);
         else if (a == "--word")
@@ -199,7 +219,7 @@ int main(int argc, char** argv) {
     try {
         if (!parse(argc, argv, o)) return 2;
     } catch (const std::exception&) {
-        std::fprintf(stderr, "vozcheck: --sample and --show take a number\n");
+        std::fprintf(stderr, "vozcheck: --sample, --kinds and --show take a number\n");
         return 2;
     }
     if (!loadTranslationRules(o.data + "/regras.rgr") ||
@@ -214,6 +234,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     for (const DiphoneIndexEntry& e : index) indexNames.insert(e.name);
+    if (!o.reviewed.empty() && !readReviewedTable(o.reviewed, reviewedTable, error)) {
+        std::fprintf(stderr, "vozcheck: %s\n", error.c_str());
+        return 1;
+    }
 
     if (!o.single.empty()) {
         Tally t;
@@ -241,7 +265,19 @@ int main(int argc, char** argv) {
     for (const DataLine& line : lines)
         if (!line.text.empty() && line.text[0] != ';')
             for (const std::string& w : wordsOf(line.text))
-                if (seen.insert(w).second) gameWords.push_back(w);
+                if (seen.insert(reviewedKey(w)).second) gameWords.push_back(w);
+    if (o.catalogue) {
+        // Each word once whatever its case, in the order the texts give them.
+        std::vector<std::string> words, phonetic;
+        for (const std::string& w : gameWords)
+            if (w.size() >= 2)
+                words.push_back(reviewedKey(w)), phonetic.push_back(translateToPhonetic(w));
+        const std::vector<std::string> mnemonics = espeakWords(o, words);
+        for (size_t i = 0; i < words.size(); ++i)
+            std::printf("%s\t%s\t%s\n", words[i].c_str(), phonetic[i].c_str(),
+                        i < mnemonics.size() ? mnemonics[i].c_str() : "");
+        return 0;
+    }
     Tally game;
     check(o, gameWords, 1, game);
     report("game texts", o, game);
