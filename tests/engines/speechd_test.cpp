@@ -1,4 +1,7 @@
 // Engine types 5 and 54 with a real Speech Dispatcher speaking into a null sink.
+#include <signal.h>
+
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <thread>
@@ -232,6 +235,38 @@ TEST_F(FailingSpeechDispatcher, NoDaemonLeavesTheBuiltInPath) {
     setenv("SPEECHD_ADDRESS", address.c_str(), 1);
     EXPECT_LT(msSince(begin), 3000);
     EXPECT_FALSE(speech::speechSettings().engineActive);
+    speech::speakText("chuva");
+    EXPECT_FALSE(eventsOf({"units"}).empty());
+}
+
+// A daemon that stops answering but keeps its socket open (stopped with
+// SIGSTOP): done gives it up after its steps instead of waiting for ever, and
+// the built-in path speaks. Should done wait for ever, a watchdog lets the
+// daemon go on after a minute, the text ends, and the test fails instead of hanging.
+TEST_F(FailingSpeechDispatcher, DoneGivesUpADaemonThatHangs) {
+    startEngine(5);
+    ASSERT_TRUE(speech::speechSettings().engineActive);
+    speech::speakText(longText);
+    letItSpeak(500);
+    ASSERT_TRUE(speech::isSpeaking());
+    ASSERT_EQ(kill(shortService.daemon, SIGSTOP), 0);
+    std::atomic<bool> returned{false}, resumed{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 600 && !returned; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!returned) {
+            resumed = true;
+            kill(shortService.daemon, SIGCONT);
+        }
+    });
+    speech::engineDone();
+    returned = true;
+    watchdog.join();
+    kill(shortService.daemon, SIGCONT);
+    EXPECT_FALSE(resumed) << "done waited until the daemon answered again";
+    EXPECT_FALSE(speech::isSpeaking());
+    speech::speechDone();
+    clearTranscript();
     speech::speakText("chuva");
     EXPECT_FALSE(eventsOf({"units"}).empty());
 }
