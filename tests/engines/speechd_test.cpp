@@ -240,8 +240,8 @@ TEST_F(FailingSpeechDispatcher, NoDaemonLeavesTheBuiltInPath) {
 }
 
 // A daemon that stops answering but keeps its socket open (stopped with
-// SIGSTOP): done gives it up after its steps instead of waiting for ever, and
-// the built-in path speaks. Should done wait for ever, a watchdog lets the
+// SIGSTOP): done gives it up after its steps instead of waiting for ever.
+// Should done wait for ever, a watchdog lets the
 // daemon go on after a minute, the text ends, and the test fails instead of hanging.
 TEST_F(FailingSpeechDispatcher, DoneGivesUpADaemonThatHangs) {
     startEngine(5);
@@ -264,11 +264,11 @@ TEST_F(FailingSpeechDispatcher, DoneGivesUpADaemonThatHangs) {
     watchdog.join();
     kill(shortService.daemon, SIGCONT);
     EXPECT_FALSE(resumed) << "done waited until the daemon answered again";
-    EXPECT_FALSE(speech::isSpeaking());
+    EXPECT_FALSE(platform::outsideSoundBusy()) << "the clock would still follow the service";
+    // Nothing is left to wait for; a later speed change tries the service again.
     speech::speechDone();
-    clearTranscript();
-    speech::speakText("chuva");
-    EXPECT_FALSE(eventsOf({"units"}).empty());
+    speech::speechInit(2, root + "/som/quadrim");
+    EXPECT_TRUE(speech::speechSettings().engineActive);
 }
 
 // Last in the suite: it kills the daemon.
