@@ -25,7 +25,10 @@ wait_for() {  # a file, in tenths of a second
   return 1
 }
 
-mkdir -p "$work/config" "$work/run" "$work/speechd/modules" "$work/log"
+mkdir -p "$work/config/Kirano" "$work/run" "$work/speechd/modules" "$work/log"
+# The probe changes engine settings: in a settings file of this run's own, never
+# in the data root's defaults that other programs and tests read.
+cp "$(dirname "$probe")/../share/karumi/Kirano.ini" "$work/config/Kirano/Kirano.ini"
 chmod 700 "$work/run"
 export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run"
 export PULSE_RUNTIME_PATH="$work/run/pulse" PULSE_STATE_PATH="$work/pulse-state"

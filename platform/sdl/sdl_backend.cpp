@@ -703,9 +703,11 @@ struct Audio {
     // The current source format and its conversion to the device's (under lock).
     AudioFormat source;
     SDL_AudioStream* converter = nullptr;
-    bool flushed = false;    // the converter was told no more input follows
-    uint64_t framesIn = 0;   // source frames given to it since it was last cleared
-    uint64_t framesOut = 0;  // device frames taken from it since then
+    bool flushed = false;          // the converter was told no more input follows
+    uint64_t framesIn = 0;         // source frames given to it since it was last cleared
+    uint64_t framesOut = 0;        // device frames taken from it since then
+    uint64_t soundEndFrame = 0;    // framesOut once the last block given to it is out
+    std::vector<uint8_t> pushOut;  // source-format silence that flushes the resampler
     std::deque<AudioBlock> blocks;
     std::atomic<uint64_t> framesWritten{0};  // every frame the callback wrote, sound or silence
     std::atomic<uint64_t> resetFrame{0};     // framesWritten when the last reset dropped sound
@@ -755,6 +757,12 @@ int fillFromBlocks(Audio& a, Uint8* stream, int len, uint32_t* finished, int& fi
     };
     int filled = 0;
     while (filled < len && a.converter) {
+        // A new block after a flushed sound whose last sample is out: the
+        // silence that pushed that sound out need not be played first.
+        if (a.flushed && a.framesOut >= a.soundEndFrame &&
+            std::any_of(a.blocks.begin(), a.blocks.end(),
+                        [](const AudioBlock& b) { return !b.fed; }))
+            SDL_AudioStreamClear(a.converter);
         int got = SDL_AudioStreamGet(a.converter, stream + filled, len - filled);
         if (got > 0) {
             filled += got;
@@ -776,10 +784,14 @@ int fillFromBlocks(Audio& a, Uint8* stream, int len, uint32_t* finished, int& fi
             next->endFrame = a.framesIn * static_cast<uint64_t>(a.spec.freq) /
                              static_cast<uint64_t>(a.source.rate);
             next->fed = true;
+            a.soundEndFrame = next->endFrame;
             continue;
         }
         if (a.framesIn == 0) break;
-        // Nothing more is queued: let the converter give out what it holds back.
+        // Nothing more is queued: the converter must give out what it holds
+        // back for the resampler. SDL 2.26's flush alone drops that part when
+        // the input came in large pieces, so silence pushes it out first.
+        SDL_AudioStreamPut(a.converter, a.pushOut.data(), static_cast<int>(a.pushOut.size()));
         SDL_AudioStreamFlush(a.converter);
         a.flushed = true;
     }
@@ -928,6 +940,10 @@ int sdlAudioOpen(const AudioFormat& format, const std::string& deviceName) {
                                      static_cast<Uint8>(format.channels), format.rate,
                                      a.spec.format, a.spec.channels, a.spec.freq);
     a.source = format;
+    // Twice the resampler's padding (512 frames, scaled when the rate falls) of silence.
+    const int padding = 512 * std::max(1, (format.rate + a.spec.freq - 1) / a.spec.freq);
+    a.pushOut.assign(static_cast<size_t>(2 * padding * sourceFrameBytes(format)),
+                     format.bits == 16 ? 0 : 128);
     a.flushed = false;
     a.framesIn = a.framesOut = 0;
     return a.converter ? 0 : 2;

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -35,7 +36,10 @@ class SdlDiskOutput : public ::testing::Test {
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
         recording = dir + "/device.raw";
-        std::filesystem::create_directories(dir + "/config");
+        // The shipped defaults (built-in voice, no engine) in a settings file of its own.
+        std::filesystem::create_directories(dir + "/config/Kirano");
+        std::filesystem::copy_file(KIRANO_SOURCE_DIR "/data/Kirano.ini.in",
+                                   dir + "/config/Kirano/Kirano.ini");
         // Before SDL starts: the disk driver writes what reached the device to a file.
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", recording.c_str(), 1);
@@ -120,6 +124,60 @@ TEST_F(SdlDiskOutput, AKeyDuringALongTextSilencesTheDeviceWithinTwoPeriods) {
     EXPECT_LE(lastLoud - key, 2 * static_cast<size_t>(device.periodFrames))
         << "sound went on for " << lastLoud - key << " frames after the key (period "
         << device.periodFrames << ")";
+}
+
+// The program's three kinds of material, one after the other on the one
+// device: each reaches it whole, at its own length, and wavPlaying turns false
+// only once its last sample has been written.
+TEST_F(SdlDiskOutput, EachFormatReachesTheDeviceWholeBeforePlayingEnds) {
+    console::pumpAllMessages();
+    while (console::keyPressed()) console::readKey();  // a key left by another test
+    const struct {
+        wav::Format format;
+        size_t frames;  // 0.4 s
+    } pieces[] = {{{11025, 8, 1}, 4410}, {{16000, 16, 1}, 6400}, {{22050, 16, 1}, 8820}};
+    std::vector<uint64_t> endedAt;
+    for (const auto& p : pieces) {
+        // A 200 Hz square wave, loud in every sample but at its edges.
+        std::vector<uint8_t> samples;
+        const size_t half = static_cast<size_t>(p.format.rate / 400);
+        for (size_t i = 0; i < p.frames; ++i) {
+            bool high = (i / half) % 2 == 0;
+            if (p.format.bits == 8) {
+                samples.push_back(high ? 208 : 48);
+            } else {
+                int16_t v = high ? 12000 : -12000;
+                samples.push_back(static_cast<uint8_t>(v & 0xff));
+                samples.push_back(static_cast<uint8_t>((v >> 8) & 0xff));
+            }
+        }
+        ASSERT_EQ(sound::playSamples(samples.data(), samples.size(), p.format), 0);
+        while (sound::wavPlaying()) console::waitAndPump(5);
+        endedAt.push_back(platform::sdlAudioFigures().framesWritten);
+        console::delayMs(50);
+    }
+    const platform::AudioDeviceFigures device = platform::sdlAudioFigures();
+    sound::resetSound();
+
+    // Runs of sound, split by at least a period of silence.
+    std::vector<int16_t> samples = recorded();
+    std::vector<std::pair<size_t, size_t>> runs;
+    const size_t gap = static_cast<size_t>(device.periodFrames);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        if (samples[i] > -300 && samples[i] < 300) continue;
+        if (runs.empty() || i > runs.back().second + gap)
+            runs.push_back({i, i + 1});
+        else
+            runs.back().second = i + 1;
+    }
+    ASSERT_EQ(runs.size(), std::size(pieces));
+    for (size_t k = 0; k < runs.size(); ++k) {
+        const double expected =
+            static_cast<double>(pieces[k].frames) * device.rate / pieces[k].format.rate;
+        const double got = static_cast<double>(runs[k].second - runs[k].first);
+        EXPECT_NEAR(got, expected, 2.0 * device.periodFrames) << "piece " << k;
+        EXPECT_LE(runs[k].second, endedAt[k]) << "piece " << k << " was still playing";
+    }
 }
 
 }  // namespace
