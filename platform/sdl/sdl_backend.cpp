@@ -740,6 +740,8 @@ void pushAudioDone(uint32_t id) {
     SDL_PushEvent(&ev);
 }
 
+constexpr uint64_t resamplerReach = 5;
+
 int sourceFrameBytes(const AudioFormat& f) {
     return std::max(1, f.bits / 8 * f.channels);
 }
@@ -781,7 +783,9 @@ int fillFromBlocks(Audio& a, Uint8* stream, int len, uint32_t* finished, int& fi
         if (next != a.blocks.end()) {
             SDL_AudioStreamPut(a.converter, next->data.data(), static_cast<int>(next->data.size()));
             a.framesIn += next->data.size() / static_cast<size_t>(sourceFrameBytes(a.source));
-            next->endFrame = a.framesIn * static_cast<uint64_t>(a.spec.freq) /
+            // Its last sample, and the resampler's ring after it (its filter
+            // reaches five source frames on either side).
+            next->endFrame = (a.framesIn + resamplerReach) * static_cast<uint64_t>(a.spec.freq) /
                              static_cast<uint64_t>(a.source.rate);
             next->fed = true;
             a.soundEndFrame = next->endFrame;
