@@ -740,7 +740,7 @@ void pushAudioDone(uint32_t id) {
     SDL_PushEvent(&ev);
 }
 
-constexpr uint64_t resamplerReach = 5;
+constexpr uint64_t resamplerReach = 16;
 
 int sourceFrameBytes(const AudioFormat& f) {
     return std::max(1, f.bits / 8 * f.channels);
@@ -784,7 +784,7 @@ int fillFromBlocks(Audio& a, Uint8* stream, int len, uint32_t* finished, int& fi
             SDL_AudioStreamPut(a.converter, next->data.data(), static_cast<int>(next->data.size()));
             a.framesIn += next->data.size() / static_cast<size_t>(sourceFrameBytes(a.source));
             // Its last sample, and the resampler's ring after it (its filter
-            // reaches five source frames on either side).
+            // reaches five source frames on either side; a margin beyond that).
             next->endFrame = (a.framesIn + resamplerReach) * static_cast<uint64_t>(a.spec.freq) /
                              static_cast<uint64_t>(a.source.rate);
             next->fed = true;
