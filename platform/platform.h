@@ -153,6 +153,9 @@ struct Backend {
     // A looping sound beside the device (the tone generator).
     bool (*loopStart)(const uint8_t* samples, size_t bytes, const AudioFormat& format);
     void (*loopStop)();
+    // Sleeps up to ms, ending early when input arrives, for the sound output's
+    // short waits that a key must cut. Null: sleepMs (the headless clock).
+    void (*napMs)(uint32_t ms) = nullptr;
 };
 
 // Selects the back end for the whole process; the SDL one is the default.

@@ -75,12 +75,14 @@ bool keyWaiting() {
 int openDevice(int rate, int bits, int channels) {
     State& s = st();
     platform::AudioFormat wanted{rate, bits, channels};
+    // A new format waits for the current sound to end; the device itself stays
+    // open (reopening it can take longer than the sound) and converts the next blocks.
     if (s.deviceOpen && !(s.format == wanted)) {
         while (wavPlaying()) console::waitAndPump(100);
-        closeDevice();
+    } else if (s.deviceOpen) {
+        return 0;
     }
     s.format = wanted;
-    if (s.deviceOpen) return 0;
     console::setWaveDoneHandler(waveBlockDone);
     int result = platform::backend().audioOpen(wanted, s.deviceName);
     s.deviceOpen = result == 0;
@@ -109,6 +111,17 @@ bool queueBlock(const uint8_t* data, size_t length) {
     return true;
 }
 
+// One step of the wait for a free block: delayMs(10), except that on a real
+// device a key ends the step at once, so its stop is not held up by the step.
+void waitForFreeBlock() {
+    if (auto nap = platform::backend().napMs) {
+        nap(10);
+        console::pumpAllMessages();
+    } else {
+        console::delayMs(10);
+    }
+}
+
 int queueSamples(const uint8_t* data, size_t length, int rate, int bits, int channels) {
     State& s = st();
     if (s.options.rateBoost) rate = rate * 3 / 2;
@@ -122,7 +135,7 @@ int queueSamples(const uint8_t* data, size_t length, int rate, int bits, int cha
                 stopWav();
                 return 0;
             }
-            console::delayMs(10);
+            waitForFreeBlock();
         }
         if (keyWaiting()) {
             stopWav();

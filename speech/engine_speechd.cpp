@@ -41,6 +41,9 @@ struct Link {
 Link desktopLink{"desktop", nullptr};
 Link naturalLink{"natural", "rhvoice"};
 
+// How many 300 ms steps done waits for a text to end: a few seconds.
+constexpr int doneSteps = 10;
+
 // Called on libspeechd's thread: no libspeechd call here, only a note and a wake-up.
 void noteFinished(size_t messageId, size_t clientId, SPDNotificationType) {
     for (Link* link : {&desktopLink, &naturalLink}) {
@@ -191,8 +194,17 @@ void stopLink(Link& link) {
 }
 
 void doneLink(Link& link) {
-    // A key does not shorten this wait: the text ends, or the service goes away.
-    while (linkBusy(link)) console::delayMs(300);
+    // A key does not shorten this wait: the text ends, or the service goes away,
+    // or, after doneSteps steps, it is taken for hung (its socket open, nothing
+    // coming back) and given up, so the built-in path speaks from now on.
+    for (int step = 0; linkBusy(link); ++step) {
+        if (step == doneSteps) {
+            link.lost = true;
+            platform::setOutsideSoundBusy(false);
+            break;
+        }
+        console::delayMs(300);
+    }
     closeLink(link);
 }
 

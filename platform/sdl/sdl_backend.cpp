@@ -14,6 +14,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -71,6 +72,8 @@ bool fontconfigReady() {
     return FcInit() == FcTrue;
 }
 
+void startAudioOpener();
+
 bool ensureVideo() {
     State& s = st();
     if (s.videoReady) return true;
@@ -85,6 +88,7 @@ bool ensureVideo() {
     s.wakeUpEvent = SDL_RegisterEvents(1);
     SDL_StartTextInput();
     s.videoReady = true;
+    startAudioOpener();
     return true;
 }
 
@@ -368,6 +372,15 @@ void sdlPostWakeUp() {
 
 void sdlSleep(uint32_t ms) {
     SDL_Delay(ms);
+}
+
+void sdlNap(uint32_t ms) {
+    const Uint32 end = SDL_GetTicks() + ms;
+    while (!SDL_TICKS_PASSED(SDL_GetTicks(), end)) {
+        SDL_PumpEvents();
+        if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_MOUSEWHEEL) > 0) return;
+        SDL_Delay(1);
+    }
 }
 
 uint64_t sdlNow() {
@@ -681,20 +694,47 @@ void sdlMessageBox(const std::string& title, const std::string& text) {
         std::fprintf(stderr, "%s: %s\n", t.c_str(), m.c_str());
 }
 
-// Audio: the callback runs on SDL's audio thread. It plays the queued blocks in
-// order and, for each one it finishes, pushes an event that the program's
-// thread handles as the block's completion.
+// Audio: one device, opened at the rate it prefers with a period of about 5 ms,
+// so that a new sound or a stop reaches it within one period. Blocks keep the
+// format the program gave them; the callback, on SDL's audio thread, converts
+// them on the way with an SDL_AudioStream and, for each block whose last sample
+// it has written, pushes an event that the program's thread handles as the
+// block's completion.
+constexpr int fallbackRate = 48000;  // when the device does not say what it prefers
+
+int periodFor(int rate) {
+    return std::max(64, rate / 200);  // 5 ms
+}
+
 struct AudioBlock {
-    std::vector<uint8_t> data;
-    size_t played = 0;
+    std::vector<uint8_t> data;  // samples in the source format
     uint32_t id = 0;
+    bool fed = false;       // given to the converter
+    uint64_t endFrame = 0;  // device frames out of the converter once its last sample is
 };
 
 struct Audio {
     std::mutex lock;
+    // The default device is opened by a thread started with the event queue,
+    // so the first sound does not wait for the sound server.
+    std::thread opener;
+    bool openerStarted = false;
+    bool initialised = false;
     SDL_AudioDeviceID device = 0;
-    uint8_t silence = 0;
+    std::string deviceName;  // UTF-8, empty for the default device
+    SDL_AudioSpec spec{};    // what the device plays
+    int frameBytes = 2;
+    // The current source format and its conversion to the device's (under lock).
+    AudioFormat source;
+    SDL_AudioStream* converter = nullptr;
+    bool flushed = false;          // the converter was told no more input follows
+    uint64_t framesIn = 0;         // source frames given to it since it was last cleared
+    uint64_t framesOut = 0;        // device frames taken from it since then
+    uint64_t soundEndFrame = 0;    // framesOut once the last block given to it is out
+    std::vector<uint8_t> pushOut;  // source-format silence that flushes the resampler
     std::deque<AudioBlock> blocks;
+    std::atomic<uint64_t> framesWritten{0};  // every frame the callback wrote, sound or silence
+    std::atomic<uint64_t> resetFrame{0};     // framesWritten when the last reset dropped sound
     SDL_AudioDeviceID loopDevice = 0;
     std::vector<uint8_t> loop;
     size_t loopPos = 0;
@@ -710,15 +750,10 @@ uint64_t monotonicMicros() {
     return static_cast<uint64_t>(ts.tv_sec) * 1000000 + static_cast<uint64_t>(ts.tv_nsec) / 1000;
 }
 
+// Never destroyed: SDL's audio thread may still call back while the process exits.
 Audio& audio() {
-    static Audio a;
-    return a;
-}
-
-bool ensureAudio() {
-    if (SDL_WasInit(SDL_INIT_AUDIO)) return true;
-    ensureVideo();  // the completion events need the event queue
-    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    static Audio* a = new Audio;
+    return *a;
 }
 
 void pushAudioDone(uint32_t id) {
@@ -729,26 +764,80 @@ void pushAudioDone(uint32_t id) {
     SDL_PushEvent(&ev);
 }
 
+constexpr uint64_t resamplerReach = 16;
+
+int sourceFrameBytes(const AudioFormat& f) {
+    return std::max(1, f.bits / 8 * f.channels);
+}
+
+// The callback's part, under the lock: writes up to `len` bytes of converted
+// sound and collects the blocks it has finished.
+int fillFromBlocks(Audio& a, Uint8* stream, int len, uint32_t* finished, int& finishedCount,
+                   int finishedMax) {
+    auto finishFed = [&](bool all) {
+        while (!a.blocks.empty() && a.blocks.front().fed && finishedCount < finishedMax &&
+               (all || a.blocks.front().endFrame <= a.framesOut)) {
+            finished[finishedCount++] = a.blocks.front().id;
+            a.blocks.pop_front();
+        }
+    };
+    int filled = 0;
+    while (filled < len && a.converter) {
+        // A new block after a flushed sound whose last sample is out: the
+        // silence that pushed that sound out need not be played first.
+        if (a.flushed && a.framesOut >= a.soundEndFrame &&
+            std::any_of(a.blocks.begin(), a.blocks.end(),
+                        [](const AudioBlock& b) { return !b.fed; }))
+            SDL_AudioStreamClear(a.converter);
+        int got = SDL_AudioStreamGet(a.converter, stream + filled, len - filled);
+        if (got > 0) {
+            filled += got;
+            a.framesOut += static_cast<uint64_t>(got / a.frameBytes);
+            continue;
+        }
+        if (a.flushed) {
+            // Drained after a flush: everything given to it has been played.
+            finishFed(true);
+            SDL_AudioStreamClear(a.converter);
+            a.flushed = false;
+            a.framesIn = a.framesOut = 0;
+        }
+        auto next = std::find_if(a.blocks.begin(), a.blocks.end(),
+                                 [](const AudioBlock& b) { return !b.fed; });
+        if (next != a.blocks.end()) {
+            SDL_AudioStreamPut(a.converter, next->data.data(), static_cast<int>(next->data.size()));
+            a.framesIn += next->data.size() / static_cast<size_t>(sourceFrameBytes(a.source));
+            // Its last sample, and the resampler's ring after it (its filter
+            // reaches five source frames on either side; a margin beyond that).
+            next->endFrame = (a.framesIn + resamplerReach) * static_cast<uint64_t>(a.spec.freq) /
+                             static_cast<uint64_t>(a.source.rate);
+            next->fed = true;
+            a.soundEndFrame = next->endFrame;
+            continue;
+        }
+        if (a.framesIn == 0) break;
+        // Nothing more is queued: the converter must give out what it holds
+        // back for the resampler. SDL 2.26's flush alone drops that part when
+        // the input came in large pieces, so silence pushes it out first.
+        SDL_AudioStreamPut(a.converter, a.pushOut.data(), static_cast<int>(a.pushOut.size()));
+        SDL_AudioStreamFlush(a.converter);
+        a.flushed = true;
+    }
+    finishFed(false);
+    return filled;
+}
+
 void audioCallback(void*, Uint8* stream, int len) {
     Audio& a = audio();
-    uint32_t finished[64];  // no allocation on the audio thread
+    uint32_t finished[64];  // no allocation on the audio thread for the reports
     int finishedCount = 0;
     int filled = 0;
     {
         std::lock_guard<std::mutex> guard(a.lock);
-        while (filled < len && !a.blocks.empty() && finishedCount < 64) {
-            AudioBlock& b = a.blocks.front();
-            size_t n = std::min(static_cast<size_t>(len - filled), b.data.size() - b.played);
-            std::memcpy(stream + filled, b.data.data() + b.played, n);
-            filled += static_cast<int>(n);
-            b.played += n;
-            if (b.played == b.data.size()) {
-                finished[finishedCount++] = b.id;
-                a.blocks.pop_front();
-            }
-        }
+        filled = fillFromBlocks(a, stream, len, finished, finishedCount, 64);
         if (filled < len)
-            std::memset(stream + filled, a.silence, static_cast<size_t>(len - filled));
+            std::memset(stream + filled, a.spec.silence, static_cast<size_t>(len - filled));
+        a.framesWritten += static_cast<uint64_t>(len / a.frameBytes);
     }
     if (a.probeArmed) {
         uint64_t expected = 0;
@@ -759,14 +848,68 @@ void audioCallback(void*, Uint8* stream, int len) {
     for (int i = 0; i < finishedCount; ++i) pushAudioDone(finished[i]);
 }
 
-SDL_AudioSpec specFor(const AudioFormat& f, SDL_AudioCallback callback) {
+// The rate the device plays without converting, when SDL can tell.
+int preferredRate(const std::string& utf8Name) {
+    SDL_AudioSpec preferred{};
+    int found = -1;
+    if (utf8Name.empty()) {
+        char* name = nullptr;
+        found = SDL_GetDefaultAudioInfo(&name, &preferred, 0);
+        SDL_free(name);
+    } else {
+        for (int i = 0, n = SDL_GetNumAudioDevices(0); i < n && found != 0; ++i) {
+            const char* name = SDL_GetAudioDeviceName(i, 0);
+            if (name && utf8Name == name) found = SDL_GetAudioDeviceSpec(i, 0, &preferred);
+        }
+    }
+    if (found != 0 || preferred.freq < 8000 || preferred.freq > 192000) return fallbackRate;
+    return preferred.freq;
+}
+
+bool openPhysical(Audio& a, const std::string& utf8Name) {
     SDL_AudioSpec want{};
-    want.freq = f.rate;
-    want.format = f.bits == 16 ? AUDIO_S16LSB : AUDIO_U8;
-    want.channels = static_cast<Uint8>(f.channels);
-    want.samples = 512;
-    want.callback = callback;
-    return want;
+    want.freq = preferredRate(utf8Name);
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = static_cast<Uint16>(periodFor(want.freq));
+    want.callback = audioCallback;
+    SDL_AudioSpec have{};
+    // The rate may follow the device; the rest SDL converts if it must.
+    SDL_AudioDeviceID device = SDL_OpenAudioDevice(utf8Name.empty() ? nullptr : utf8Name.c_str(), 0,
+                                                   &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (!device) return false;
+    {
+        std::lock_guard<std::mutex> guard(a.lock);
+        a.device = device;
+        a.spec = have;
+        a.frameBytes = SDL_AUDIO_BITSIZE(have.format) / 8 * have.channels;
+        a.deviceName = utf8Name;
+    }
+    SDL_PauseAudioDevice(device, 0);
+    return true;
+}
+
+// Runs once the event queue exists: the audio thread's completions need it.
+void startAudioOpener() {
+    Audio& a = audio();
+    if (a.openerStarted) return;
+    a.openerStarted = true;
+    a.opener = std::thread([] {
+        Audio& b = audio();
+        b.initialised = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        if (b.initialised) openPhysical(b, "");
+    });
+}
+
+bool ensureAudio() {
+    Audio& a = audio();
+    ensureVideo();
+    if (!a.openerStarted) {
+        a.openerStarted = true;
+        a.initialised = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    }
+    if (a.opener.joinable()) a.opener.join();
+    return a.initialised;
 }
 
 std::vector<std::string> sdlAudioDevices() {
@@ -780,26 +923,17 @@ std::vector<std::string> sdlAudioDevices() {
     return names;
 }
 
-int sdlAudioOpen(const AudioFormat& format, const std::string& deviceName) {
-    Audio& a = audio();
-    if (a.device) return 0;
-    if (!ensureAudio()) return 2;
-    SDL_AudioSpec want = specFor(format, audioCallback), have{};
-    std::string name = text::cp1252ToUtf8(deviceName);
-    // Any format the device prefers is converted by SDL from the one asked for.
-    a.device = SDL_OpenAudioDevice(name.empty() ? nullptr : name.c_str(), 0, &want, &have, 0);
-    if (!a.device) return 2;
-    a.silence = have.silence;
-    SDL_PauseAudioDevice(a.device, 0);
-    return 0;
-}
-
 void sdlAudioReset() {
     Audio& a = audio();
     std::deque<AudioBlock> dropped;
     {
         std::lock_guard<std::mutex> guard(a.lock);
         dropped.swap(a.blocks);
+        // What the converter holds back is dropped with the blocks.
+        if (a.converter) SDL_AudioStreamClear(a.converter);
+        a.flushed = false;
+        a.framesIn = a.framesOut = 0;
+        if (!dropped.empty()) a.resetFrame = a.framesWritten.load();
     }
     for (const AudioBlock& b : dropped) {
         Event e;
@@ -809,11 +943,42 @@ void sdlAudioReset() {
     }
 }
 
-void sdlAudioClose() {
-    Audio& a = audio();
+void closePhysical(Audio& a) {
     sdlAudioReset();
     if (a.device) SDL_CloseAudioDevice(a.device);
+    std::lock_guard<std::mutex> guard(a.lock);
     a.device = 0;
+    if (a.converter) SDL_FreeAudioStream(a.converter);
+    a.converter = nullptr;
+}
+
+// Opens the device if it is not open (or is another one) and makes `format` the
+// format of the blocks that follow; the caller lets the queue drain first (the
+// sound output waits for the end of a sound before another format).
+int sdlAudioOpen(const AudioFormat& format, const std::string& deviceName) {
+    Audio& a = audio();
+    if (!ensureAudio()) return 2;
+    std::string name = text::cp1252ToUtf8(deviceName);
+    if (a.device && name != a.deviceName) closePhysical(a);
+    if (!a.device && !openPhysical(a, name)) return 2;
+    std::lock_guard<std::mutex> guard(a.lock);
+    if (a.converter && a.source == format) return 0;
+    if (a.converter) SDL_FreeAudioStream(a.converter);
+    a.converter = SDL_NewAudioStream(format.bits == 16 ? AUDIO_S16LSB : AUDIO_U8,
+                                     static_cast<Uint8>(format.channels), format.rate,
+                                     a.spec.format, a.spec.channels, a.spec.freq);
+    a.source = format;
+    // Twice the resampler's padding (512 frames, scaled when the rate falls) of silence.
+    const int padding = 512 * std::max(1, (format.rate + a.spec.freq - 1) / a.spec.freq);
+    a.pushOut.assign(static_cast<size_t>(2 * padding * sourceFrameBytes(format)),
+                     format.bits == 16 ? 0 : 128);
+    a.flushed = false;
+    a.framesIn = a.framesOut = 0;
+    return a.converter ? 0 : 2;
+}
+
+void sdlAudioClose() {
+    closePhysical(audio());
 }
 
 bool sdlAudioQueue(const uint8_t* data, size_t bytes, uint32_t blockId) {
@@ -823,8 +988,19 @@ bool sdlAudioQueue(const uint8_t* data, size_t bytes, uint32_t blockId) {
     b.data.assign(data, data + bytes);
     b.id = blockId;
     std::lock_guard<std::mutex> guard(a.lock);
+    if (!a.converter) return false;
     a.blocks.push_back(std::move(b));
     return true;
+}
+
+SDL_AudioSpec specFor(const AudioFormat& f, SDL_AudioCallback callback) {
+    SDL_AudioSpec want{};
+    want.freq = f.rate;
+    want.format = f.bits == 16 ? AUDIO_S16LSB : AUDIO_U8;
+    want.channels = static_cast<Uint8>(f.channels);
+    want.samples = 512;
+    want.callback = callback;
+    return want;
 }
 
 void loopCallback(void*, Uint8* stream, int len) {
@@ -891,6 +1067,7 @@ const Backend table = {
     .audioReset = sdlAudioReset,
     .loopStart = sdlLoopStart,
     .loopStop = sdlLoopStop,
+    .napMs = sdlNap,
 };
 
 }  // namespace
@@ -910,6 +1087,20 @@ uint64_t sdlAudioProbeFirstSampleUs() {
 }
 uint64_t sdlAudioProbeSilenceUs() {
     return audio().probeSilenceUs;
+}
+AudioDeviceFigures sdlAudioFigures() {
+    Audio& a = audio();
+    std::lock_guard<std::mutex> guard(a.lock);
+    return {a.device ? a.spec.freq : 0, a.device ? a.spec.samples : 0, a.framesWritten.load(),
+            a.resetFrame.load()};
+}
+void sdlAudioHold(bool hold) {
+    Audio& a = audio();
+    if (!a.device) return;
+    if (hold)
+        SDL_LockAudioDevice(a.device);
+    else
+        SDL_UnlockAudioDevice(a.device);
 }
 void sdlInjectKey(char letter) {
     ensureVideo();

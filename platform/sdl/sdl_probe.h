@@ -1,6 +1,7 @@
 // Measuring the real audio path: the times (monotonic microseconds) at which
 // the SDL audio callback first played queued samples, and first played a whole
-// buffer of silence, since the probe was armed. For benchmarks only.
+// buffer of silence, since the probe was armed; the device's figures. For
+// benchmarks and tests only.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,17 @@ void sdlAudioProbeArm();
 uint64_t sdlAudioProbeFirstSampleUs();  // 0 until it happens
 uint64_t sdlAudioProbeSilenceUs();
 uint64_t sdlMonotonicMicros();
+
+struct AudioDeviceFigures {
+    int rate = 0;                // frames per second the device plays (0: not open)
+    int periodFrames = 0;        // frames the callback writes each time
+    uint64_t framesWritten = 0;  // frames written so far, sound or silence
+    uint64_t resetFrame = 0;     // framesWritten when the last stop dropped queued sound
+};
+AudioDeviceFigures sdlAudioFigures();
+// Holds the audio callback (true) until released (false), so a test can see
+// exactly which frames were written before and after something it did.
+void sdlAudioHold(bool hold);
 // Puts a key press of a lower-case letter into SDL's event queue, as the
 // window system would deliver it.
 void sdlInjectKey(char letter);

@@ -1,4 +1,7 @@
 // Engine types 5 and 54 with a real Speech Dispatcher speaking into a null sink.
+#include <signal.h>
+
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <thread>
@@ -234,6 +237,38 @@ TEST_F(FailingSpeechDispatcher, NoDaemonLeavesTheBuiltInPath) {
     EXPECT_FALSE(speech::speechSettings().engineActive);
     speech::speakText("chuva");
     EXPECT_FALSE(eventsOf({"units"}).empty());
+}
+
+// A daemon that stops answering but keeps its socket open (stopped with
+// SIGSTOP): done gives it up after its steps instead of waiting for ever.
+// Should done wait for ever, a watchdog lets the
+// daemon go on after a minute, the text ends, and the test fails instead of hanging.
+TEST_F(FailingSpeechDispatcher, DoneGivesUpADaemonThatHangs) {
+    startEngine(5);
+    ASSERT_TRUE(speech::speechSettings().engineActive);
+    speech::speakText(longText);
+    letItSpeak(500);
+    ASSERT_TRUE(speech::isSpeaking());
+    ASSERT_EQ(kill(shortService.daemon, SIGSTOP), 0);
+    std::atomic<bool> returned{false}, resumed{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 600 && !returned; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!returned) {
+            resumed = true;
+            kill(shortService.daemon, SIGCONT);
+        }
+    });
+    speech::engineDone();
+    returned = true;
+    watchdog.join();
+    kill(shortService.daemon, SIGCONT);
+    EXPECT_FALSE(resumed) << "done waited until the daemon answered again";
+    EXPECT_FALSE(platform::outsideSoundBusy()) << "the clock would still follow the service";
+    // Nothing is left to wait for; a later speed change tries the service again.
+    speech::speechDone();
+    speech::speechInit(2, root + "/som/quadrim");
+    EXPECT_TRUE(speech::speechSettings().engineActive);
 }
 
 // Last in the suite: it kills the daemon.

@@ -1,0 +1,185 @@
+// The real SDL output, recorded by SDL's disk audio driver: a key pressed
+// during a long text leaves silence on the device within two periods.
+//
+// Wall time is not measured. The audio callback is held while the key goes in,
+// so the frame written last before the key is known exactly; when the callback
+// runs again, the program has already taken the key. Whatever of the text still
+// reaches the file after that frame is sound the stop failed to drop (blocks
+// still queued, or converted samples the resampler held back).
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <vector>
+
+#include "console/keyboard.h"
+#include "console/window.h"
+#include "platform/paths.h"
+#include "platform/platform.h"
+#include "platform/sdl/sdl_probe.h"
+#include "sound/wavplay.h"
+#include "speech/speech.h"
+
+namespace {
+
+class SdlDiskOutput : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kirano-sdlstop-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        recording = dir + "/device.raw";
+        // The shipped defaults (built-in voice, no engine) in a settings file of its own.
+        std::filesystem::create_directories(dir + "/config/Kirano");
+        std::filesystem::copy_file(KIRANO_SOURCE_DIR "/data/Kirano.ini.in",
+                                   dir + "/config/Kirano/Kirano.ini");
+        // Before SDL starts: the disk driver writes what reached the device to a file.
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", recording.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+        setenv("KIRANO_DATA_ROOT", KIRANO_BUILD_DATA_ROOT, 1);
+        platform::useBackend(platform::sdlBackend());
+        console::setProgramExit([](int) {});
+    }
+
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+
+    std::vector<int16_t> recorded() const {
+        std::ifstream in(recording, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+        std::vector<int16_t> samples(bytes.size() / 2);
+        std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+        return samples;
+    }
+
+    std::string dir, recording;
+};
+
+TEST_F(SdlDiskOutput, AKeyDuringALongTextSilencesTheDeviceWithinTwoPeriods) {
+    // The event queue starts, as with the console window's first output; the
+    // device opens beside it, before any sound is asked for.
+    console::pumpAllMessages();
+    speech::speechInit(0, platform::dataRoot() + "/som/quadrim");
+    platform::AudioDeviceFigures device = platform::sdlAudioFigures();
+    for (int i = 0; i < 1000 && device.rate == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        device = platform::sdlAudioFigures();
+    }
+    ASSERT_GT(device.rate, 0) << "the device was not opened at start-up";
+    // A period of at most 5 ms of the device's frames.
+    EXPECT_LE(device.periodFrames * 200, device.rate);
+
+    std::atomic<uint64_t> keyFrame{0};
+    std::atomic<bool> stopSeen{false};
+    std::thread presser([&] {
+        platform::sdlAudioProbeArm();
+        while (platform::sdlAudioProbeFirstSampleUs() == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // well into the text
+        platform::sdlAudioHold(true);
+        uint64_t before = platform::sdlAudioFigures().resetFrame;
+        keyFrame = platform::sdlAudioFigures().framesWritten;
+        platform::sdlInjectKey('x');
+        // The program takes the key and stops; a program that never does is let go after 30 s.
+        for (int i = 0; i < 3000 && platform::sdlAudioFigures().resetFrame == before; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        stopSeen = platform::sdlAudioFigures().resetFrame != before;
+        platform::sdlAudioHold(false);
+    });
+    speech::speakText(
+        "Quadrim, um jogo de Sudoku falado para quem ouve. Linha tres, coluna cinco, grelha dois. "
+        "Contando devagar: um, dois, tres, quatro, cinco, seis, sete, oito, nove, dez, onze, "
+        "doze.");
+    presser.join();
+    ASSERT_TRUE(stopSeen) << "the key did not stop the text";
+    EXPECT_FALSE(speech::isSpeaking());
+    EXPECT_TRUE(console::keyPressed()) << "the key is left for the program";
+    // Some periods of what follows the stop, then the file is closed.
+    const uint64_t after = platform::sdlAudioFigures().framesWritten;
+    while (platform::sdlAudioFigures().framesWritten < after + 8 * device.periodFrames)
+        console::delayMs(5);
+    sound::resetSound();
+
+    std::vector<int16_t> samples = recorded();
+    const size_t key = static_cast<size_t>(keyFrame.load());
+    ASSERT_GE(samples.size(), key + 8 * static_cast<size_t>(device.periodFrames));
+    auto loud = [](int16_t s) { return s > 300 || s < -300; };
+    size_t loudBefore = 0;
+    for (size_t i = 0; i < key; ++i) loudBefore += loud(samples[i]);
+    EXPECT_GT(loudBefore, static_cast<size_t>(device.rate / 10)) << "the text was not sounding";
+    size_t lastLoud = key;
+    for (size_t i = key; i < samples.size(); ++i)
+        if (loud(samples[i])) lastLoud = i + 1;
+    EXPECT_LE(lastLoud - key, 2 * static_cast<size_t>(device.periodFrames))
+        << "sound went on for " << lastLoud - key << " frames after the key (period "
+        << device.periodFrames << ")";
+}
+
+// The program's three kinds of material, one after the other on the one
+// device: each reaches it whole, at its own length, and wavPlaying turns false
+// only once its last sample has been written (within a period).
+TEST_F(SdlDiskOutput, EachFormatReachesTheDeviceWholeBeforePlayingEnds) {
+    console::pumpAllMessages();
+    while (console::keyPressed()) console::readKey();  // a key left by another test
+    const struct {
+        wav::Format format;
+        size_t frames;  // 0.4 s
+    } pieces[] = {{{11025, 8, 1}, 4410}, {{16000, 16, 1}, 6400}, {{22050, 16, 1}, 8820}};
+    std::vector<uint64_t> endedAt;
+    for (const auto& p : pieces) {
+        // A 200 Hz square wave, loud in every sample but at its edges.
+        std::vector<uint8_t> samples;
+        const size_t half = static_cast<size_t>(p.format.rate / 400);
+        for (size_t i = 0; i < p.frames; ++i) {
+            bool high = (i / half) % 2 == 0;
+            if (p.format.bits == 8) {
+                samples.push_back(high ? 208 : 48);
+            } else {
+                int16_t v = high ? 12000 : -12000;
+                samples.push_back(static_cast<uint8_t>(v & 0xff));
+                samples.push_back(static_cast<uint8_t>((v >> 8) & 0xff));
+            }
+        }
+        ASSERT_EQ(sound::playSamples(samples.data(), samples.size(), p.format), 0);
+        while (sound::wavPlaying()) console::waitAndPump(5);
+        endedAt.push_back(platform::sdlAudioFigures().framesWritten);
+        console::delayMs(50);
+    }
+    const platform::AudioDeviceFigures device = platform::sdlAudioFigures();
+    sound::resetSound();
+
+    // Runs of sound, split by at least a period of silence.
+    std::vector<int16_t> samples = recorded();
+    std::vector<std::pair<size_t, size_t>> runs;
+    const size_t gap = static_cast<size_t>(device.periodFrames);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        if (samples[i] > -300 && samples[i] < 300) continue;
+        if (runs.empty() || i > runs.back().second + gap)
+            runs.push_back({i, i + 1});
+        else
+            runs.back().second = i + 1;
+    }
+    ASSERT_EQ(runs.size(), std::size(pieces));
+    for (size_t k = 0; k < runs.size(); ++k) {
+        const double expected =
+            static_cast<double>(pieces[k].frames) * device.rate / pieces[k].format.rate;
+        const double got = static_cast<double>(runs[k].second - runs[k].first);
+        EXPECT_NEAR(got, expected, 2.0 * device.periodFrames) << "piece " << k;
+        // Not before its last sample: the device may be a few frames behind the count.
+        EXPECT_LE(runs[k].second, endedAt[k] + device.periodFrames)
+            << "piece " << k << " was still playing";
+    }
+}
+
+}  // namespace
