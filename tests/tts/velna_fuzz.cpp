@@ -14,19 +14,25 @@ namespace {
 
 const std::string kData = std::string(KIRANO_SOURCE_DIR) + "/data/velnatts/";
 
+using Loader = bool (*)(const std::string&, std::string&);
+const Loader kLoaders[5] = {tts::loadPronunciationRules, tts::loadExceptionList,
+                            tts::loadAbbreviations, tts::loadProsody, tts::loadDiphoneDefinitions};
+const std::string kReal[5] = {kData + "portug.nrl", kData + "portug.exc", kData + "portug.abr",
+                              kData + "portug.pro",
+                              std::string(KIRANO_SOURCE_DIR) + "/tests/tts/fixtures/difones.dfn"};
+
 bool loadReal() {
     std::string error;
-    return tts::loadPronunciationRules(kData + "portug.nrl", error) &&
-           tts::loadExceptionList(kData + "portug.exc", error) &&
-           tts::loadAbbreviations(kData + "portug.abr", error) &&
-           tts::loadProsody(kData + "portug.pro", error) &&
-           tts::loadDiphoneDefinitions(
-               std::string(KIRANO_SOURCE_DIR) + "/tests/tts/fixtures/difones.dfn", error);
+    for (int i = 0; i < 5; ++i)
+        if (!kLoaders[i](kReal[i], error)) return false;
+    return true;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool loaded = loadReal();
+    if (!loaded) __builtin_trap();
     if (size == 0) return 0;
     const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
     const int mode = data[0] % 6;
@@ -34,19 +40,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string path = "/tmp/kirano_velna_fuzz_" + std::to_string(mode);
         std::ofstream(path, std::ios::binary | std::ios::trunc) << rest;
         std::string error;
-        using Loader = bool (*)(const std::string&, std::string&);
-        const Loader loaders[5] = {tts::loadPronunciationRules, tts::loadExceptionList,
-                                   tts::loadAbbreviations, tts::loadProsody,
-                                   tts::loadDiphoneDefinitions};
-        loaders[mode](path, error);
+        kLoaders[mode](path, error);
         // A loaded fuzzed file also runs a text through.
         tts::buildPhonemeLines(tts::phonetizeLines(tts::choosePatterns(
                                    tts::splitPhrases(tts::normalizeText("Casa 12, Sr. PDF?")))),
                                1.0, 1.0);
+        // The real file again, so each input starts from the same tables.
+        if (!kLoaders[mode](kReal[mode], error)) __builtin_trap();
         return 0;
     }
-    static const bool loaded = loadReal();
-    if (!loaded) __builtin_trap();
     tts::buildPhonemeLines(
         tts::phonetizeLines(tts::choosePatterns(tts::splitPhrases(tts::normalizeText(rest)))), 1.3,
         0.7);

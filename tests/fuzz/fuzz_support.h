@@ -1,0 +1,57 @@
+// What the fuzz targets share: a scratch folder of their own for the files they
+// write (made once per process, removed at exit; in memory under /dev/shm when
+// there is one, so the saves' fsync costs nothing), and writing a file from bytes.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+namespace fuzzing {
+
+inline const std::string& scratchFolder() {
+    // Never destroyed, so the exit handler that removes it can still read it.
+    static const std::string& folder = *new std::string([] {
+        char inMemory[] = "/dev/shm/kirano-fuzz-XXXXXX";
+        char pattern[] = "/tmp/kirano-fuzz-XXXXXX";
+        const char* made = mkdtemp(inMemory);
+        if (!made) made = mkdtemp(pattern);
+        if (!made) std::abort();
+        return std::string(made);
+    }());
+    static const bool removedAtExit = std::atexit([] {
+                                          std::error_code ignored;
+                                          std::filesystem::remove_all(scratchFolder(), ignored);
+                                      }) == 0;
+    (void)removedAtExit;
+    return folder;
+}
+
+inline void writeFile(const std::string& path, std::string_view bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline std::string_view asText(const uint8_t* data, size_t size) {
+    return {reinterpret_cast<const char*>(data), size};
+}
+
+// Splits off the text up to the first LF (which is dropped); the rest stays in `rest`.
+inline std::string_view takeLine(std::string_view& rest) {
+    const size_t end = rest.find('\n');
+    const std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+    return line;
+}
+
+}  // namespace fuzzing

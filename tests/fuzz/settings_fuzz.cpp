@@ -1,0 +1,56 @@
+// The settings lookup over an arbitrary Kirano.ini: folder settings with their
+// "@" macros (PGMKIRANO among them, which may refer to itself), typed reads, and
+// a read that writes its default back. Every read must end; a value in which a
+// macro was expanded holds no "\".
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "settings/ini.h"
+#include "settings/settings.h"
+#include "tests/fuzz/fuzz_support.h"
+
+namespace {
+
+const std::string& userIni() {
+    static const std::string path = [] {
+        const std::string& dir = fuzzing::scratchFolder();
+        std::filesystem::create_directories(dir + "/config/Kirano");
+        std::filesystem::create_directories(dir + "/root");
+        setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+        setenv("KIRANO_DATA_ROOT", (dir + "/root").c_str(), 1);
+        return dir + "/config/Kirano/Kirano.ini";
+    }();
+    return path;
+}
+
+const char* const kFolderKeys[][2] = {
+    {"KIRANO", "PGMKIRANO"},   {"KIRANO", "KIRANO"},
+    {"TRADUTOR", "DIRLETRAS"}, {"TRADUTOR", "DIRDIFONES"},
+    {"QUADRIM", "DIRJOGOS"},   {"VELNATTS", "DIRDADOS"},
+    {"KIRANO", "DIRSOM"},      {"", ""},
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzing::writeFile(userIni(), fuzzing::asText(data, size));
+    for (bool fallback : {false, true}) {
+        settings::resetSettings();
+        settings::setLegacyFallback(fallback);
+        for (const auto& k : kFolderKeys) {
+            const std::string stored = settings::readIniValue(k[0], k[1], "", userIni());
+            const std::string value = settings::readSetting(k[0], k[1]);
+            const bool hasMacro =
+                stored.find("@/") != std::string::npos || stored.find("@\\") != std::string::npos;
+            if (hasMacro && value.find('\\') != std::string::npos) __builtin_trap();
+        }
+        settings::readNumber("TRADUTOR", "VELOCIDADE", 3, 1, 5);
+        settings::readSwitch("KIRANO", "FALANDO");
+        settings::readYesOr("KIRANO", "LEGADO", "Nao");
+        settings::readSettingOr("KIRANO", "CARACTERESNAOFALAR", "");
+    }
+    settings::resetSettings();
+    return 0;
+}
