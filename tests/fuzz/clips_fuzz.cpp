@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  layout.dataOffset + layout.dataBytes > size))
         __builtin_trap();
 
-    if (!speech::clipExists("FUZZ")) __builtin_trap();
+    // A clip counts as there only when it can be played.
+    if (speech::clipExists("FUZZ") != laidOut) __builtin_trap();
     speech::playClip("FUZZ");
     fuzzing::quietSpeech();
     speech::speakChar(200);
