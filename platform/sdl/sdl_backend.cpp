@@ -84,11 +84,14 @@ bool ensureVideo() {
     // renderer) before the first sound of the game. The environment's own
     // choice still wins.
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
-    s.wakeUpEvent = SDL_RegisterEvents(1);
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) return false;
+    if (s.wakeUpEvent == 0) s.wakeUpEvent = SDL_RegisterEvents(1);
+    // The sound device needs only the event queue for its completions: it
+    // opens on its own thread while the display connects.
+    startAudioOpener();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     SDL_StartTextInput();
     s.videoReady = true;
-    startAudioOpener();
     return true;
 }
 
