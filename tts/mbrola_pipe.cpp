@@ -244,6 +244,14 @@ MbrolaOutcome mbrolaSynthesize(const std::vector<std::string>& lines, const Samp
     }
     MbrolaOutcome outcome = MbrolaOutcome::Done;
     size_t from = 0;
+    // A process that died without a word (killed from outside, say, while it
+    // waited as the spare) is replaced and the utterance tried once more;
+    // one that had already spoken is not, so nothing is heard twice.
+    bool spoke = false, retried = false;
+    const SampleSink counted = [&](const int16_t* samples, size_t count) {
+        spoke = spoke || count > 0;
+        return sink(samples, count);
+    };
     for (;;) {
         std::string error;
         if (!ensureRunning(error)) {
@@ -251,7 +259,7 @@ MbrolaOutcome mbrolaSynthesize(const std::vector<std::string>& lines, const Samp
             return MbrolaOutcome::Refused;
         }
         std::string complaints;
-        const Talk talk = speak(lines, from, sink, complaints);
+        const Talk talk = speak(lines, from, counted, complaints);
         if (!complaints.empty()) {
             outcome = MbrolaOutcome::Refused;
             if (refusal.empty()) refusal = firstLine(complaints);
@@ -265,9 +273,13 @@ MbrolaOutcome mbrolaSynthesize(const std::vector<std::string>& lines, const Samp
         // The process ended on a line it could not read: a fresh one goes on
         // with the lines after it.
         const int status = replaceRunning(false);
+        const size_t at = unreadLine(complaints, lines, from);
+        if (at >= lines.size() && !spoke && !retried && complaints.empty()) {
+            retried = true;
+            continue;
+        }
         outcome = MbrolaOutcome::Refused;
         if (refusal.empty()) refusal = "mbrola ended with status " + std::to_string(status);
-        const size_t at = unreadLine(complaints, lines, from);
         if (at >= lines.size()) return outcome;
         from = at + 1;
     }

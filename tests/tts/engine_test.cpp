@@ -5,9 +5,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
+
+#include <unistd.h>
 
 #include "tts/engine.h"
 
@@ -173,6 +178,45 @@ TEST_F(Engine, StopCutsTheUtterance) {
     EXPECT_LE(got, 2048u);
     EXPECT_TRUE(tts::velnaEngineSpeak("casa", collect()));
     EXPECT_FALSE(samples.empty());
+}
+
+// The mbrola programs this process started (the one speaking and the spare).
+std::vector<pid_t> mbrolaChildren() {
+    std::vector<pid_t> found;
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+        const std::string pid = e.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream status(e.path() / "status");
+        std::string line, name;
+        pid_t parent = 0;
+        while (std::getline(status, line)) {
+            if (line.rfind("Name:", 0) == 0) name = line.substr(line.find_first_not_of(" \t", 5));
+            if (line.rfind("PPid:", 0) == 0) parent = std::atoi(line.c_str() + 5);
+        }
+        if (parent == getpid() && name == "mbrola") found.push_back(std::atoi(pid.c_str()));
+    }
+    return found;
+}
+
+// Every mbrola child killed from outside in the middle of an utterance: the
+// call ends, false, and the next utterance speaks through a new one.
+TEST_F(Engine, MbrolaKilledMidUtteranceIsSurvived) {
+    bool killed = false;
+    const bool spoken = tts::velnaEngineSpeak(
+        "Esta frase longa seria falada por muitos segundos se nada a interrompesse agora.",
+        [&](const int16_t*, size_t) {
+            if (!killed) {
+                const std::vector<pid_t> children = mbrolaChildren();
+                EXPECT_FALSE(children.empty());
+                for (const pid_t pid : children) kill(pid, SIGKILL);
+                killed = true;
+            }
+            return true;
+        });
+    ASSERT_TRUE(killed);
+    EXPECT_FALSE(spoken) << "a cut-off utterance is not reported as spoken";
+    EXPECT_TRUE(tts::velnaEngineSpeak("casa", collect()));
+    EXPECT_GT(rms(samples), 100.0) << "the next utterance is heard";
 }
 
 // Pitch of the last word: at its first phoneme and at its stressed one.
