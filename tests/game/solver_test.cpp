@@ -9,37 +9,13 @@
 
 #include "bench_sets.h"
 #include "game/susolve.h"
+#include "solver_table.h"
 #include "tools/puzzles/grader.h"
 
 using susolve::Grid;
 using susolve::SolveStatus;
 
 namespace {
-
-struct TableLine {
-    int line = 0;
-    std::string puzzle;
-    int solutions = 0;  // 2 = two or more
-    std::string answer;
-};
-
-std::vector<TableLine> readTable() {
-    std::vector<TableLine> table;
-    std::ifstream in(KIRANO_GAME_FIXTURES "/solver_table.txt");
-    std::string text;
-    for (int n = 1; std::getline(in, text); ++n) {
-        if (text.empty() || text[0] == '#') continue;
-        TableLine t;
-        t.line = n;
-        const size_t a = text.find(':');
-        const size_t b = text.find(':', a + 1);
-        t.puzzle = text.substr(0, a);
-        t.solutions = std::stoi(text.substr(a + 1, b == std::string::npos ? b : b - a - 1));
-        if (b != std::string::npos) t.answer = text.substr(b + 1);
-        table.push_back(t);
-    }
-    return table;
-}
 
 Grid gridOf(const std::string& text) {
     Grid g{};
