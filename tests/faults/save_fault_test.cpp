@@ -76,6 +76,11 @@ const Kind kinds[] = {
 class SaveUnderFault : public ::testing::Test {
   protected:
     void SetUp() override {
+        // Under strace, LeakSanitizer cannot stop the child's threads at its
+        // exit and would end it with its own status: the leak check is the
+        // sanitizer run's other tests' job, not this one's.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
         char name[] = "/tmp/save-fault-XXXXXX";
         ASSERT_NE(mkdtemp(name), nullptr);
         dir = name;
