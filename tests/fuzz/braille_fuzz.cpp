@@ -17,21 +17,7 @@
 #include "settings/settings.h"
 #include "tests/fuzz/fuzz_support.h"
 
-namespace {
-
-const std::string& userIni() {
-    static const std::string path = [] {
-        const std::string& dir = fuzzing::scratchFolder();
-        std::filesystem::create_directories(dir + "/config/Kirano");
-        std::filesystem::create_directories(dir + "/root");
-        setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
-        setenv("KIRANO_DATA_ROOT", (dir + "/root").c_str(), 1);
-        return dir + "/config/Kirano/Kirano.ini";
-    }();
-    return path;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view rest = fuzzing::asText(data, size);
@@ -48,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (braille::resolveHost(host) != 0) __builtin_trap();
     }
 
-    fuzzing::writeFile(userIni(), "[BRAILLE]\r\nPORTA=" + value +
-                                      "\r\n[KIRANO]\r\nTIMEOUT_REDE=" + value + "\r\n");
+    fuzzing::writeFile(fuzzing::userIni(), "[BRAILLE]\r\nPORTA=" + value +
+                                               "\r\n[KIRANO]\r\nTIMEOUT_REDE=" + value + "\r\n");
     settings::resetSettings();
     if (braille::relayPort() == 0 || braille::networkTimeoutMs() < 0) __builtin_trap();
 

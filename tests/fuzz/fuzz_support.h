@@ -54,4 +54,18 @@ inline std::string_view takeLine(std::string_view& rest) {
     return line;
 }
 
+// The user's Kirano.ini in the scratch folder, with the settings folder and
+// an empty data root pointed there (set up on the first call).
+inline const std::string& userIni() {
+    static const std::string path = [] {
+        const std::string& dir = scratchFolder();
+        std::filesystem::create_directories(dir + "/config/Kirano");
+        std::filesystem::create_directories(dir + "/root");
+        setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+        setenv("KIRANO_DATA_ROOT", (dir + "/root").c_str(), 1);
+        return dir + "/config/Kirano/Kirano.ini";
+    }();
+    return path;
+}
+
 }  // namespace fuzzing

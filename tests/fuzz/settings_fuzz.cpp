@@ -13,18 +13,6 @@
 
 namespace {
 
-const std::string& userIni() {
-    static const std::string path = [] {
-        const std::string& dir = fuzzing::scratchFolder();
-        std::filesystem::create_directories(dir + "/config/Kirano");
-        std::filesystem::create_directories(dir + "/root");
-        setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
-        setenv("KIRANO_DATA_ROOT", (dir + "/root").c_str(), 1);
-        return dir + "/config/Kirano/Kirano.ini";
-    }();
-    return path;
-}
-
 const char* const kFolderKeys[][2] = {
     {"KIRANO", "PGMKIRANO"},   {"KIRANO", "KIRANO"},
     {"TRADUTOR", "DIRLETRAS"}, {"TRADUTOR", "DIRDIFONES"},
@@ -35,12 +23,12 @@ const char* const kFolderKeys[][2] = {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzzing::writeFile(userIni(), fuzzing::asText(data, size));
+    fuzzing::writeFile(fuzzing::userIni(), fuzzing::asText(data, size));
     for (bool fallback : {false, true}) {
         settings::resetSettings();
         settings::setLegacyFallback(fallback);
         for (const auto& k : kFolderKeys) {
-            const std::string stored = settings::readIniValue(k[0], k[1], "", userIni());
+            const std::string stored = settings::readIniValue(k[0], k[1], "", fuzzing::userIni());
             const std::string value = settings::readSetting(k[0], k[1]);
             const bool hasMacro =
                 stored.find("@/") != std::string::npos || stored.find("@\\") != std::string::npos;

@@ -18,18 +18,6 @@ using susolve::Grid;
 
 namespace {
 
-Grid gridOf(const std::string& text) {
-    Grid g{};
-    EXPECT_TRUE(susolve::parsePuzzleText(text, g)) << text;
-    return g;
-}
-
-std::string textOf(const Grid& g) {
-    std::string s;
-    for (uint8_t v : g) s += char('0' + v);
-    return s;
-}
-
 const std::string solvedGrid =
     "643972581891645237527831649784253916256198374319467852432786195968514723175329468";
 

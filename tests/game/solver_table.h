@@ -2,9 +2,13 @@
 // checked against: "puzzle:solutions[:answer]" lines, 2 meaning two or more.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "game/susolve.h"
 
 struct TableLine {
     int line = 0;
@@ -29,4 +33,17 @@ inline std::vector<TableLine> readTable() {
         table.push_back(t);
     }
     return table;
+}
+
+// A grid from puzzle text, and back as 81 digits.
+inline susolve::Grid gridOf(const std::string& text) {
+    susolve::Grid g{};
+    EXPECT_TRUE(susolve::parsePuzzleText(text, g)) << text;
+    return g;
+}
+
+inline std::string textOf(const susolve::Grid& g) {
+    std::string s;
+    for (uint8_t v : g) s += char('0' + v);
+    return s;
 }

@@ -17,18 +17,6 @@ using susolve::SolveStatus;
 
 namespace {
 
-Grid gridOf(const std::string& text) {
-    Grid g{};
-    EXPECT_TRUE(susolve::parsePuzzleText(text, g)) << text;
-    return g;
-}
-
-std::string textOf(const Grid& g) {
-    std::string s;
-    for (uint8_t v : g) s += char('0' + v);
-    return s;
-}
-
 // A complete grid that breaks no rule and keeps every given of the puzzle.
 ::testing::AssertionResult solves(const Grid& puzzle, const Grid& answer) {
     for (int i = 0; i < 81; ++i) {
