@@ -11,6 +11,7 @@
 #include "game/sucalc.h"
 #include "game/suconfig.h"
 #include "game/sudesen.h"
+#include "game/sudica.h"
 #include "game/sumsg.h"
 #include "game/suvars.h"
 #include "platform/platform.h"
@@ -135,6 +136,9 @@ void dispatchPlain(uint8_t key) {
         case 'C':
             sayMissingInColumn();
             break;
+        case 'D':
+            sudica::askDigitPlaces();
+            break;
         case 'E':
             sayStatistics();
             break;
@@ -143,6 +147,9 @@ void dispatchPlain(uint8_t key) {
             break;
         case 'G':
             sayMissingInBox();
+            break;
+        case 'H':
+            sudica::giveHint();
             break;
         case 'I':
             sayCursorPosition();
@@ -523,8 +530,9 @@ void readBox() {
 }
 
 uint8_t optionsMenu() {
-    static const char* const items[] = {"SUFUN_L", "SUFUN_C", "SUFUN_G", "SUFUN_F", "SUFUN_A",
-                                        "SUFUN_I", "SUFUN_T", "SUFUN_E", "SUFUN_Z", "SUFUN_DL"};
+    static const char* const items[] = {"SUFUN_L", "SUFUN_C",  "SUFUN_G", "SUFUN_F",
+                                        "SUFUN_A", "SUFUN_I",  "SUFUN_T", "SUFUN_E",
+                                        "SUFUN_Z", "SUFUN_DL", "SUDCMENU"};
     krform::menuOpen(panelColumn, 5, 30, 1, 20);
     for (const char* key : items) krform::menuAdd(key, sumsg::messageText(key));
     const int chosen = krform::menuClose();
