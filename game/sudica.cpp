@@ -54,6 +54,7 @@ void put(const std::string& text) {
             word == std::string::npos
                 ? ""
                 : text.substr(word, (end == std::string::npos ? text.size() : end) - word);
+        if (console::whereX() == panelColumn) blanks.clear();  // no line starts with a blank
         const int room = 81 - console::whereX();
         if (!letters.empty() && int(blanks.size() + letters.size()) > room) {
             newLine();
@@ -125,12 +126,11 @@ void sayList(const std::vector<int>& numbers) {
 // a column, by row and column in a box.
 void sayCellsOf(UnitKind kind, const std::vector<TCell>& cells) {
     if (kind == UnitKind::box) {
+        // One cell a line: "linha 4, coluna 2;" ... "e linha 6, coluna 1".
         for (size_t i = 0; i < cells.size(); ++i) {
-            if (i > 0 && i + 1 == cells.size())
-                say("SUDCE");
-            else if (i > 0)
-                quiet(";");
-            if (i > 0) newLine();
+            if (i > 0 && i + 1 < cells.size()) quiet(";");
+            newLine();
+            if (i > 0 && i + 1 == cells.size()) say("SUDCE");
             sayCell(cells[i]);
         }
         return;
