@@ -341,8 +341,4 @@ void askDigitPlaces() {
     sayUnitPlaces(UnitKind::box, places.box);
 }
 
-void reset() {
-    state = TState{};
-}
-
 }  // namespace sudica

@@ -16,7 +16,4 @@ void giveHint();
 // than 1-9 gives up with "Desistiu".
 void askDigitPlaces();
 
-// Forgets the last hint, as at program start.
-void reset();
-
 }  // namespace sudica

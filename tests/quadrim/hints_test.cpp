@@ -59,8 +59,8 @@ TEST_F(Hints, EachHintIsHeardAsItSays) {
         {"H after a move is a first hint again", hiddenSinglePuzzle, "H\nRight\nLeft\nH",
          firstHint},
         {"H after an entry is a first hint again", hiddenSinglePuzzle, "H\n6\nH", firstHint},
-        // The menu's last item; F9 announces the cursor cell afterwards.
-        {"H from the F9 menu", hiddenSinglePuzzle, "F9\nEnd\nEnter",
+        // The menu item found by its letter; F9 announces the cursor cell afterwards.
+        {"H from the F9 menu", hiddenSinglePuzzle, "F9\nh\nEnter",
          [] {
              std::vector<std::string> heard = firstHint;
              heard.push_back("click");

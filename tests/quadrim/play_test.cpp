@@ -249,7 +249,10 @@ TEST_F(Play, OptionsMenuRunsTheChosenCommand) {
         // Item 1 runs L; the cell is announced afterwards, as after every extended key.
         {"enter at once", "Enter", {say("SUFALTA"), "say 2 3 4 6 8 ", "click"}},
         {"esc", "Esc", {"click"}},
-        {"end then enter asks to solve", "End\nEnter", {say("SUQUERCA")}},
+        // The tenth item; items added after it do not move it.
+        {"the tenth item asks to solve",
+         "Down\nDown\nDown\nDown\nDown\nDown\nDown\nDown\nDown\nEnter",
+         {say("SUQUERCA")}},
         {"first letter", "t", {say("SUFUN_T")}},
         {"up on the first item", "Up", {"beep", say("SUFUN_L")}},
     };
