@@ -47,23 +47,20 @@ void newLine() {
 void put(const std::string& text) {
     size_t at = 0;
     while (at < text.size()) {
-        const size_t word = text.find_first_not_of(' ', at);
-        const size_t end = word == std::string::npos ? text.size() : text.find(' ', word);
-        std::string blanks = text.substr(at, (word == std::string::npos ? text.size() : word) - at);
-        const std::string letters =
-            word == std::string::npos
-                ? ""
-                : text.substr(word, (end == std::string::npos ? text.size() : end) - word);
+        const size_t start = std::min(text.find_first_not_of(' ', at), text.size());
+        const size_t end = std::min(text.find(' ', start), text.size());
+        std::string blanks = text.substr(at, start - at);
+        const std::string word = text.substr(start, end - start);
         if (console::whereX() == panelColumn) blanks.clear();  // no line starts with a blank
         const int room = 81 - console::whereX();
-        if (!letters.empty() && int(blanks.size() + letters.size()) > room) {
+        if (!word.empty() && int(blanks.size() + word.size()) > room) {
             newLine();
             blanks.clear();
-        } else if (letters.empty() && int(blanks.size()) > room) {
+        } else if (word.empty() && int(blanks.size()) > room) {
             blanks.clear();
         }
-        console::write(blanks + letters);
-        at = end == std::string::npos ? text.size() : end;
+        console::write(blanks + word);
+        at = end;
     }
 }
 

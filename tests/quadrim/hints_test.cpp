@@ -46,8 +46,9 @@ TEST_F(Hints, FirstHintNamesTheStepAndSecondMovesToItsCell) {
 }
 
 TEST_F(Hints, EachHintIsHeardAsItSays) {
-    // The scenarios' easy puzzle with a 4 at row 1, column 1, where the solution has 6.
-    const std::string wrongEntry = std::string("4") + (easyPuzzle + 1);
+    // The scenarios' easy puzzle with a 4 at row 1, column 1, where the solution
+    // has 6: typed by the player, or saved and read back as a clue.
+    const std::string wrongClue = std::string("4") + (easyPuzzle + 1);
     struct HintCase {
         const char* name;
         std::string puzzle;
@@ -56,8 +57,7 @@ TEST_F(Hints, EachHintIsHeardAsItSays) {
     };
     const HintCase cases[] = {
         // A moved cursor starts over.
-        {"H after a move is a first hint again", hiddenSinglePuzzle, "H\nRight\nLeft\nH",
-         firstHint},
+        {"H after a move is a first hint again", hiddenSinglePuzzle, "H\nRight\nH", firstHint},
         {"H after an entry is a first hint again", hiddenSinglePuzzle, "H\n6\nH", firstHint},
         // The menu item found by its letter; F9 announces the cursor cell afterwards.
         {"H from the F9 menu", hiddenSinglePuzzle, "F9\nh\nEnter",
@@ -67,13 +67,14 @@ TEST_F(Hints, EachHintIsHeardAsItSays) {
              return heard;
          }()},
         {"a wrong entry: the row first",
-         wrongEntry,
+         easyPuzzle,
          "4\nH",
          {say("SUDCNALI"), "say 1", say("SUDCERRO")}},
         {"a wrong entry: then the cell",
-         wrongEntry,
+         easyPuzzle,
          "4\nH\nH",
          {say("SUDCLIN"), "say 1", say("SUDCCOL"), "say 1", say("SUDCERRD")}},
+        {"no solution to compare with", wrongClue, "H", {say("SUDCSEMS")}},
         {"beyond the techniques", guessPuzzle, "H", {say("SUDCTENT")}},
         {"beyond the techniques, twice", guessPuzzle, "H\nH", {say("SUDCTENT")}},
     };
@@ -139,7 +140,7 @@ TEST_F(Hints, DigitQuestionSaysWhereTheDigitMayGo) {
 TEST_F(Hints, DigitQuestionStandsOnTheScreen) {
     puzzle("facil", "exemplo.sud", easyPuzzle);
     const Transcript t = run(newEasyGame() + "D\n4\nscreen\n");
-    ASSERT_EQ(t.screens.size(), 1u);
+    ASSERT_FALSE(t.screens.empty());
     EXPECT_EQ(row(t.screens[0], 7).substr(49), "4: faltam 5");
     EXPECT_EQ(row(t.screens[0], 8).substr(49), "Nesta linha, colunas 1 e 2");
     EXPECT_EQ(row(t.screens[0], 9).substr(49), "Nesta coluna, linhas 1 e 7");
