@@ -12,6 +12,8 @@
 #include "game/suconfig.h"
 #include "game/sudesen.h"
 #include "game/sumsg.h"
+#include "game/sunotecmd.h"
+#include "game/suundocmd.h"
 #include "game/suvars.h"
 #include "platform/platform.h"
 #include "speech/clips.h"
@@ -108,7 +110,7 @@ void dispatchPlain(uint8_t key) {
             break;
         case ' ':
         case '.':
-            enterDigit('0');
+            sunotecmd::digitKey('0');
             break;
         case '0':
         case '1':
@@ -120,7 +122,7 @@ void dispatchPlain(uint8_t key) {
         case '7':
         case '8':
         case '9':
-            enterDigit(char(key));
+            sunotecmd::digitKey(char(key));
             break;
         case '$':
             if (sucalc::solveCommand()) {
@@ -154,7 +156,16 @@ void dispatchPlain(uint8_t key) {
             sayElapsedTime();
             break;
         case 'Z':
-            clearEntries();
+            suundocmd::clearEntries();
+            break;
+        case 'N':
+            sunotecmd::toggleNoteMode();
+            break;
+        case key::ctrlZ:
+            suundocmd::undoCommand();
+            break;
+        case key::ctrlY:
+            suundocmd::redoCommand();
             break;
         default:
             console::gotoXY(panelColumn, 5);
@@ -177,7 +188,7 @@ void dispatchExtended(uint8_t scan) {
             saveGame(suvars::workFileName());
             break;
         case key::f3:
-            loadGame(suvars::workFileName());
+            suundocmd::reloadGame();
             break;
         case key::f5:
             findDigit(true);
@@ -344,6 +355,7 @@ void speakCell(int cellColumn, int cellRow) {
     switch (suvars::cellVoice(suvars::board(), cellColumn, cellRow)) {
         case suvars::CellVoice::empty:
             speech::playClick();
+            sunotecmd::speakNotes(cellColumn, cellRow);
             break;
         case suvars::CellVoice::clue:
             speech::speakText(digit);
@@ -543,11 +555,12 @@ bool loadGame(const std::string& name) {
         return false;
     }
     for (int i = 0; i < 3; ++i) speech::playClick();
+    sunotecmd::loadNotes(name);
     return true;
 }
 
 bool saveGame(const std::string& name) {
-    const suarq::TFileResult result = suarq::saveGame(name);
+    const suarq::TFileResult result = sunotecmd::saveBoardAndNotes(name);
     if (!result.ok()) {
         console::gotoXY(panelColumn, 5);
         console::clearToEndOfLine();

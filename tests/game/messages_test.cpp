@@ -51,7 +51,7 @@ TEST(MessageCatalogue, EveryKeyHasItsText) {
     for (const auto& m : golden)
         EXPECT_EQ(sumsg::messageText(m.key), m.text) << "messages.txt:" << m.line << " " << m.key;
     // Those and the two instruction pages are the whole catalogue.
-    EXPECT_EQ(sumsg::messageCount(), 49);
+    EXPECT_EQ(sumsg::messageCount(), 49 + 19);  // + notes and undo
 }
 
 TEST(MessageCatalogue, UnknownKeysAreNamedInTheInvalidKeyText) {
