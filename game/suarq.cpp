@@ -124,6 +124,15 @@ std::string formatBoard(const suvars::TBoard& board) {
     return text;
 }
 
+bool readSmallFile(const std::string& name, size_t limit, std::string& bytes) {
+    bool tooBig = false;
+    return !name.empty() && readFile(diskName(name), limit, bytes, tooBig) && !tooBig;
+}
+
+bool writeFileSafely(const std::string& name, std::string_view bytes) {
+    return !name.empty() && replaceFile(diskName(name), bytes);
+}
+
 TFileResult readBoardFile(const std::string& name, suvars::TBoard& out) {
     std::string bytes;
     bool tooBig = false;

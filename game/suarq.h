@@ -8,6 +8,7 @@
 // caller shows for it. File names are cp1252 and become UTF-8 on disk.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -55,5 +56,11 @@ TFileResult copyPuzzleFromDisk(const std::string& puzzleDiskPath, const std::str
 
 // A cp1252 file name as it is spelled on disk (UTF-8).
 std::string diskName(const std::string& name);
+
+// Any other small file of the game, by the same reader and writer: false when
+// it cannot be read (or holds more than limit bytes), or cannot be written
+// and put in place (the old file is then kept).
+bool readSmallFile(const std::string& name, size_t limit, std::string& bytes);
+bool writeFileSafely(const std::string& name, std::string_view bytes);
 
 }  // namespace suarq

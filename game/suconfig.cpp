@@ -11,6 +11,7 @@
 #include "game/suarq.h"
 #include "game/sudesen.h"
 #include "game/sumsg.h"
+#include "game/sunotes.h"
 #include "game/suvars.h"
 #include "platform/paths.h"
 #include "settings/settings.h"
@@ -155,6 +156,7 @@ bool startUp() {
         sumsg::showMessage(copy.messageKey, 1);
         return false;
     }
+    sunotes::forgetCompanion(suvars::workFileName());  // a new game starts without marks
     return true;
 }
 

@@ -13,6 +13,8 @@
 #include "game/sudesen.h"
 #include "game/sudica.h"
 #include "game/sumsg.h"
+#include "game/sunotecmd.h"
+#include "game/suundocmd.h"
 #include "game/suvars.h"
 #include "platform/platform.h"
 #include "speech/clips.h"
@@ -109,7 +111,7 @@ void dispatchPlain(uint8_t key) {
             break;
         case ' ':
         case '.':
-            enterDigit('0');
+            sunotecmd::digitKey('0');
             break;
         case '0':
         case '1':
@@ -121,7 +123,7 @@ void dispatchPlain(uint8_t key) {
         case '7':
         case '8':
         case '9':
-            enterDigit(char(key));
+            sunotecmd::digitKey(char(key));
             break;
         case '$':
             if (sucalc::solveCommand()) {
@@ -161,7 +163,16 @@ void dispatchPlain(uint8_t key) {
             sayElapsedTime();
             break;
         case 'Z':
-            clearEntries();
+            suundocmd::clearEntries();
+            break;
+        case 'N':
+            sunotecmd::toggleNoteMode();
+            break;
+        case key::ctrlZ:
+            suundocmd::undoCommand();
+            break;
+        case key::ctrlY:
+            suundocmd::redoCommand();
             break;
         default:
             console::gotoXY(panelColumn, 5);
@@ -184,7 +195,7 @@ void dispatchExtended(uint8_t scan) {
             saveGame(suvars::workFileName());
             break;
         case key::f3:
-            loadGame(suvars::workFileName());
+            suundocmd::reloadGame();
             break;
         case key::f5:
             findDigit(true);
@@ -351,6 +362,7 @@ void speakCell(int cellColumn, int cellRow) {
     switch (suvars::cellVoice(suvars::board(), cellColumn, cellRow)) {
         case suvars::CellVoice::empty:
             speech::playClick();
+            sunotecmd::speakNotes(cellColumn, cellRow);
             break;
         case suvars::CellVoice::clue:
             speech::speakText(digit);
@@ -551,11 +563,12 @@ bool loadGame(const std::string& name) {
         return false;
     }
     for (int i = 0; i < 3; ++i) speech::playClick();
+    sunotecmd::loadNotes(name);
     return true;
 }
 
 bool saveGame(const std::string& name) {
-    const suarq::TFileResult result = suarq::saveGame(name);
+    const suarq::TFileResult result = sunotecmd::saveBoardAndNotes(name);
     if (!result.ok()) {
         console::gotoXY(panelColumn, 5);
         console::clearToEndOfLine();

@@ -25,8 +25,8 @@ void celebrate();
 
 // ---- Cells ----
 
-// A click for an empty cell, the synthesizer for a clue, the spelled clip
-// voice for the player's own digit.
+// A click for an empty cell (then its marks, if any), the synthesizer for a
+// clue, the spelled clip voice for the player's own digit.
 void speakCell(int column, int row);
 // Places '1'-'9' in the cursor cell or empties it for '0', under the rules:
 // a clue is refused, a conflict names the units that hold the digit.

@@ -1,0 +1,97 @@
+// Pencil marks ("notas"): for every cell the digits the player has noted as
+// still possible there, and the note mode in which a digit key toggles a mark
+// instead of filling the cell. A filled cell keeps no marks: entering a digit
+// takes the cell's own marks and that digit from the marks of its row, column
+// and box.
+//
+// The marks are saved beside the work file, in a companion file (the work
+// file's name + ".notas"), so the work file keeps its format for every other
+// reader. The companion file, cp1252 text, CR LF (LF alone is read too):
+//
+//   NOTAS 1
+//   <the board the marks belong to: 81 digits "0"-"9", row by row>
+//   <nine lines, top row first: nine fields separated by one blank, each
+//    "-" for no mark or the marked digits in ascending order, e.g. "158">
+//   FIM
+//
+// A file that breaks any of this (a cut file lacks its FIM line), whose board
+// is not the loaded one, or that marks a filled cell is refused as a whole:
+// the game goes on with no marks, never with part of them.
+// Nothing here speaks; file names are cp1252 as everywhere in the program.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "game/suvars.h"
+
+namespace sunotes {
+
+struct TNotes {
+    suvars::DigitSet marks[9][9] = {};  // [column][row], bits as suvars::DigitSet
+    bool operator==(const TNotes&) const = default;
+};
+
+// ---- Marks on a value (pure) ----
+
+// Flips digit 1-9 in the cell's marks; true when the mark is now set. Off the
+// board or a digit outside 1-9 changes nothing and answers false.
+bool toggle(TNotes& notes, int column, int row, int digit);
+// Takes digit 1-9 from the marks of every cell of the row, column and box of
+// (column, row).
+void clearFromPeers(TNotes& notes, int column, int row, int digit);
+// The marks of a cell; 0 off the board.
+suvars::DigitSet marksOf(const TNotes& notes, int column, int row);
+bool isEmpty(const TNotes& notes);
+
+// ---- The companion file ----
+
+enum class LoadStatus : uint8_t {
+    loaded,   // the marks were read
+    none,     // there is no companion file: a game without marks
+    refused,  // the file is there but malformed, cut, or of another board
+};
+
+// The written form of the marks of a board.
+std::string formatNotes(const TNotes& notes, const suvars::TBoard& board);
+// Reads the written form; out is left untouched unless the text is well formed,
+// names exactly this board's values, and marks only its empty cells.
+bool parseNotesText(std::string_view bytes, const suvars::TBoard& board, TNotes& out);
+
+// "<work file>.notas".
+std::string companionName(const std::string& workFileName);
+// Writes the marks beside the work file (atomically: the old file or the new
+// one, never a cut one); with no mark at all the companion file is removed
+// instead. False when it could not be written or removed.
+bool writeCompanion(const std::string& workFileName, const TNotes& notes,
+                    const suvars::TBoard& board);
+LoadStatus readCompanion(const std::string& workFileName, const suvars::TBoard& board, TNotes& out);
+// Removes a companion file left by an earlier game, when a new puzzle is
+// copied into the work file.
+void forgetCompanion(const std::string& workFileName);
+
+// ---- The marks of this run's game (module state) ----
+
+void reset();  // no marks, note mode off
+const TNotes& notes();
+void setNotes(const TNotes& notes);
+// The marks of one cell of the game, for announcing and drawing it.
+suvars::DigitSet notesOf(int column, int row);
+bool toggleNote(int column, int row, int digit);
+// Clears every mark of one cell; false when it had none.
+bool clearCell(int column, int row);
+// After digit 1-9 was entered at (column, row): the cell's own marks and the
+// digit in its row, column and box go.
+void digitEntered(int column, int row, int digit);
+
+bool noteMode();
+void setNoteMode(bool on);
+
+// The game's marks to and from the companion file of the work file, against
+// the game's board. Loading replaces the marks, with none when the file is
+// missing or refused.
+bool saveNotes(const std::string& workFileName);
+LoadStatus loadNotes(const std::string& workFileName);
+
+}  // namespace sunotes
