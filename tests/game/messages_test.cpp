@@ -47,11 +47,11 @@ std::vector<std::string> pageLines(const std::string& page) {
 
 TEST(MessageCatalogue, EveryKeyHasItsText) {
     const auto golden = goldenMessages();
-    ASSERT_EQ(golden.size(), 47u);
+    ASSERT_EQ(golden.size(), 58u);
     for (const auto& m : golden)
         EXPECT_EQ(sumsg::messageText(m.key), m.text) << "messages.txt:" << m.line << " " << m.key;
     // Those and the two instruction pages are the whole catalogue.
-    EXPECT_EQ(sumsg::messageCount(), 49);
+    EXPECT_EQ(sumsg::messageCount(), 60);
 }
 
 TEST(MessageCatalogue, UnknownKeysAreNamedInTheInvalidKeyText) {
