@@ -17,7 +17,12 @@ bool solveCommand() {
     console::writeLn();
     if (key != 'S' && key != 's') return false;
     // The clue flags stay: only the empty cells change.
-    if (susolve::solveGameBoard()) return true;
+    if (susolve::solveGameBoard()) {
+        // Said before the game ends, so the player knows why it ends.
+        console::gotoXY(50, 7);
+        sumsg::showMessage("SUINRESO", 1);
+        return true;
+    }
     console::gotoXY(50, 5);
     sumsg::showMessage("SUIMPOSS", 2);
     return false;

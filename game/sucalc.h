@@ -5,7 +5,8 @@
 namespace sucalc {
 
 // "Quer mesmo que eu calcule? "; true when the board has been filled with a
-// solution. A board with no solution (or whose digits already break a rule)
+// solution, said with SUINRESO ("Tabuleiro resolvido") at column 50, line 7.
+// A board with no solution (or whose digits already break a rule)
 // gives SUIMPOSS at column 50, line 5 and stays as it was.
 bool solveCommand();
 

@@ -10,6 +10,7 @@
 #include "console/window.h"
 #include "game/suarq.h"
 #include "game/sudesen.h"
+#include "game/sugera.h"
 #include "game/sumsg.h"
 #include "game/sunotes.h"
 #include "game/suvars.h"
@@ -91,6 +92,130 @@ std::string defaultLevelFolder(char level) {
     }
 }
 
+namespace {
+
+// The file's name alone, as the player hears it: the folders are no news.
+std::string nameOnly(const std::string& name) {
+    const size_t slash = name.rfind('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+char askLevel() {
+    sumsg::showMessage("SUNIVEL", 0);
+    uint8_t levelKey = 0;
+    answeredYes(levelKey);
+    console::writeLn();
+    return levelKey == 'M' || levelKey == 'm'   ? 'M'
+           : levelKey == 'D' || levelKey == 'd' ? 'D'
+                                                : 'F';
+}
+
+// The level's folder becomes the chooser's; one that is not there leaves the
+// chooser where it was.
+void enterLevelFolder(char level) {
+    std::string folder = quadrimSetting(level == 'M'   ? "DIRMEDIO"
+                                        : level == 'D' ? "DIRDIFICIL"
+                                                       : "DIRFACIL");
+    if (folder.empty()) folder = defaultLevelFolder(level);
+    if (platform::directoryExists(text::cp1252ToUtf8(folder)))
+        krarq::setFolder(text::cp1252ToUtf8(folder));
+}
+
+// How a choice ended: a game in the work file, the chooser again, or a work
+// file that cannot be written (reported; start-up gives up).
+enum class Outcome { ready, chooseAgain, failed };
+
+// A fresh puzzle of the level into the work file, announced with the name it
+// was kept under; one that could not be kept is played all the same.
+Outcome playGenerated(char level) {
+    const std::string& workFile = suvars::workFileName();
+    ensureFolderOf(workFile);
+    const sugera::TGenerated made = sugera::generateAndSave(level, workFile, sugera::freshSeed());
+    if (!made.made) {
+        speech::beep();
+        sumsg::showMessage("SUGNFALH", 1);
+        return Outcome::chooseAgain;
+    }
+    suarq::TFileResult copy;
+    if (made.saved) {
+        sumsg::showMessage(level == 'M' ? "SUGNMEDI" : level == 'D' ? "SUGNDIFI" : "SUGNFACI", 0);
+        speech::writelnAndSpeak(made.name);
+        suvars::setPuzzleFileName(made.path);
+        copy = suarq::copyPuzzleFile(made.path, workFile);
+    } else {
+        // Played all the same, straight from the work file.
+        speech::beep();
+        sumsg::showMessage("SUGNNAOG", 1);
+        copy = suarq::writeBoardFile(workFile, made.board);
+    }
+    if (!copy.ok()) {
+        speech::beep();
+        sumsg::showMessage("SUERRGRV", 1);
+        return Outcome::failed;
+    }
+    return Outcome::ready;
+}
+
+// The chosen puzzle into the work file. A puzzle that is missing or not in
+// the format is named and the player chooses again; a work file that cannot
+// be written ends the start-up (reported).
+Outcome playChosen(const std::string& puzzle) {
+    suvars::setPuzzleFileName(puzzle);
+    ensureFolderOf(suvars::workFileName());
+    const suarq::TFileResult copy =
+        suarq::copyPuzzleFromDisk(krarq::diskPath(puzzle), suvars::workFileName());
+    if (copy.ok()) return Outcome::ready;
+    speech::beep();
+    if (copy.status == suarq::FileStatus::writeFailed) {
+        sumsg::showMessage(copy.messageKey, 1);
+        return Outcome::failed;
+    }
+    sumsg::showMessage(copy.status == suarq::FileStatus::malformed ? "SUININVA" : "SUINNENC", 0);
+    speech::writelnAndSpeak(nameOnly(puzzle));
+    return Outcome::chooseAgain;
+}
+
+// Level and puzzle until a game is in the work file: Esc in the chooser goes
+// back to the level, a puzzle that cannot be played back to the chooser.
+bool chooseNewGame() {
+    for (;;) {
+        const char level = askLevel();
+        suvars::setPuzzleFileName("");
+        enterLevelFolder(level);
+        krarq::TListExtras extras;
+        extras.firstEntry = sumsg::messageText("SUGNNOVO");
+        extras.folders.push_back(
+            {text::cp1252ToUtf8(sugera::generatedFolder(suvars::workFileName())),
+             sugera::generatedPattern(level)});
+        for (;;) {
+            speech::flushKeys();
+            console::writeLn();
+            console::setTextBackground(blue);
+            sumsg::showMessage("SUESCSET", 1);
+            console::setTextBackground(black);
+
+            const krarq::TChoice choice = krarq::chooseFrom(10, "*.SUD", extras);
+            console::write(choice.name);
+            console::writeLn();
+            Outcome outcome;
+            if (choice.firstEntry) {
+                outcome = playGenerated(level);
+            } else if (choice.cancelled) {
+                break;  // Esc: back to the level
+            } else {
+                outcome = playChosen(choice.name.empty() ? examplePuzzle : choice.name);
+            }
+            if (outcome == Outcome::ready) {
+                sunotes::forgetCompanion(suvars::workFileName());  // a new game starts without marks
+                return true;
+            }
+            if (outcome == Outcome::failed) return false;
+        }
+    }
+}
+
+}  // namespace
+
 bool startUp() {
     sudesen::drawTitle();
     std::string soundFolder = quadrimSetting("DIRQUADRIM");
@@ -118,46 +243,17 @@ bool startUp() {
     const bool continuing = answeredYes();
     console::writeLn();
     console::writeLn();
-    if (continuing) return true;  // the work file is loaded as it is
-
-    sumsg::showMessage("SUNIVEL", 0);
-    uint8_t levelKey = 0;
-    answeredYes(levelKey);
-    console::writeLn();
-    const char level = levelKey == 'M' || levelKey == 'm'   ? 'M'
-                       : levelKey == 'D' || levelKey == 'd' ? 'D'
-                                                            : 'F';
-    suvars::setPuzzleFileName("");
-    std::string folder = quadrimSetting(level == 'M'   ? "DIRMEDIO"
-                                        : level == 'D' ? "DIRDIFICIL"
-                                                       : "DIRFACIL");
-    if (folder.empty()) folder = defaultLevelFolder(level);
-    // A folder that is not there leaves the chooser where it was.
-    if (platform::directoryExists(text::cp1252ToUtf8(folder)))
-        krarq::setFolder(text::cp1252ToUtf8(folder));
-
-    speech::flushKeys();
-    console::writeLn();
-    console::setTextBackground(blue);
-    sumsg::showMessage("SUESCSET", 1);
-    console::setTextBackground(black);
-
-    std::string puzzle = krarq::chooseFile(10, "*.SUD");
-    console::write(puzzle);
-    console::writeLn();
-    if (puzzle.empty()) puzzle = examplePuzzle;
-    suvars::setPuzzleFileName(puzzle);
-
-    ensureFolderOf(workFile);
-    const suarq::TFileResult copy =
-        suarq::copyPuzzleFromDisk(krarq::diskPath(puzzle), suvars::workFileName());
-    if (!copy.ok()) {
+    if (continuing) {
+        // The saved game is loaded by the caller as it is; one that is not
+        // there or not a game is explained, and a new one is chosen instead.
+        suvars::TBoard saved;
+        const suarq::TFileResult check = suarq::readBoardFile(workFile, saved);
+        if (check.ok()) return true;
         speech::beep();
-        sumsg::showMessage(copy.messageKey, 1);
-        return false;
+        sumsg::showMessage(check.status == suarq::FileStatus::malformed ? "SUINDEFJ" : "SUINSEMJ",
+                           2);
     }
-    sunotes::forgetCompanion(suvars::workFileName());  // a new game starts without marks
-    return true;
+    return chooseNewGame();
 }
 
 void showInstructions() {

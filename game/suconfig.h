@@ -14,8 +14,9 @@
 namespace suconfig {
 
 // Everything from the cleared screen to the work file ready for loading.
-// False when a new game was asked for but its puzzle could not be copied into
-// the work file (the failure has been reported, the work file is as it was).
+// A saved game that is not there, a puzzle that is missing or not a puzzle
+// are explained and asked again; Esc in the chooser goes back to the level.
+// False only when the work file cannot be written (reported, left as it was).
 bool startUp();
 // The two instruction pages, each ended by Enter; also F1 during play.
 void showInstructions();

@@ -297,7 +297,9 @@ void playLoop() {
         console::gotoXY(panelColumn, 15);
         sumsg::showMessage("SUARQFIN", 1);
         console::gotoXY(panelColumn, 16);
-        speech::writelnAndSpeak(suvars::workFileName());
+        // The name alone: the player knows where the game keeps its work file.
+        const std::string& work = suvars::workFileName();
+        speech::writelnAndSpeak(work.substr(work.rfind('/') + 1));
         suvars::setGameOver(true);
     }
     console::gotoXY(panelColumn, 23);

@@ -191,6 +191,24 @@ constexpr TMessage catalogue[] = {
     {"SUDFSEMN", "retirada da nota "},
     {"SUDFZERA", "zerar o Sudoku"},
     {"SUDFRECU", "recuperar o jogo salvo"},
+    // Start-up without dead ends, and fresh puzzles.
+    {"SUINSEMJ", "N\xe3o h\xe1 jogo salvo para continuar. Escolha um jogo novo."},
+    {"SUINDEFJ", "O jogo salvo est\xe1 com defeito. Escolha um jogo novo."},
+    {"SUINNENC", "N\xe3o encontrei o jogo "},
+    {"SUININVA", "Este arquivo n\xe3o \xe9 um jogo de sudoku: "},
+    {"SUINRESO", "Tabuleiro resolvido"},
+    {"SUGNNOVO", "Novo jogo gerado"},
+    {"SUGNFACI",
+     "Novo jogo f\xe1"
+     "cil gerado, guardado como "},
+    {"SUGNMEDI",
+     "Novo jogo m\xe9"
+     "dio gerado, guardado como "},
+    {"SUGNDIFI",
+     "Novo jogo dif\xed"
+     "cil gerado, guardado como "},
+    {"SUGNNAOG", "Novo jogo gerado, mas n\xe3o consegui guardar uma c\xf3pia"},
+    {"SUGNFALH", "N\xe3o consegui gerar um jogo. Escolha outro."},
     {"SUINSTR1", instructionPage1},
     {"SUINSTR2", instructionPage2},
 };

@@ -45,6 +45,8 @@ struct State {
     std::string lastShown, lastDisk;
     // Where names are listed and opened (UTF-8); empty for the working folder.
     std::string folder;
+    // The last list was left with Esc (not with Enter past an end).
+    bool escaped = false;
 };
 
 State& st() {
@@ -450,6 +452,7 @@ int runList(int start) {
     for (;;) {
         uint8_t key = 0, ext = 0;
         listStep(index, key, ext);
+        st().escaped = key == key::escape;
         if (key == key::escape) return -1;
         if (key == key::tab) return -2;
         if (key == key::enter) return index;
@@ -586,17 +589,42 @@ std::string readSearchText(uint8_t& endKey) {
     }
 }
 
-std::string pickFromList(int left, int top, int right, int bottom, const std::string& text,
-                         uint32_t filter, int sortMode) {
+namespace {
+
+// pickFromList with the caller's extras (nullptr for none); pickedFirst tells
+// whether the answer is the caller's first entry.
+std::string pickWith(int left, int top, int right, int bottom, const std::string& text,
+                     uint32_t filter, int sortMode, const TListExtras* extras, bool& pickedFirst) {
     State& s = st();
+    pickedFirst = false;
     size_t slash = text.rfind('/');
     std::string folderPart = slash == std::string::npos ? std::string() : text.substr(0, slash + 1);
     std::string patternList = slash == std::string::npos ? text : text.substr(slash + 1);
     // An empty folder part lists the chooser's folder; an absolute one stands alone.
     const std::string listedFolder = platform::pathIn(s.folder, text::cp1252ToUtf8(folderPart));
     s.list = buildFileList(patternList, filter, listedFolder);
-    if (s.list.empty()) return {};
+    if (extras) {
+        for (const TExtraFolder& extra : extras->folders) {
+            const std::string other = platform::pathIn(s.folder, extra.folder);
+            // The listed folder itself is not listed twice.
+            if (other.empty() ||
+                platform::resolvedPath(other) == platform::resolvedPath(listedFolder))
+                continue;
+            for (TMySearchRec& e : buildFileList(extra.pattern, filter, other)) {
+                e.otherFolder = other;
+                s.list.push_back(std::move(e));
+            }
+        }
+    }
     sortFileList(s.list, sortMode);
+    const bool withFirst = extras && !extras->firstEntry.empty();
+    if (withFirst) {
+        TMySearchRec first;
+        first.name = extras->firstEntry;
+        first.shortName = shortNameFor(first.name);
+        s.list.insert(s.list.begin(), std::move(first));
+    }
+    if (s.list.empty()) return {};
 
     s.left = std::clamp(left, 1, console::consoleColumns);
     s.right = std::clamp(right, s.left, console::consoleColumns);
@@ -613,11 +641,17 @@ std::string pickFromList(int left, int top, int right, int bottom, const std::st
     std::string answer;
     if (chosen == -2) {
         answer = tabAnswer;
+    } else if (chosen == 0 && withFirst) {
+        answer = extras->firstEntry;
+        pickedFirst = true;
+        s.lastShown.clear();
+        s.lastDisk.clear();
     } else if (chosen >= 0) {
         const TMySearchRec& e = s.list[static_cast<size_t>(chosen)];
         answer = e.name;
         std::string disk = e.diskName;
-        const std::string listed = platform::resolvedPath(listedFolder);
+        const std::string listed =
+            platform::resolvedPath(e.otherFolder.empty() ? listedFolder : e.otherFolder);
         if (!listed.empty() && listed != platform::resolvedPath(s.folder)) {
             std::string folder = listed.back() == '/' ? listed : listed + "/";
             answer = shownName(folder) + answer;
@@ -631,7 +665,15 @@ std::string pickFromList(int left, int top, int right, int bottom, const std::st
     return answer;
 }
 
-std::string chooseFile(int rows, const std::string& pattern) {
+}  // namespace
+
+std::string pickFromList(int left, int top, int right, int bottom, const std::string& text,
+                         uint32_t filter, int sortMode) {
+    bool pickedFirst = false;
+    return pickWith(left, top, right, bottom, text, filter, sortMode, nullptr, pickedFirst);
+}
+
+TChoice chooseFrom(int rows, const std::string& pattern, const TListExtras& extras) {
     State& s = st();
     s.lastShown.clear();
     s.lastDisk.clear();
@@ -642,13 +684,15 @@ std::string chooseFile(int rows, const std::string& pattern) {
         if (key == key::tab) continue;
         if (key == key::escape) {
             console::clearLargeText();
-            return {};
+            return {{}, false, true};
         }
-        if (key != key::up && key != key::down) return text;
+        if (key != key::up && key != key::down) return {text, false, false};
 
         size_t from = text.find_first_not_of(' ');
         text = from == std::string::npos ? std::string()
                                          : text.substr(from, text.find_last_not_of(' ') - from + 1);
+        // The extras belong to the plain list of the chooser's folder.
+        const bool plainList = text.empty();
         if (!text.empty() && text.back() != '/' &&
             platform::directoryExists(platform::pathIn(s.folder, text::cp1252ToUtf8(text))))
             text += '/';
@@ -656,21 +700,29 @@ std::string chooseFile(int rows, const std::string& pattern) {
         std::string prefix = slash == std::string::npos ? std::string() : text.substr(0, slash + 1);
         if (text.empty() || text.back() == '/') text += pattern;
         int top = console::whereY();
-        std::string answer = pickFromList(console::whereX(), top, console::consoleColumns,
-                                          top + rows - 1, text, attrArchive, 0);
+        bool pickedFirst = false;
+        s.escaped = false;
+        std::string answer =
+            pickWith(console::whereX(), top, console::consoleColumns, top + rows - 1, text,
+                     attrArchive, 0, plainList ? &extras : nullptr, pickedFirst);
+        if (pickedFirst) return {answer, true, false};
         if (answer == tabAnswer) {
             speech::playClick();
             speech::playClick();
             continue;
         }
-        if (answer.find('/') != std::string::npos) return answer;
+        if (answer.find('/') != std::string::npos) return {answer, false, false};
         std::string result = prefix + answer;
         if (!answer.empty() && s.lastShown == answer) {
             s.lastDisk = text::cp1252ToUtf8(prefix) + s.lastDisk;
             s.lastShown = result;
         }
-        return result;
+        return {result, false, answer.empty() && s.escaped};
     }
+}
+
+std::string chooseFile(int rows, const std::string& pattern) {
+    return chooseFrom(rows, pattern, {}).name;
 }
 
 std::string diskPath(const std::string& chosenName) {

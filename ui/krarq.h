@@ -33,11 +33,38 @@ struct TMySearchRec {
     int32_t time = 0;  // packed DOS date and time of the last change
     bool marked = false;
     std::string diskName;  // the name on disk, UTF-8
+    // The folder the entry was found in when it is not the listed one (UTF-8),
+    // or, for the caller's own first entry, "" with attributes 0.
+    std::string otherFolder;
+};
+
+// What a caller may add to the plain list of the chooser's folder (the list
+// that Up or Down opens on an empty text field): an entry of its own, first
+// and never sorted, that is not a file; and the matching files of other
+// folders, listed beside the folder's own and answered with their folder.
+struct TExtraFolder {
+    std::string folder;  // UTF-8
+    std::string pattern;
+};
+struct TListExtras {
+    std::string firstEntry;  // cp1252; "" for none
+    std::vector<TExtraFolder> folders;
+};
+
+// A choice: the name as chooseFile answers it, or the caller's first entry;
+// cancelled when Esc left the text field or the list.
+struct TChoice {
+    std::string name;
+    bool firstEntry = false;
+    bool cancelled = false;
 };
 
 // The text field with its list (start-up passes 10 and "*.SUD"). Answers the
 // typed or chosen name (cp1252), empty for nothing chosen.
 std::string chooseFile(int rows, const std::string& pattern);
+// The same with the caller's extras in the plain list. With a first entry
+// the list opens even on a folder with no matching file.
+TChoice chooseFrom(int rows, const std::string& pattern, const TListExtras& extras);
 
 // Lists the entries of the folder part of `text` (the chooser's folder when none)
 // that match its pattern list ("|"-separated, a lone vowel standing for all its

@@ -23,7 +23,7 @@ echo "quadrim (window on Xvfb, disk audio driver):"
 
 # Peak memory of a whole game (greeting, a digit, goodbye) played by key
 # script on the headless platform, with the built-in voice and each engine.
-printf 'n\nn\nf\nEsc\nRight\n4\nDown\n7\nEsc\nS\n' >"$work/keys.txt"
+printf 'n\nn\nf\nEnter\nRight\n4\nDown\n7\nEsc\nS\n' >"$work/keys.txt"
 for engine in "built-in voice:" "Velna + MBROLA br4:3" "espeak-ng:4"; do
   name=${engine%%:*}
   type=${engine##*:}

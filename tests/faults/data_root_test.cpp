@@ -125,7 +125,7 @@ TEST(CutDataFiles, EachIsRefusedCleanlyAndNamed) {
                                                   "XDG_CONFIG_HOME=" + config.string()};
             std::vector<std::string> args;
             if (f.game) {
-                std::ofstream(work / "keys") << "n\nn\nf\nEsc\nEsc\nS\n";
+                std::ofstream(work / "keys") << "n\nn\nf\nEnter\nEsc\nS\n";
                 args = {binDir + "/quadrim", "--headless", "--keys", (work / "keys").string()};
             } else {
                 args = {binDir + "/kirano-say", "--headless", "A casa, 3 e 45."};

@@ -83,7 +83,7 @@ TEST_F(PlayLoop, RestoringAFullBoardCompletesTheGame) {
     const std::vector<std::string> expected = {
         said("SUJOGINI"), "click",           "key 0 61",       "click",         "click",
         "click",          "say 6",           said("SUPARABE"), said("SUFOGOS"), "key 13",
-        said("SUARQFIN"), "say " + workFile, said("SUSALVO")};
+        said("SUARQFIN"), "say quadrim.tmp", said("SUSALVO")};
     // The fireworks repeat until the key; the rest comes once, in this order.
     std::vector<std::string> once;
     for (const auto& e : h)

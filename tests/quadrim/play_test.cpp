@@ -32,7 +32,8 @@ TEST_F(Play, GameSolvedByTypingTheDigitsIsCelebratedAndSaved) {
     const auto end = afterKey(t, gameKey(5));
     ASSERT_FALSE(end.empty());
     EXPECT_EQ(end[0], say("SUARQFIN"));
-    EXPECT_TRUE(inOrder(end, {"say " + workFile(), say("SUSALVO"), say("SUFIM")}));
+    // The work file by its name alone.
+    EXPECT_TRUE(inOrder(end, {"say quadrim.tmp", say("SUSALVO"), say("SUFIM")}));
     EXPECT_EQ(count(end, say("SUFOGOS")), 0);
     EXPECT_EQ(readFile(workFile()), std::string(solution) + "\r\n");
     // The panel keeps the celebration above the closing lines.
@@ -41,7 +42,7 @@ TEST_F(Play, GameSolvedByTypingTheDigitsIsCelebratedAndSaved) {
     EXPECT_EQ(row(last, 7).substr(49), sumsg::messageText("SUPARABE"));
     EXPECT_EQ(row(last, 10).substr(49), sumsg::messageText("SUFOGOS"));
     EXPECT_EQ(row(last, 15).substr(49), sumsg::messageText("SUARQFIN"));
-    EXPECT_EQ(row(last, 16).substr(49), workFile().substr(0, 31));  // a long name runs on
+    EXPECT_EQ(row(last, 16).substr(49), "quadrim.tmp");
     EXPECT_EQ(row(last, 23).substr(49), sumsg::messageText("SUSALVO"));
 }
 
@@ -208,10 +209,10 @@ TEST_F(Play, SaveOnAReadOnlyWorkFileFailsAndKeepsIt) {
 
 TEST_F(Play, SolveCommandCompletesAHardPuzzleAndEndsWithoutSaving) {
     puzzle("dificil", "exemplo.sud", hardPuzzle);
-    const Transcript t = run("n\nn\nd\nEsc\n$\nn\n$\nS\n");
+    const Transcript t = run("n\nn\nd\nEnter\n$\nn\n$\nS\n");
     // Answered "n": nothing happens.
     EXPECT_EQ(afterKey(t, 5), std::vector<std::string>{});
-    EXPECT_EQ(afterKey(t, 7), std::vector<std::string>{say("SUFIM")});
+    EXPECT_EQ(afterKey(t, 7), (std::vector<std::string>{say("SUINRESO"), say("SUFIM")}));
     EXPECT_EQ(boardOf(t.finalScreen()),
               "468931527751624839392578461134756298289413675675289314846192753513867942927345186");
     EXPECT_EQ(readFile(workFile()), readFile(path("dificil/exemplo.sud")));
@@ -232,8 +233,8 @@ TEST_F(Play, FullBoardAtTheStartEndsAtOnceWithoutSaving) {
     const Transcript t = play("");
     const auto h = heard(t);
     EXPECT_EQ(count(h, say("SUJOGINI")), 0);
-    EXPECT_TRUE(inOrder(h, {"key 27", "click", "click", "click", say("SUARQFIN"),
-                            "say " + workFile(), say("SUFIM")}));
+    EXPECT_TRUE(inOrder(h, {"key 13", "click", "click", "click", say("SUARQFIN"), "say quadrim.tmp",
+                            say("SUFIM")}));
     EXPECT_EQ(count(h, say("SUSALVO")), 0);
     EXPECT_EQ(t.status, 0);
 }

@@ -101,8 +101,9 @@ class QuadrimScenario : public ::testing::Test {
     }
 
     // The start-up answers that lead to a new easy game with exemplo.sud:
-    // no instructions, no continuing, level F, Esc in the chooser.
-    static std::string newEasyGame() { return "n\nn\nf\nEsc\n"; }
+    // no instructions, no continuing, level F, Enter on the chooser's empty
+    // text field (Esc there goes back to the level question).
+    static std::string newEasyGame() { return "n\nn\nf\nEnter\n"; }
 
     Transcript run(const std::string& keys) {
         const std::string keysFile = path("keys.txt"), transcriptFile = path("transcript.txt");

@@ -14,7 +14,7 @@ class Startup : public QuadrimScenario {};
 
 TEST_F(Startup, GreetingInstructionsLevelChoiceAndGoodbye) {
     puzzle("facil", "exemplo.sud", easyPuzzle);
-    const Transcript t = run("s\nEnter\nEnter\nn\nx\nEsc\nEsc\nS\n");
+    const Transcript t = run("s\nEnter\nEnter\nn\nx\nEnter\nEsc\nS\n");
     EXPECT_EQ(t.status, 0);
     const auto h = heard(t);
     ASSERT_GE(h.size(), 3u);
@@ -26,7 +26,7 @@ TEST_F(Startup, GreetingInstructionsLevelChoiceAndGoodbye) {
                             say("SUAPTENT"), "key 13",       spokenPage("SUINSTR2"),
                             say("SUAPTENT"), "key 13",       say("SUQUERCT"),
                             "key 110",       say("SUNIVEL"), "key 120",
-                            say("SUESCSET"), "key 27",       "click",
+                            say("SUESCSET"), "key 13",       "click",
                             "click",         "click",        say("SUJOGINI"),
                             "key 27",        say("SUABAND"), "key 83",
                             say("SUFIM")}));
@@ -41,7 +41,7 @@ TEST_F(Startup, GreetingInstructionsLevelChoiceAndGoodbye) {
 
 TEST_F(Startup, ScreensOfTheGreetingAndTheInstructions) {
     puzzle("facil", "exemplo.sud", easyPuzzle);
-    const Transcript t = run("screen\ns\nscreen\nEnter\nEnter\nn\nn\nEsc\nEsc\nS\n");
+    const Transcript t = run("screen\ns\nscreen\nEnter\nEnter\nn\nn\nEnter\nEsc\nS\n");
     ASSERT_GE(t.screens.size(), 2u);
     const auto& greeting = t.screens[0];
     EXPECT_EQ(row(greeting, 1), "Quadrim - v.1.0");
@@ -85,7 +85,7 @@ TEST_F(Startup, LevelAnswerChoosesTheFolder) {
     for (const LevelCase& c : cases) {
         SCOPED_TRACE(c.answer);
         std::filesystem::remove(workFile());
-        run(std::string("n\nn\n") + c.answer + "\nEsc\nEsc\nS\n");
+        run(std::string("n\nn\n") + c.answer + "\nEnter\nEsc\nS\n");
         EXPECT_EQ(readFile(workFile()), readFile(path(std::string(c.folder) + "/exemplo.sud")));
     }
 }
@@ -95,7 +95,7 @@ struct ChooserCase {
     const char* expectedPuzzle;
 };
 
-TEST_F(Startup, ChooserPicksThePuzzleAndEscGivesTheExample) {
+TEST_F(Startup, ChooserPicksThePuzzleAndEnterGivesTheExample) {
     std::string first = zeroed(easyPuzzle);
     first[0] = '6';
     std::string second = zeroed(easyPuzzle);
@@ -104,10 +104,11 @@ TEST_F(Startup, ChooserPicksThePuzzleAndEscGivesTheExample) {
     puzzle("facil", "2.sud", second);
     puzzle("facil", "exemplo.sud", easyPuzzle);
     const ChooserCase cases[] = {
-        {"Esc", "exemplo.sud"},          // nothing picked
-        {"Down\nEnter", "1.sud"},        // the list opens on the first file
-        {"Down\nDown\nEnter", "2.sud"},  // natural order
-        {"text 2.sud\nEnter", "2.sud"},  // a typed name
+        {"Enter", "exemplo.sud"},  // nothing typed
+        // The list opens on "Novo jogo gerado"; the files follow.
+        {"Down\nDown\nEnter", "1.sud"},
+        {"Down\nDown\nDown\nEnter", "2.sud"},  // natural order
+        {"text 2.sud\nEnter", "2.sud"},        // a typed name
     };
     for (const ChooserCase& c : cases) {
         SCOPED_TRACE(c.keys);
@@ -116,44 +117,6 @@ TEST_F(Startup, ChooserPicksThePuzzleAndEscGivesTheExample) {
         EXPECT_EQ(readFile(workFile()), readFile(path(std::string("facil/") + c.expectedPuzzle)));
         EXPECT_EQ(count(heard(t), say("SUJOGINI")), 1);
     }
-}
-
-struct BadPuzzleCase {
-    const char* name;
-    const char* exemplo;  // content of exemplo.sud, or nullptr for none
-    const char* chooserKeys;
-};
-
-// A puzzle that cannot be read or is not in the format is reported and the
-// game does not start; the saved game in the work file stays as it was.
-TEST_F(Startup, UnreadablePuzzleIsReportedAndLeavesTheWorkFile) {
-    const BadPuzzleCase cases[] = {
-        {"missing file typed", nullptr, "text nada.sud\nEnter"},
-        {"no example in the folder", nullptr, "Esc"},
-        {"a letter among the cells", "12345678x\r\n", "Esc"},
-        {"fewer than 81 cells", "123456789\r\n000000000\r\n", "Esc"},
-    };
-    const std::string oldGame = zeroed(easyPuzzle) + "\r\n";
-    for (const BadPuzzleCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::filesystem::remove(path("facil/exemplo.sud"));
-        if (c.exemplo) writeFile("facil/exemplo.sud", c.exemplo);
-        writeFile("work/quadrim.tmp", oldGame);
-        const Transcript t = run(std::string("n\nn\nf\n") + c.chooserKeys + "\n");
-        const auto h = heard(t);
-        EXPECT_TRUE(inOrder(h, {say("SUESCSET"), "beep", say("SUARQNAO"), say("SUFIM")}));
-        EXPECT_EQ(count(h, say("SUJOGINI")), 0);
-        EXPECT_EQ(readFile(workFile()), oldGame);
-        EXPECT_EQ(t.status, 0);
-    }
-}
-
-TEST_F(Startup, ContinuingWithoutAWorkFileEndsTheProgram) {
-    const Transcript t = run("n\nS\n");
-    const auto h = heard(t);
-    EXPECT_TRUE(inOrder(h, {say("SUQUERCT"), "key 83", "beep", say("SUARQNAO"), say("SUFIM")}));
-    EXPECT_EQ(count(h, say("SUJOGINI")), 0);
-    EXPECT_EQ(t.events.back().text(), "end 0");
 }
 
 // A fresh user with no settings file plays the shipped puzzles from the data

@@ -490,4 +490,56 @@ TEST_F(Chooser, FolderIsBackWhenTheProgramEndsInTheList) {
     EXPECT_EQ(cwd(), folder);
 }
 
+// A caller's extras join the plain list only: its own first entry, never
+// sorted, which opens the list even on a folder without files; and the
+// matching files of another folder, answered with that folder.
+TEST_F(Chooser, CallersFirstEntryAndOtherFoldersJoinThePlainList) {
+    makeFiles({"nivel/", "nivel/b.sud", "nivel/a.sud", "vazio/", "mais/", "mais/f 1.sud",
+               "mais/m 1.sud", "nivel/sub/", "nivel/sub/c.sud"});
+    const std::string more = std::filesystem::canonical(folder + "/mais").string();
+    const krarq::TListExtras extras{"Novo jogo", {{more, "f *.sud"}}};
+    const struct {
+        const char* level;
+        const char* script;
+        std::string name;
+        bool firstEntry, cancelled;
+        std::vector<std::string> heard;
+    } cases[] = {
+        {"nivel", "Down\nEnter", "Novo jogo", true, false, {"say Novo jogo"}},
+        {"vazio", "Down\nEnter", "Novo jogo", true, false, {"say Novo jogo"}},
+        {"nivel",
+         "Down\nEnd\nEnter",
+         more + "/f 1.sud",
+         false,
+         false,
+         {"say Novo jogo", "say f 1.sud"}},
+        {"nivel", "Down\nDown\nEnter", "a.sud", false, false, {"say Novo jogo", "say a.sud"}},
+        // A typed name or folder lists without the extras.
+        {"nivel", "text sub/\nDown\nEnter", "", false, false, {"say c.sud"}},
+        {"nivel", "Esc", "", false, true, {}},
+        {"nivel", "Down\nEsc", "", false, true, {"say Novo jogo"}},
+        // Enter past the end chooses nothing, which is not Esc.
+        {"nivel", "Down\nUp\nEnter", "", false, false, {"say Novo jogo", "beep", "beep"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        krarq::resetChooser();
+        krarq::setFolder(folder + "/" + c.level);
+        clearTranscript();
+        keys(c.script);
+        const krarq::TChoice choice = krarq::chooseFrom(10, "*.SUD", extras);
+        if (std::string(c.script).rfind("text sub/", 0) == 0) {
+            EXPECT_EQ(choice.name.substr(choice.name.rfind('/') + 1), "c.sud");
+        } else {
+            EXPECT_EQ(choice.name, c.name);
+        }
+        EXPECT_EQ(choice.firstEntry, c.firstEntry);
+        EXPECT_EQ(choice.cancelled, c.cancelled);
+        EXPECT_EQ(heard(), c.heard);
+        if (!choice.firstEntry && !choice.name.empty()) {
+            EXPECT_TRUE(std::filesystem::is_regular_file(krarq::diskPath(choice.name)));
+        }
+    }
+}
+
 }  // namespace

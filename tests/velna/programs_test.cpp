@@ -110,7 +110,7 @@ TEST_F(VelnaPrograms, WholeGameWithTheEngine) {
     // Instructions cut after a second by Enter, then a new easy game: two moves
     // and a digit, then Esc and yes.
     const Transcript t =
-        run("s\nwait 1000\nEnter\nEnter\nEnter\nn\nf\nEsc\nRight\nDown\n8\nEsc\nS\n");
+        run("s\nwait 1000\nEnter\nEnter\nEnter\nn\nf\nEnter\nRight\nDown\n8\nEsc\nS\n");
     EXPECT_EQ(t.status, 0);
     const auto h = heard(t);
     ASSERT_GE(h.size(), 3u);
@@ -119,7 +119,7 @@ TEST_F(VelnaPrograms, WholeGameWithTheEngine) {
     EXPECT_TRUE(inOrder(
         h, {say("SUDESEJA"),        "key 115",       "key 13",        say("SUAPTENT"), "key 13",
             spokenPage("SUINSTR2"), say("SUAPTENT"), "key 13",        say("SUQUERCT"), "key 110",
-            say("SUNIVEL"),         "key 102",       say("SUESCSET"), "key 27",        "click",
+            say("SUNIVEL"),         "key 102",       say("SUESCSET"), "key 13",        "click",
             say("SUJOGINI"),        "key 0 77",      "key 0 80",      "key 56",        "key 27",
             say("SUABAND"),         "key 83",        say("SUFIM")}))
         << ::testing::PrintToString(h);

@@ -27,6 +27,11 @@ int minimumClues(Level level);
 // counts it; nothing after maxAttempts complete grids.
 std::optional<Grid> makePuzzle(TRandom& random, Level level, int maxAttempts = 10000);
 
+// The attempts a puzzle made while the player waits may take: medium needs
+// about 11 complete grids on average and 75 at worst in 2000 seeds, at about
+// half a millisecond each (bench/puzzlegen).
+constexpr int playerAttempts = 500;
+
 // The puzzle file: nine lines of nine digits, "0" for an empty cell, CR LF.
 std::string puzzleFileText(const Grid& puzzle);
 

@@ -1,0 +1,89 @@
+// Fresh puzzles as "Novo jogo gerado" makes them: from seeds nobody chose,
+// each has one solution (the game's fast solver and the generator's own
+// counter agree), is graded as asked, comes in well under a second, and is
+// kept beside the work file under a name that says its level and moment.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "game/fastsolve.h"
+#include "game/suarq.h"
+#include "game/sugera.h"
+#include "game/susolve.h"
+#include "tests/console/console_fixture.h"
+#include "tools/puzzles/generator.h"
+
+namespace {
+
+using puzzlegen::Level;
+
+TEST(FreshPuzzles, UniqueAndGradedAsAskedInWellUnderASecond) {
+    const std::pair<char, Level> levels[] = {
+        {'F', Level::easy}, {'M', Level::medium}, {'D', Level::hard}};
+    for (const auto& [level, grade] : levels) {
+        for (int n = 0; n < 4; ++n) {
+            const uint64_t seed = sugera::freshSeed();
+            SCOPED_TRACE(std::string(1, level) + " seed " + std::to_string(seed));
+            const auto began = std::chrono::steady_clock::now();
+            const auto board = sugera::generate(level, seed);
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+            ASSERT_TRUE(board);
+            EXPECT_LT(seconds, 1.0);
+            const puzzlegen::Grid puzzle = susolve::gridFromBoard(*board);
+            EXPECT_EQ(fastsolve::solve(puzzle), fastsolve::Solutions::one);
+            EXPECT_EQ(puzzlegen::countSolutionsChecked(puzzle, 2), 1);
+            EXPECT_EQ(puzzlegen::gradePuzzle(puzzle), grade);
+            // Every digit is a clue, every empty cell the player's.
+            for (int c = 0; c < 9; ++c)
+                for (int r = 0; r < 9; ++r)
+                    EXPECT_EQ(board->clue[c][r], board->cell[c][r] != 0) << c << "," << r;
+        }
+    }
+    // The same seed gives the same puzzle.
+    EXPECT_EQ(susolve::gridFromBoard(*sugera::generate('M', 42)),
+              susolve::gridFromBoard(*sugera::generate('M', 42)));
+}
+
+TEST(FreshPuzzles, NamesFoldersAndPatterns) {
+    EXPECT_EQ(sugera::generatedName('F', 2026, 12, 5, 9, 3, 7),
+              "f\xe1"
+              "cil 2026-12-05 09-03-07.sud");
+    EXPECT_EQ(sugera::generatedName('M', 2027, 1, 31, 23, 59, 59),
+              "m\xe9"
+              "dio 2027-01-31 23-59-59.sud");
+    EXPECT_EQ(sugera::generatedPattern('D'),
+              "dif\xed"
+              "cil *.sud");
+    EXPECT_EQ(sugera::generatedFolder("/home/ana/.config/Kirano/quadrim.tmp"),
+              "/home/ana/.config/Kirano/gerados");
+    EXPECT_EQ(sugera::generatedFolder("quadrim.tmp"), "gerados");
+}
+
+class KeptPuzzles : public ConsoleTest {};
+
+// Two puzzles in the same second do not overwrite each other; a folder that
+// cannot be made still gives a puzzle to play, only not kept.
+TEST_F(KeptPuzzles, KeptBesideTheWorkFileUnderFreeNames) {
+    const std::string work = base + "/quadrim.tmp";
+    const sugera::TGenerated first = sugera::generateAndSave('F', work, 1);
+    const sugera::TGenerated second = sugera::generateAndSave('F', work, 2);
+    ASSERT_TRUE(first.saved && second.saved);
+    EXPECT_EQ(first.path, base + "/gerados/" + first.name);
+    EXPECT_EQ(second.name, first.name.substr(0, first.name.size() - 4) + " 2.sud");
+    for (const sugera::TGenerated* made : {&first, &second}) {
+        suvars::TBoard read;
+        ASSERT_TRUE(suarq::readBoardFile(made->path, read).ok());
+        EXPECT_EQ(susolve::gridFromBoard(read), susolve::gridFromBoard(made->board));
+    }
+    // A file where the folder should be.
+    std::filesystem::create_directories(base + "/bloqueado");
+    std::ofstream(base + "/bloqueado/gerados") << "x";
+    const sugera::TGenerated unkept = sugera::generateAndSave('D', base + "/bloqueado/w.tmp", 3);
+    EXPECT_TRUE(unkept.made);
+    EXPECT_FALSE(unkept.saved);
+    EXPECT_EQ(puzzlegen::gradePuzzle(susolve::gridFromBoard(unkept.board)), Level::hard);
+}
+
+}  // namespace
