@@ -206,7 +206,8 @@ bool chooseNewGame() {
                 outcome = playChosen(choice.name.empty() ? examplePuzzle : choice.name);
             }
             if (outcome == Outcome::ready) {
-                sunotes::forgetCompanion(suvars::workFileName());  // a new game starts without marks
+                sunotes::forgetCompanion(
+                    suvars::workFileName());  // a new game starts without marks
                 return true;
             }
             if (outcome == Outcome::failed) return false;
