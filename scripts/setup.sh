@@ -27,6 +27,7 @@ packages=(
   sox libsoxr-dev wbrazilian
   libbrlapi-dev brltty
   strace util-linux
+  dpkg-dev desktop-file-utils fakeroot
 )
 
 missing=()

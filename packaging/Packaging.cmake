@@ -1,0 +1,25 @@
+# The Debian package: `cpack -G DEB` in the build folder. Installed under /usr,
+# the programs find their data root beside them (/usr/bin -> /usr/share/karumi),
+# so the package needs no settings of its own.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME quadrim)
+set(CPACK_PACKAGE_VERSION 1.1.0)
+set(CPACK_PACKAGE_VENDOR "Equipe Quadrim")
+set(CPACK_PACKAGE_CONTACT "Equipe Quadrim")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "talking Sudoku for blind and low-vision players (Brazilian Portuguese)")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "Quadrim is a Sudoku played by ear: every cell, message, menu item and file\n name is spoken in Brazilian Portuguese, every command is a key, and a key\n silences speech at once. It speaks with recorded clips, its own unit voice,\n a Portuguese front end driving MBROLA's br4 voice, or Speech Dispatcher;\n low-vision players get large print and braille users a braille client.\n Also kirano-say, kirano-keys and kirano-demo.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The programs go without their debugging symbols; the package is a tenth the size.
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# Shared libraries are found by dpkg-shlibdeps; the programs run beside them
+# are named here. The br4 voice is the front end's; without it the game still
+# speaks with its own voice.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fontconfig, fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "mbrola, mbrola-br4, speech-dispatcher, espeak-ng-data")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "brltty")
+include(CPack)

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Builds the Debian package of the build folder given, installs it with dpkg
+# into a scratch root, checks its metadata and menu entry, starts the game from
+# there on the headless platform with a fresh user, and checks it found the
+# installed data (and nothing of the build folder). Ends by removing it.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+work=$(mktemp -d "${TMPDIR:-/tmp}/quadrim-package.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# dpkg needs root for file owners; fakeroot stands in when the test is not root.
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(fakeroot)
+
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log" >&2; fail "cpack did not build the package"; }
+debs=("$work"/out/quadrim_*.deb)
+[ -f "${debs[0]}" ] || fail "no quadrim_*.deb in $(ls "$work/out")"
+deb=${debs[0]}
+
+# Metadata: every dependency can be met from this machine's archive.
+[ "$(dpkg-deb -f "$deb" Package)" = quadrim ] || fail "package name"
+depends=$(dpkg-deb -f "$deb" Depends)
+case "$depends" in *libsdl2*) ;; *) fail "Depends lacks SDL2: $depends" ;; esac
+IFS=',' read -ra groups <<<"$depends"
+for group in "${groups[@]}"; do
+  met=false
+  IFS='|' read -ra alternatives <<<"$group"
+  for alternative in "${alternatives[@]}"; do
+    name=$(sed -E 's/^[[:space:]]*([^[:space:](]+).*/\1/' <<<"$alternative")
+    candidate=$(apt-cache policy "$name" 2>/dev/null | sed -n 's/^[[:space:]]*Candidate:[[:space:]]*//p')
+    if [ -n "$candidate" ] && [ "$candidate" != "(none)" ]; then met=true; fi
+  done
+  $met || fail "no package in the archive for dependency '$group'"
+done
+
+# A real install into an empty root, as dpkg does it on a machine.
+root=$work/root
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+touch "$root/var/lib/dpkg/status"
+"${as_root[@]}" dpkg --root="$root" --log=/dev/null --force-not-root --force-depends \
+  --force-script-chrootless -i "$deb" >"$work/dpkg.log" 2>&1 ||
+  { cat "$work/dpkg.log" >&2; fail "dpkg could not install the package"; }
+"${as_root[@]}" dpkg --root="$root" -s quadrim 2>/dev/null | grep -q '^Status: install ok installed' ||
+  fail "dpkg does not list quadrim as installed"
+for file in usr/bin/quadrim usr/bin/kirano-say usr/share/karumi/Kirano.ini \
+  usr/share/karumi/som/quadrim/SUJOGINI.wav usr/share/karumi/sudoku/facil/exemplo.sud \
+  usr/share/karumi/velnatts/portug.nrl usr/share/applications/quadrim.desktop \
+  usr/share/icons/hicolor/scalable/apps/quadrim.svg; do
+  [ -e "$root/$file" ] || fail "$file was not installed"
+done
+desktop-file-validate "$root/usr/share/applications/quadrim.desktop" ||
+  fail "the menu entry does not validate"
+grep -q '^Exec=quadrim$' "$root/usr/share/applications/quadrim.desktop" || fail "Exec line"
+
+# A new user with no settings of their own starts a new easy game and leaves.
+home=$work/home
+mkdir -p "$home"
+printf 'n\nn\nf\nEsc\nRight\n5\nEsc\nS\n' >"$work/keys.txt"
+env -i HOME="$home" PATH="/usr/bin:/bin" LANG=C.UTF-8 \
+  ${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS"} ${LSAN_OPTIONS:+LSAN_OPTIONS="$LSAN_OPTIONS"} \
+  ${UBSAN_OPTIONS:+UBSAN_OPTIONS="$UBSAN_OPTIONS"} \
+  strace -f -qq -e trace=openat,execve -o "$work/trace.log" \
+  "$root/usr/bin/quadrim" --headless --keys "$work/keys.txt" --transcript "$work/transcript.txt" ||
+  fail "quadrim ended with status $?"
+for heard in 'clip GONG' 'clip SUINIC' 'clip SUJOGINI' 'clip SUFIM'; do
+  grep -q " $heard\$" "$work/transcript.txt" || fail "the game did not play '$heard'"
+done
+grep -q ' end 0$' "$work/transcript.txt" || fail "the game did not end normally"
+saved=$home/.config/Kirano/quadrim.tmp
+[ -f "$saved" ] || fail "no work file in the new user's folder"
+cmp -s "$saved" "$root/usr/share/karumi/sudoku/facil/exemplo.sud" ||
+  fail "the work file is not the installed example puzzle"
+# What it opened came from the scratch root, the user's folder and the system,
+# never from the build it was made in.
+if grep -F "\"$build/" "$work/trace.log" | grep -v ENOENT >"$work/from-build.txt"; then
+  cat "$work/from-build.txt" >&2
+  fail "the installed game opened files of the build folder"
+fi
+grep -F "\"$root/usr/" "$work/trace.log" | grep -v ENOENT | grep -qF "share/karumi/som/quadrim/SUJOGINI.wav\"" ||
+  fail "the game did not play its installed clips"
+
+"${as_root[@]}" dpkg --root="$root" --log=/dev/null --force-not-root --force-script-chrootless \
+  -r quadrim >"$work/remove.log" 2>&1 || { cat "$work/remove.log" >&2; fail "dpkg -r failed"; }
+[ ! -e "$root/usr/bin/quadrim" ] || fail "removal left the program"
+echo "package $(basename "$deb") installed, started and removed"
