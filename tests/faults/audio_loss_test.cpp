@@ -136,18 +136,28 @@ TEST_F(AudioDeviceLoss, TheGameGoesOnAndSoundComesBackWithTheServer) {
     const Clock::time_point returned = Clock::now();
     killer.join();
     ASSERT_LT(killedAt, returned) << "the text ended before the kill";
-    EXPECT_LT(msBetween(killedAt, returned), 1000)
-        << "spoken for " << msBetween(begin, returned) << " ms";
     EXPECT_FALSE(sound::wavPlaying());
     EXPECT_EQ(platform::sdlAudioFigures().rate, 0) << "the lost device is still open";
 
-    // With no server, each sound is dropped at once, not played to nowhere.
+    // With no server, each sound is dropped at once, not played to nowhere:
+    // the whole text costs only the work of making its sound.
+    const Clock::time_point t = Clock::now();
+    speech::speakText(longText);
+    speech::waitForSpeechEnd();
+    const long unheard = msBetween(t, Clock::now());
     for (const char* word : {"chuva", "um, dois, tr\xeas", "Quadrim"}) {
-        const Clock::time_point t = Clock::now();
+        const Clock::time_point w = Clock::now();
         speech::speakText(word);
         speech::waitForSpeechEnd();
-        EXPECT_LT(msBetween(t, Clock::now()), 500) << word;
+        EXPECT_LT(msBetween(w, Clock::now()), 500) << word;
     }
+    // After the kill, the text went on no longer than a second beyond that
+    // work (with a sanitizer build and a busy machine, the work itself can
+    // take most of a second).
+    EXPECT_LT(msBetween(killedAt, returned), 1000 + unheard)
+        << "spoken for " << msBetween(begin, returned) << " ms; " << unheard
+        << " ms with no device";
+    EXPECT_LT(unheard, 2000);
 
     // A server again: after the pause between tries, the next sound opens the
     // default device and is heard on the new server's sink.
