@@ -50,10 +50,10 @@ bool readWholeFile(const std::string& path, std::string& bytes, std::string& err
     return !failed;
 }
 
-bool readDataLines(const std::string& path, std::vector<DataLine>& lines, std::string& error) {
-    lines.clear();
-    std::string text;
-    if (!readWholeFile(path, text, error)) return false;
+namespace {
+
+std::vector<DataLine> splitDataLines(const std::string& text) {
+    std::vector<DataLine> lines;
     size_t start = 0;
     int number = 0;
     while (start < text.size()) {
@@ -64,6 +64,46 @@ bool readDataLines(const std::string& path, std::vector<DataLine>& lines, std::s
         lines.push_back({++number, std::move(line)});
         start = end + 1;
     }
+    return lines;
+}
+
+bool blank(const std::string& text) {
+    return text.find_first_not_of(" \t") == std::string::npos;
+}
+
+}  // namespace
+
+bool readDataLines(const std::string& path, std::vector<DataLine>& lines, std::string& error) {
+    lines.clear();
+    std::string text;
+    if (!readWholeFile(path, text, error)) return false;
+    lines = splitDataLines(text);
+    return true;
+}
+
+bool readMarkedLines(const std::string& path, std::vector<DataLine>& lines, std::string& error,
+                     std::string& cut) {
+    cut.clear();
+    lines.clear();
+    std::string text;
+    if (!readWholeFile(path, text, error)) return false;
+    lines = splitDataLines(text);
+    size_t last = lines.size();
+    while (last > 0 && blank(lines[last - 1].text)) --last;
+    if (last > 0) {
+        std::string closing = lines[last - 1].text;
+        closing.erase(0, closing.find_first_not_of(" \t"));
+        closing.erase(closing.find_last_not_of(" \t") + 1);
+        if (closing == kEndMark) {
+            lines.resize(last - 1);
+            return true;
+        }
+    }
+    if (lines.empty()) return true;
+    cut = dataLineError(path, lines.back().number,
+                        std::string("the file ends before its closing ") + std::string(kEndMark) +
+                            " line (cut short?); its whole lines are used");
+    if (text.back() != '\n') lines.pop_back();
     return true;
 }
 

@@ -35,6 +35,18 @@ struct DataLine {
 // then names the file.
 bool readDataLines(const std::string& path, std::vector<DataLine>& lines, std::string& error);
 
+// The closing line of the unit voice's rule and exception files: a file cut at
+// a line boundary is told from a whole one by its absence.
+inline constexpr std::string_view kEndMark = ";FIM";
+
+// Reads a file that closes with the end mark (its last non-blank line) and
+// gives the lines before the mark. A file with lines but no mark was cut: `cut`
+// then names the file and its last line, and a last line without its line
+// break is left out, since it may stop midway. False when the file cannot be
+// read (`error` names it).
+bool readMarkedLines(const std::string& path, std::vector<DataLine>& lines, std::string& error,
+                     std::string& cut);
+
 // "path:line: message", the form every loader uses for its errors.
 std::string dataLineError(const std::string& path, int line, std::string_view message);
 

@@ -36,6 +36,7 @@ constexpr size_t kMaxWord = 256;
 std::array<std::vector<TranslationRule>, kChains> chains;
 std::vector<ExceptionWord> exceptions;
 std::string lastError;
+std::vector<std::string> warnings;
 
 bool isUpperVowel(char c) {
     return c == 'A' || c == 'E' || c == 'I' || c == 'O' || c == 'U';
@@ -493,7 +494,8 @@ std::string ruleProblem(const RuleLineFields& f) {
 bool loadTranslationRules(const std::string& path) {
     resetTranslator();
     std::vector<DataLine> lines;
-    if (!readDataLines(path, lines, lastError)) return false;
+    std::string cut;
+    if (!readMarkedLines(path, lines, lastError, cut)) return false;
     size_t count = 0;
     for (const DataLine& line : lines) {
         const std::string& text = line.text;
@@ -518,6 +520,7 @@ bool loadTranslationRules(const std::string& path) {
         lastError = dataLineError(path, static_cast<int>(lines.size()), "no rules");
         return false;
     }
+    if (!cut.empty()) warnings.push_back(cut);
     lastError.clear();
     return true;
 }
@@ -525,7 +528,8 @@ bool loadTranslationRules(const std::string& path) {
 bool loadExceptionWords(const std::string& path) {
     exceptions.clear();
     std::vector<DataLine> lines;
-    if (!readDataLines(path, lines, lastError)) return false;
+    std::string cut;
+    if (!readMarkedLines(path, lines, lastError, cut)) return false;
     for (const DataLine& line : lines) {
         if (exceptions.size() >= kMaxExceptions) break;
         std::string text = line.text.substr(0, kExceptionLineMax);
@@ -556,6 +560,7 @@ bool loadExceptionWords(const std::string& path) {
     std::stable_sort(
         exceptions.begin(), exceptions.end(),
         [](const ExceptionWord& a, const ExceptionWord& b) { return a.word < b.word; });
+    if (!cut.empty()) warnings.push_back(cut);
     lastError.clear();
     return true;
 }
@@ -568,10 +573,15 @@ void resetTranslator() {
     freeTranslationRules();
     exceptions.clear();
     lastError.clear();
+    warnings.clear();
 }
 
 const std::string& translatorError() {
     return lastError;
+}
+
+const std::vector<std::string>& translatorWarnings() {
+    return warnings;
 }
 
 std::vector<std::string> translationRuleOutputs() {

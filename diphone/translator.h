@@ -10,7 +10,8 @@
 
 namespace diphone {
 
-// Empties the rule chains and the exception table, then reads the rules file.
+// Empties the rule chains and the exception table, then reads the rules file,
+// whose last line is ";FIM" (see translatorWarnings for a file without it).
 // False when the file cannot be read, holds no rule, or has a malformed line;
 // translatorError() then names the file and line.
 bool loadTranslationRules(const std::string& path);
@@ -28,6 +29,10 @@ std::string translateToPhonetic(std::string_view text);
 
 // The last loader error, "path:line: problem" (empty after a successful load).
 const std::string& translatorError();
+
+// What the loaders got past since the rules were last loaded: a file cut short
+// (no closing ";FIM" line), of which the whole lines were used.
+const std::vector<std::string>& translatorWarnings();
 
 // Text preparation alone: accents become a base letter and a mark, w and y
 // between letters become u and i, unknown characters become " \0 ".

@@ -4,6 +4,7 @@
 #include <libspeechd.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,30 +13,55 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include "console/window.h"
 #include "platform/platform.h"
+#include "speech/peer_calls.h"
 #include "text/cp1252.h"
 
 namespace speech {
 
 namespace {
 
-// One connection to the service, for one engine type.
+// What the calls' thread works on. Shared with it, since a call the service
+// never answers may outlive the link that made it.
+struct Session {
+    SPDConnection* connection = nullptr;
+    std::atomic<int> socket{-1};  // the connection's socket, once open
+    bool started = false;
+    std::atomic<int> answers{0};  // calls of the start the service has answered so far
+    // The start's calls are over. Until then the socket is never shut: a list
+    // call whose answer breaks off may crash inside libspeechd.
+    std::atomic<bool> startOver{false};
+    int clientId = 0;
+    int lastId = -1;  // what the last spd_say gave
+};
+
+// One connection to the service, for one engine type. Every libspeechd call
+// runs on the link's call thread, and the program's thread waits for each at
+// most a bounded time: a service that accepts and never answers is given up,
+// like one that went away.
 struct Link {
     const char* connectionName;
     const char* module;  // nullptr: the desktop's default output module
-    SPDConnection* connection = nullptr;
+    std::shared_ptr<Session> session;
+    std::unique_ptr<PeerCalls> calls;
     std::atomic<size_t> clientId{0};
     std::atomic<long> sent{0};  // id of the last text handed over
     long settled = 0;           // texts up to this id count as finished (after a stop)
     // Written by libspeechd's thread and the watcher, read by the program's thread.
     std::atomic<long> finished{0};  // highest id ended or cancelled
-    std::atomic<bool> lost{false};  // the service closed the connection
+    std::atomic<bool> lost{false};  // the service closed the connection, or stopped answering
     int watchedSocket = -1;
     int quitPipe[2] = {-1, -1};
     std::thread watcher;
+    // While a text plays, a question is put to the service now and then: one
+    // left unanswered too long means a service that hangs (its socket open,
+    // no end notice coming).
+    uint64_t probe = 0;  // ticket of the question out, 0: none
+    std::chrono::steady_clock::time_point probeSent;
 };
 
 Link desktopLink{"desktop", nullptr};
@@ -43,6 +69,21 @@ Link naturalLink{"natural", "rhvoice"};
 
 // How many 300 ms steps done waits for a text to end: a few seconds.
 constexpr int doneSteps = 10;
+
+// How long the program's thread waits for one call into the service. The
+// start makes several (connect, module and voice lists, settings): the connect
+// has this limit too, so a service that accepts and never answers costs less
+// than a second; once it has answered, each later call of the start may take
+// much longer, since a busy service can spend seconds on its voice list.
+constexpr std::chrono::milliseconds callLimit{800};
+constexpr std::chrono::milliseconds startStepLimit{30000};
+// How long closing waits for the call thread to end; a thread still in a call
+// the service never answers ends by itself later.
+constexpr std::chrono::milliseconds closeLimit{150};
+// While a text plays: how often the service is asked something, and how long
+// its answer may take before the service counts as hung.
+constexpr std::chrono::milliseconds probeEvery{200};
+constexpr std::chrono::milliseconds probeLimit{800};
 
 // Called on libspeechd's thread: no libspeechd call here, only a note and a wake-up.
 void noteFinished(size_t messageId, size_t clientId, SPDNotificationType) {
@@ -77,6 +118,26 @@ void watchConnection(Link* link) {
     }
 }
 
+// Shuts the connection's socket, so a call the service never answers returns.
+void shutSocket(const Session& session) {
+    if (int fd = session.socket.load(); fd >= 0 && session.startOver) shutdown(fd, SHUT_RDWR);
+}
+
+// Closes the connection on the call thread, after whatever call it is in.
+void releaseSession(Link& link) {
+    if (!link.calls) return;
+    std::shared_ptr<Session> session = link.session;
+    shutSocket(*session);
+    link.calls->retire(
+        [session] {
+            if (session->connection) spd_close(session->connection);
+            session->connection = nullptr;
+        },
+        closeLimit);
+    link.calls.reset();
+    link.session.reset();
+}
+
 void closeLink(Link& link) {
     if (link.watcher.joinable()) {
         char quit = 1;
@@ -89,14 +150,22 @@ void closeLink(Link& link) {
             close(*fd);
             *fd = -1;
         }
-    if (link.connection) spd_close(link.connection);
-    link.connection = nullptr;
+    releaseSession(link);
     link.clientId = 0;
     link.sent = 0;
     link.settled = 0;
     link.finished = 0;
     link.lost = false;
+    link.probe = 0;
     platform::setOutsideSoundBusy(false);
+}
+
+// The service no longer answers, or went away: nothing waits for it from now
+// on, and speech takes the built-in path.
+void giveUp(Link& link) {
+    link.lost = true;
+    platform::setOutsideSoundBusy(false);
+    if (link.session) shutSocket(*link.session);
 }
 
 bool moduleInstalled(SPDConnection* connection, const char* module) {
@@ -119,41 +188,69 @@ std::vector<ServiceVoice> listVoices(SPDConnection* connection) {
     return voices;
 }
 
-bool startLink(Link& link, int voice, int rate) {
-    closeLink(link);
-    // A daemon that dies while we write must not end the program.
-    signal(SIGPIPE, SIG_IGN);
+// On the call thread: connects and sets the voice up; session->started tells.
+void openSession(Session& session, const char* connectionName, const char* module, int voice,
+                 int rate) {
     char* error = nullptr;
-    link.connection =
-        spd_open2("quadrim", link.connectionName, nullptr, SPD_MODE_THREADED, nullptr, 1, &error);
+    SPDConnection* c =
+        spd_open2("quadrim", connectionName, nullptr, SPD_MODE_THREADED, nullptr, 1, &error);
     std::free(error);
-    if (!link.connection) return false;
-    SPDConnection* c = link.connection;
-    if (link.module &&
-        (!moduleInstalled(c, link.module) || spd_set_output_module(c, link.module) != 0)) {
-        closeLink(link);
-        return false;
-    }
+    if (!c) return;
+    session.connection = c;
+    session.socket = c->socket;
+    ++session.answers;
+    if (module && (!moduleInstalled(c, module) || spd_set_output_module(c, module) != 0)) return;
+    ++session.answers;
     std::vector<ServiceVoice> voices = orderServiceVoices(listVoices(c));
-    if (voices.empty()) {
-        closeLink(link);
-        return false;
-    }
+    ++session.answers;
+    if (voices.empty()) return;
     ServiceVoiceChoice choice = chooseServiceVoice(voice, rate, static_cast<int>(voices.size()));
     const ServiceVoice& chosen = voices[static_cast<size_t>(choice.index)];
     // The language first: setting it afterwards would bring back that language's default voice.
     if (!chosen.language.empty()) spd_set_language(c, chosen.language.c_str());
     spd_set_synthesis_voice(c, chosen.name.c_str());
     spd_set_voice_rate(c, choice.rate);
-    int id = spd_get_client_id(c);
-    link.clientId = id > 0 ? static_cast<size_t>(id) : 0;
+    ++session.answers;
+    session.clientId = spd_get_client_id(c);
     c->callback_end = noteFinished;
     c->callback_cancel = noteFinished;
-    if (spd_set_notification_on(c, SPD_END) != 0 || spd_set_notification_on(c, SPD_CANCEL) != 0) {
+    if (spd_set_notification_on(c, SPD_END) != 0 || spd_set_notification_on(c, SPD_CANCEL) != 0)
+        return;
+    session.started = true;
+}
+
+bool startLink(Link& link, int voice, int rate) {
+    closeLink(link);
+    // A daemon that dies while we write must not end the program.
+    signal(SIGPIPE, SIG_IGN);
+    link.session = std::make_shared<Session>();
+    link.calls = std::make_unique<PeerCalls>();
+    std::shared_ptr<Session> session = link.session;
+    const char *name = link.connectionName, *module = link.module;
+    const uint64_t ticket = link.calls->post([session, name, module, voice, rate] {
+        openSession(*session, name, module, voice, rate);
+        session->startOver = true;
+    });
+    // Waits while the service keeps answering; one call left unanswered for
+    // callLimit gives it up.
+    bool answered = false;
+    int seen = 0;
+    auto lastAnswer = std::chrono::steady_clock::now();
+    while (!(answered = link.calls->waitFor(ticket, std::chrono::milliseconds(50)))) {
+        const auto now = std::chrono::steady_clock::now();
+        if (const int count = session->answers.load(); count != seen) {
+            seen = count;
+            lastAnswer = now;
+        } else if (now - lastAnswer >= (seen == 0 ? callLimit : startStepLimit)) {
+            break;
+        }
+    }
+    if (!answered || !session->started) {
         closeLink(link);
         return false;
     }
-    link.watchedSocket = fcntl(c->socket, F_DUPFD_CLOEXEC, 0);
+    link.clientId = session->clientId > 0 ? static_cast<size_t>(session->clientId) : 0;
+    link.watchedSocket = fcntl(session->socket.load(), F_DUPFD_CLOEXEC, 0);
     if (link.watchedSocket < 0 || pipe2(link.quitPipe, O_CLOEXEC) != 0) {
         closeLink(link);
         return false;
@@ -163,44 +260,82 @@ bool startLink(Link& link, int voice, int rate) {
 }
 
 void speakOn(Link& link, const std::string& text) {
-    if (!link.connection || link.lost) return;
+    if (!link.calls || link.lost) return;
     std::string utf8 = text::cp1252ToUtf8(text.empty() ? std::string(" ") : text);
-    int id = spd_say(link.connection, SPD_MESSAGE, utf8.c_str());
+    std::shared_ptr<Session> session = link.session;
+    bool answered = link.calls->run(
+        [session, utf8] {
+            session->lastId = spd_say(session->connection, SPD_MESSAGE, utf8.c_str());
+        },
+        callLimit);
+    int id = answered ? session->lastId : -1;
     if (id < 0) {
         // The service no longer answers: treat it as gone, so nothing waits for it.
-        link.lost = true;
-        platform::setOutsideSoundBusy(false);
+        giveUp(link);
         return;
     }
     link.sent = id;
+    link.probe = 0;
     platform::setOutsideSoundBusy(true);
     // The end may have come before the id was known here.
     if (link.finished.load() >= id) platform::setOutsideSoundBusy(false);
 }
 
+// A command whose only use is its answer: the service still reads us. The
+// priority is the one every text is sent with, so nothing changes.
+void askService(const std::shared_ptr<Session>& session) {
+    spd_execute_command(session->connection, "SET SELF PRIORITY MESSAGE");
+}
+
+// While a text plays: asks the service something now and then, without
+// waiting, and gives it up when an answer is overdue.
+void checkServiceAnswers(Link& link) {
+    if (!link.calls) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (link.probe != 0) {
+        if (link.calls->hasRun(link.probe)) {
+            link.probe = 0;
+        } else {
+            if (now - link.probeSent > probeLimit) giveUp(link);
+            return;
+        }
+    }
+    if (now - link.probeSent < probeEvery) return;
+    std::shared_ptr<Session> session = link.session;
+    link.probe = link.calls->post([session] { askService(session); });
+    link.probeSent = now;
+}
+
 bool linkBusy(Link& link) {
-    bool busy = link.connection && !link.lost && link.finished.load() < link.sent &&
-                link.settled < link.sent;
+    bool busy =
+        link.calls && !link.lost && link.finished.load() < link.sent && link.settled < link.sent;
+    if (busy) {
+        checkServiceAnswers(link);
+        busy = !link.lost;
+    }
     if (!busy) platform::setOutsideSoundBusy(false);
     return busy;
 }
 
 void stopLink(Link& link) {
-    if (!link.connection || link.lost) return;
-    spd_cancel(link.connection);
+    if (!link.calls || link.lost) return;
+    std::shared_ptr<Session> session = link.session;
+    if (!link.calls->run([session] { spd_cancel(session->connection); }, callLimit)) {
+        giveUp(link);
+        return;
+    }
     link.settled = link.sent;
     platform::setOutsideSoundBusy(false);
     console::delayMs(50);
 }
 
 void doneLink(Link& link) {
-    // A key does not shorten this wait: the text ends, or the service goes away,
-    // or, after doneSteps steps, it is taken for hung (its socket open, nothing
-    // coming back) and given up, so the built-in path speaks from now on.
+    // A key does not shorten this wait: the text ends, or the service goes away
+    // or stops answering (see checkServiceAnswers), or, after doneSteps steps,
+    // it is given up, so the built-in path speaks from now on.
     for (int step = 0; linkBusy(link); ++step) {
         if (step == doneSteps) {
-            link.lost = true;
-            platform::setOutsideSoundBusy(false);
+            giveUp(link);
             break;
         }
         console::delayMs(300);

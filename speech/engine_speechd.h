@@ -1,7 +1,10 @@
 // Engine types 5 and 54: voices of the desktop's speech service, Speech
 // Dispatcher, reached through libspeechd. Speech is asynchronous: the service's
 // end and cancel notifications arrive on libspeechd's own thread and only wake
-// the program's thread up; every libspeechd call is made on the program's thread.
+// the program's thread up. Every libspeechd call is made on one call thread per
+// connection, and the program's thread waits for each a bounded time (under a
+// second): a service that stops answering is given up like one that went away,
+// and speech takes the built-in path.
 //
 // Type 5 speaks with the output module the desktop chose as its default (the one
 // a screen reader such as Orca uses). Type 54 speaks with the RHVoice module,

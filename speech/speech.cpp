@@ -241,11 +241,15 @@ void speakText(const std::string& original) {
     platform::transcriptEvent("say", text);
     if (s.settings.engineActive && !engineLost()) {
         waitForSpeechEnd();
-        if (!keyWaiting()) {
-            engineSpeak(text);
-            s.waitBeforeClip = true;
+        // The wait may find the back end gone (a service that stopped
+        // answering): then this text takes the built-in path.
+        if (!engineLost()) {
+            if (!keyWaiting()) {
+                engineSpeak(text);
+                s.waitBeforeClip = true;
+            }
+            return;
         }
-        return;
     }
     speakBuiltIn(text);
 }

@@ -77,6 +77,8 @@ int initDiphoneSynth() {
         s.assembler.close();
         return 2;
     }
+    // A cut file still speaks with the lines it kept; the player is told.
+    for (const std::string& warning : diphone::translatorWarnings()) reportDataError(warning);
     return 0;
 }
 

@@ -73,6 +73,8 @@ bool fontconfigReady() {
 }
 
 void startAudioOpener();
+void audioDeviceLost(SDL_AudioDeviceID which);
+void sdlLoopStop();
 
 bool ensureVideo() {
     State& s = st();
@@ -306,6 +308,9 @@ void translate(const SDL_Event& ev) {
         case SDL_QUIT:
             e.type = EventType::closeRequest;
             s.pending.push_back(e);
+            return;
+        case SDL_AUDIODEVICEREMOVED:
+            if (!ev.adevice.iscapture) audioDeviceLost(ev.adevice.which);
             return;
         default:
             if (ev.type == s.wakeUpEvent && s.wakeUpEvent != 0) {
@@ -716,6 +721,10 @@ struct AudioBlock {
     uint64_t endFrame = 0;  // device frames out of the converter once its last sample is
 };
 
+// After the device is lost or fails to open, how long sounds go unheard before
+// the default device is tried again (sounds in between are dropped at once).
+constexpr uint64_t reopenAfterUs = 1000000;
+
 struct Audio {
     std::mutex lock;
     // The default device is opened by a thread started with the event queue,
@@ -724,8 +733,12 @@ struct Audio {
     bool openerStarted = false;
     bool initialised = false;
     SDL_AudioDeviceID device = 0;
-    std::string deviceName;  // UTF-8, empty for the default device
-    SDL_AudioSpec spec{};    // what the device plays
+    // The device the program asks for, UTF-8, empty for the default one (which
+    // stands in when the named one cannot be opened).
+    std::string wantedName;
+    bool formatKnown = false;  // `source` holds the format the program last asked for
+    uint64_t nextOpenTry = 0;  // monotonic microseconds; 0: an open may be tried now
+    SDL_AudioSpec spec{};      // what the device plays
     int frameBytes = 2;
     // The current source format and its conversion to the device's (under lock).
     AudioFormat source;
@@ -886,7 +899,6 @@ bool openPhysical(Audio& a, const std::string& utf8Name) {
         a.device = device;
         a.spec = have;
         a.frameBytes = SDL_AUDIO_BITSIZE(have.format) / 8 * have.channels;
-        a.deviceName = utf8Name;
     }
     SDL_PauseAudioDevice(device, 0);
     return true;
@@ -955,6 +967,51 @@ void closePhysical(Audio& a) {
     a.converter = nullptr;
 }
 
+// Opens the named device, else the default one. After a failure, or after the
+// device was lost, no open is tried for a while: a machine without sound does
+// not pay an open for every sound, and sound comes back once a device does.
+bool openAgain(Audio& a, const std::string& utf8Name) {
+    const uint64_t now = monotonicMicros();
+    if (now < a.nextOpenTry) return false;
+    if (openPhysical(a, utf8Name) || (!utf8Name.empty() && openPhysical(a, ""))) {
+        a.nextOpenTry = 0;
+        return true;
+    }
+    a.nextOpenTry = now + reopenAfterUs;
+    return false;
+}
+
+// The converter from `format` to the device's, under the lock.
+bool makeConverter(Audio& a, const AudioFormat& format) {
+    if (a.converter) SDL_FreeAudioStream(a.converter);
+    a.converter = SDL_NewAudioStream(format.bits == 16 ? AUDIO_S16LSB : AUDIO_U8,
+                                     static_cast<Uint8>(format.channels), format.rate,
+                                     a.spec.format, a.spec.channels, a.spec.freq);
+    a.source = format;
+    a.formatKnown = true;
+    // Twice the resampler's padding (512 frames, scaled when the rate falls) of silence.
+    const int padding = 512 * std::max(1, (format.rate + a.spec.freq - 1) / a.spec.freq);
+    a.pushOut.assign(static_cast<size_t>(2 * padding * sourceFrameBytes(format)),
+                     format.bits == 16 ? 0 : 128);
+    a.flushed = false;
+    a.framesIn = a.framesOut = 0;
+    return a.converter != nullptr;
+}
+
+// SDL reported a device gone (unplugged, its sound server ended). What was
+// queued on it counts as played, so nothing waits for a device that is gone;
+// the next sound after a while opens the default device again.
+void audioDeviceLost(SDL_AudioDeviceID which) {
+    Audio& a = audio();
+    if (which != 0 && which == a.loopDevice) {
+        sdlLoopStop();
+        return;
+    }
+    if (which == 0 || which != a.device) return;
+    closePhysical(a);
+    a.nextOpenTry = monotonicMicros() + reopenAfterUs;
+}
+
 // Opens the device if it is not open (or is another one) and makes `format` the
 // format of the blocks that follow; the caller lets the queue drain first (the
 // sound output waits for the end of a sound before another format).
@@ -962,22 +1019,18 @@ int sdlAudioOpen(const AudioFormat& format, const std::string& deviceName) {
     Audio& a = audio();
     if (!ensureAudio()) return 2;
     std::string name = text::cp1252ToUtf8(deviceName);
-    if (a.device && name != a.deviceName) closePhysical(a);
-    if (!a.device && !openPhysical(a, name)) return 2;
+    if (a.device && name != a.wantedName) closePhysical(a);
+    a.wantedName = name;
+    if (!a.device && !openAgain(a, name)) {
+        // Without a device the blocks of this format are dropped; it is
+        // remembered for the device that may come back.
+        a.source = format;
+        a.formatKnown = true;
+        return 2;
+    }
     std::lock_guard<std::mutex> guard(a.lock);
     if (a.converter && a.source == format) return 0;
-    if (a.converter) SDL_FreeAudioStream(a.converter);
-    a.converter = SDL_NewAudioStream(format.bits == 16 ? AUDIO_S16LSB : AUDIO_U8,
-                                     static_cast<Uint8>(format.channels), format.rate,
-                                     a.spec.format, a.spec.channels, a.spec.freq);
-    a.source = format;
-    // Twice the resampler's padding (512 frames, scaled when the rate falls) of silence.
-    const int padding = 512 * std::max(1, (format.rate + a.spec.freq - 1) / a.spec.freq);
-    a.pushOut.assign(static_cast<size_t>(2 * padding * sourceFrameBytes(format)),
-                     format.bits == 16 ? 0 : 128);
-    a.flushed = false;
-    a.framesIn = a.framesOut = 0;
-    return a.converter ? 0 : 2;
+    return makeConverter(a, format) ? 0 : 2;
 }
 
 void sdlAudioClose() {
@@ -986,7 +1039,13 @@ void sdlAudioClose() {
 
 bool sdlAudioQueue(const uint8_t* data, size_t bytes, uint32_t blockId) {
     Audio& a = audio();
-    if (!a.device) return false;
+    // The device was lost since the format was set: a block is dropped at
+    // once, unless the default device can be opened again.
+    if (!a.device) {
+        if (!a.formatKnown || !openAgain(a, a.wantedName)) return false;
+        std::lock_guard<std::mutex> guard(a.lock);
+        if (!makeConverter(a, a.source)) return false;
+    }
     AudioBlock b;
     b.data.assign(data, data + bytes);
     b.id = blockId;

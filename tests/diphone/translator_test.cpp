@@ -198,20 +198,9 @@ struct LoadFailure {
 };
 
 TEST(Loaders, BadFilesFailNamingFileAndLine) {
-    const std::string realRules = readAll(kSource + "/data/regras.rgr");
-    const std::string realExceptions = readAll(kSource + "/data/portug.exc");
-    // Cut the real files in the middle of a line and find that line's number.
-    const size_t ruleCut = realRules.find("(A~O)") + 3;
-    const size_t exceptionCut = realExceptions.find("sudoku=") + 4;
-    const auto lineAt = [](const std::string& text, size_t cut) {
-        return std::to_string(
-            std::count(text.begin(), text.begin() + static_cast<long>(cut), '\n') + 1);
-    };
     const std::vector<LoadFailure> cases = {
         {"empty rules", true, "", "0: no rules"},
         {"comments only", true, "; nothing\n;\n", "2: no rules"},
-        {"truncated rules", true, realRules.substr(0, ruleCut),
-         lineAt(realRules, ruleCut) + ": missing ')'"},
         {"no opening parenthesis", true, "(A)=a\nAB)=c\n", "2: missing '('"},
         {"no closing parenthesis", true, "A(B=c\n", "1: missing ')'"},
         {"no equals sign", true, "(B)c\n", "1: missing '='"},
@@ -225,8 +214,6 @@ TEST(Loaders, BadFilesFailNamingFileAndLine) {
          "1: focus must begin with a character from ' ' to '_'"},
         {"empty exceptions", false, "", "0: no entries"},
         {"exception comments only", false, ";x\n", "1: no entries"},
-        {"truncated exceptions", false, realExceptions.substr(0, exceptionCut),
-         lineAt(realExceptions, exceptionCut) + ": missing '='"},
         {"exception without equals sign", false, "casa=kaza\r\ncasa\r\n", "2: missing '='"},
         {"exception without word", false, "=kaza\n", "1: empty word"},
         {"exception without replacement", false, "casa=|note\n", "1: empty replacement"},
@@ -239,6 +226,61 @@ TEST(Loaders, BadFilesFailNamingFileAndLine) {
         EXPECT_EQ(translatorError(), path + ":" + c.expected) << c.label;
         // Translation goes on without a crash whatever was left loaded.
         EXPECT_FALSE(translateToPhonetic("casa").empty()) << c.label;
+    }
+}
+
+// The real files cut short at their middle, in a line and at a line's end:
+// each still loads with the lines it has whole (a part line would be refused
+// as malformed), and the cut is told with the file and its last line.
+TEST(Loaders, CutFilesKeepTheirWholeLinesAndSaySo) {
+    const std::string rules = readAll(kSource + "/data/regras.rgr");
+    const std::string words = readAll(kSource + "/data/portug.exc");
+    // The start of the first entry line after the middle of the text.
+    const auto entryAfterMiddle = [](const std::string& text, char first) {
+        size_t at = text.find(std::string("\n") + first, text.size() / 2);
+        return at == std::string::npos ? text.size() : at + 1;
+    };
+    const auto linesBefore = [](const std::string& text, size_t cut) {
+        return std::count(text.begin(), text.begin() + static_cast<long>(cut), '\n');
+    };
+    const size_t ruleCut = entryAfterMiddle(rules, '(');
+    const size_t wordCut = entryAfterMiddle(words, 'r');  // "rainha=", "ruim=": near the end
+    ASSERT_LT(ruleCut, rules.size());
+    ASSERT_LT(wordCut, words.size());
+    const struct {
+        const char* label;
+        bool rules;
+        std::string content;
+        long lastLine;  // the line the warning names
+    } cases[] = {
+        {"rules cut in a line", true, rules.substr(0, ruleCut + 2),
+         linesBefore(rules, ruleCut) + 1},
+        {"rules cut at a line's end", true, rules.substr(0, ruleCut), linesBefore(rules, ruleCut)},
+        {"exceptions cut in a line", false, words.substr(0, wordCut + 2),
+         linesBefore(words, wordCut) + 1},
+        {"exceptions cut at a line's end", false, words.substr(0, wordCut),
+         linesBefore(words, wordCut)},
+    };
+    ASSERT_TRUE(loadTranslationRules(kSource + "/data/regras.rgr"));
+    ASSERT_TRUE(loadExceptionWords(kSource + "/data/portug.exc"));
+    EXPECT_TRUE(translatorWarnings().empty());
+    // The file's last entry, which every cut leaves out.
+    const std::string listedRuim = translateToPhonetic("ruim");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string path = writeTemp(c.rules ? "cut.rgr" : "cut.exc", c.content);
+        const bool loaded = c.rules ? loadTranslationRules(path)
+                                    : loadTranslationRules(kSource + "/data/regras.rgr") &&
+                                          loadExceptionWords(path);
+        ASSERT_TRUE(loaded) << translatorError();
+        ASSERT_EQ(translatorWarnings().size(), 1u);
+        const std::string& warning = translatorWarnings()[0];
+        EXPECT_EQ(warning.rfind(path + ":" + std::to_string(c.lastLine) + ": ", 0), 0u) << warning;
+        EXPECT_NE(warning.find(";FIM"), std::string::npos) << warning;
+        EXPECT_FALSE(translateToPhonetic("casa").empty());
+        if (!c.rules) {
+            EXPECT_NE(translateToPhonetic("ruim"), listedRuim);
+        }
     }
 }
 

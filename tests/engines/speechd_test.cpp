@@ -1,10 +1,17 @@
 // Engine types 5 and 54 with a real Speech Dispatcher speaking into a null sink.
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
+#include <memory>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "speech/engine_speechd.h"
 #include "speech_service.h"
@@ -240,7 +247,7 @@ TEST_F(FailingSpeechDispatcher, NoDaemonLeavesTheBuiltInPath) {
 }
 
 // A daemon that stops answering but keeps its socket open (stopped with
-// SIGSTOP): done gives it up after its steps instead of waiting for ever.
+// SIGSTOP): done gives it up instead of waiting for ever.
 // Should done wait for ever, a watchdog lets the
 // daemon go on after a minute, the text ends, and the test fails instead of hanging.
 TEST_F(FailingSpeechDispatcher, DoneGivesUpADaemonThatHangs) {
@@ -259,16 +266,54 @@ TEST_F(FailingSpeechDispatcher, DoneGivesUpADaemonThatHangs) {
             kill(shortService.daemon, SIGCONT);
         }
     });
+    auto begin = Clock::now();
     speech::engineDone();
+    const long elapsed = msSince(begin);
     returned = true;
     watchdog.join();
     kill(shortService.daemon, SIGCONT);
     EXPECT_FALSE(resumed) << "done waited until the daemon answered again";
+    // Its question unanswered, the daemon is given up in about a second, not
+    // after done's whole wait.
+    EXPECT_LT(elapsed, 1500);
     EXPECT_FALSE(platform::outsideSoundBusy()) << "the clock would still follow the service";
     // Nothing is left to wait for; a later speed change tries the service again.
     speech::speechDone();
     speech::speechInit(2, root + "/som/quadrim");
     EXPECT_TRUE(speech::speechSettings().engineActive);
+}
+
+// The daemon stopped (SIGSTOP) in the middle of a text: the next text waits
+// for the end of the first, which never comes; the question put to the
+// service goes unanswered, so within about a second the daemon is given up and
+// the text is spoken by the built-in path. A stop is bounded the same way.
+TEST_F(FailingSpeechDispatcher, ADaemonThatStopsAnsweringMidTextIsGivenUp) {
+    for (bool stopFirst : {false, true}) {
+        SCOPED_TRACE(stopFirst ? "stop, then speak" : "speak");
+        startEngine(5);
+        ASSERT_TRUE(speech::speechSettings().engineActive);
+        speech::speakText(longText);
+        letItSpeak(500);
+        ASSERT_TRUE(speech::isSpeaking());
+        ASSERT_EQ(kill(shortService.daemon, SIGSTOP), 0);
+        clearTranscript();
+        auto begin = Clock::now();
+        if (stopFirst) {
+            speech::stopSpeech();
+            EXPECT_LT(msSince(begin), 1000) << "the cancel waited for the daemon";
+            begin = Clock::now();
+        }
+        speech::speakText("chuva");
+        const long elapsed = msSince(begin);
+        const bool givenUp = speech::engineLost();
+        speech::engineDone();
+        kill(shortService.daemon, SIGCONT);
+        EXPECT_LT(elapsed, 1500);
+        EXPECT_TRUE(givenUp);
+        EXPECT_FALSE(eventsOf({"units"}).empty()) << "not spoken by the built-in path";
+        EXPECT_FALSE(platform::outsideSoundBusy());
+        speech::speechDone();
+    }
 }
 
 // Last in the suite: it kills the daemon.
@@ -287,6 +332,86 @@ TEST_F(FailingSpeechDispatcher, ADaemonDyingMidTextLeavesTheBuiltInPath) {
     speech::speakText("chuva");
     EXPECT_FALSE(eventsOf({"units"}).empty());
     speech::speechDone();
+}
+
+// A peer at the service's address that accepts connections and never reads
+// nor answers: the real libspeechd against it, with no daemon needed.
+class StalledPeer {
+  public:
+    explicit StalledPeer(const std::string& path) : path_(path) {
+        listener_ = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+        ok_ = listener_ >= 0 &&
+              bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+              listen(listener_, 8) == 0;
+        if (ok_)
+            acceptor_ = std::thread([this] {
+                for (;;) {
+                    int c = accept(listener_, nullptr, nullptr);
+                    if (c < 0) return;
+                    held_.push_back(c);
+                }
+            });
+    }
+    ~StalledPeer() {
+        shutdown(listener_, SHUT_RDWR);
+        if (acceptor_.joinable()) acceptor_.join();
+        for (int c : held_) close(c);
+        if (listener_ >= 0) close(listener_);
+        unlink(path_.c_str());
+    }
+    bool ok() const { return ok_; }
+
+  private:
+    std::string path_;
+    int listener_ = -1;
+    bool ok_ = false;
+    std::thread acceptor_;
+    std::vector<int> held_;  // written by the acceptor, read once it has ended
+};
+
+class StalledSpeechService : public SpeechTest {
+  protected:
+    void TearDown() override {
+        speech::engineDone();
+        if (saved_)
+            setenv("SPEECHD_ADDRESS", saved_->c_str(), 1);
+        else
+            unsetenv("SPEECHD_ADDRESS");
+        SpeechTest::TearDown();
+    }
+    void pointAt(const std::string& socketPath) {
+        if (const char* was = std::getenv("SPEECHD_ADDRESS")) saved_ = std::string(was);
+        setenv("SPEECHD_ADDRESS", ("unix_socket:" + socketPath).c_str(), 1);
+        setenv("SPEECHD_CMD", "/bin/false", 1);  // never a daemon of the user's session
+    }
+    std::optional<std::string> saved_;
+};
+
+// Connecting to a service that accepts and never answers: the start is given
+// up within about a second, and speech stays on the built-in path.
+TEST_F(StalledSpeechService, AServiceThatNeverAnswersIsGivenUpAtStart) {
+    const std::string path = base + "/stalled.sock";
+    auto peer = std::make_unique<StalledPeer>(path);
+    ASSERT_TRUE(peer->ok());
+    pointAt(path);
+    for (int type : {5, 54}) {
+        SCOPED_TRACE(type);
+        settings("[TRADUTOR]\nSAPI=Sim\n[SERVFALA]\nTIPOSAPI=" + std::to_string(type) + "\n");
+        auto begin = Clock::now();
+        start();
+        const long elapsed = msSince(begin);
+        EXPECT_LT(elapsed, 1200);
+        EXPECT_FALSE(speech::speechSettings().engineActive);
+        speech::speakText("chuva");
+        EXPECT_FALSE(eventsOf({"units"}).empty()) << "not spoken by the built-in path";
+        begin = Clock::now();
+        speech::speechDone();
+        EXPECT_LT(msSince(begin), 1000);
+    }
+    peer.reset();
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
-// Each data file of the data root, empty and cut at several points, under a
-// program that reads it: the program ends normally (no crash, no hang: ctest's
-// timeout bounds it) and, for the files whose cut can be told, a message on
-// standard error names the file, with its line where the file has lines.
+// Each data file of the data root, empty and cut at several points (a file of
+// lines also just after a line break), under a program that reads it: the
+// program ends normally (no crash, no hang: ctest's timeout bounds it) and, for
+// the files whose cut can be told, a message on standard error names the file,
+// with its line where the file has lines.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -41,8 +42,8 @@ const DataFile files[] = {
     {"Kirano.ini", Expect::nothing, false, false},
     {"som/difones/DIFONES2.IND", Expect::fileNamed, false, false},
     {"som/difones/DIFONES2.DIF", Expect::fileNamed, false, false},
-    {"som/difones/regras.rgr", Expect::nothing, false, false},
-    {"som/difones/portug.exc", Expect::nothing, false, false},
+    {"som/difones/regras.rgr", Expect::lineNamed, false, false},
+    {"som/difones/portug.exc", Expect::lineNamed, false, false},
     {"som/letras/_44.wav", Expect::fileNamed, false, false},  // the comma, spelled
     {"velnatts/portug.nrl", Expect::lineNamed, true, false},
     {"velnatts/portug.exc", Expect::lineNamed, true, false},
@@ -106,6 +107,12 @@ TEST(CutDataFiles, EachIsRefusedCleanlyAndNamed) {
         // The last cut falls inside a text file's closing line, not on its
         // line break, which would leave the file whole.
         std::vector<size_t> cuts = {0, whole.size() / 3, whole.size() * 2 / 3, whole.size() - 4};
+        // A file of lines is also cut just after a line break: every line
+        // left is whole, and only the missing end mark tells the cut.
+        if (f.whenCut == Expect::lineNamed)
+            for (size_t from : {whole.size() / 3, whole.size() * 2 / 3})
+                if (size_t at = whole.find('\n', from); at + 1 < whole.size())
+                    cuts.push_back(at + 1);
         for (size_t cut : cuts) {
             const std::string what = std::string(f.path) + " cut to " + std::to_string(cut);
             SCOPED_TRACE(what);

@@ -1,0 +1,175 @@
+// The sound device disappearing mid-game: SDL's real output on a PulseAudio
+// server of the test's own (a null sink, in a private runtime folder, started
+// and killed by its own process id). The server is killed while the built-in
+// voice speaks: the speaking call returns within a second, later sounds are
+// dropped at once, and once a server is back a sound reaches its sink again.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/window.h"
+#include "platform/paths.h"
+#include "platform/platform.h"
+#include "platform/sdl/sdl_probe.h"
+#include "sound/wavplay.h"
+#include "speech/speech.h"
+#include "tests/engines/speech_service.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long msBetween(Clock::time_point from, Clock::time_point to) {
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count());
+}
+
+// Words only: a comma or a full stop is a pause the voice keeps in real time,
+// sound or no sound, which is not what is measured here.
+const char* longText =
+    "Quadrim um jogo de Sudoku falado contando devagar um dois tr\xeas quatro cinco seis sete "
+    "oito nove dez onze doze treze quatorze quinze dezesseis dezessete dezoito dezenove vinte";
+
+class AudioDeviceLoss : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!service::onPath("pulseaudio") || !service::onPath("parec")) {
+            if (std::getenv("CI")) FAIL() << "pulseaudio or parec is not installed";
+            GTEST_SKIP() << "pulseaudio or parec is not installed";
+        }
+        char pattern[] = "/tmp/kirano-audioloss-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        runtime = dir + "/run";
+        std::filesystem::create_directories(runtime);
+        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+        std::filesystem::create_directories(dir + "/config/Kirano");
+        std::filesystem::copy_file(KIRANO_SOURCE_DIR "/data/Kirano.ini.in",
+                                   dir + "/config/Kirano/Kirano.ini");
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        setenv("PULSE_SERVER", ("unix:" + runtime + "/pulse/native").c_str(), 1);
+        setenv("PULSE_RUNTIME_PATH", (runtime + "/pulse").c_str(), 1);
+        setenv("PULSE_STATE_PATH", (dir + "/pulse-state").c_str(), 1);
+        setenv("PULSE_COOKIE", (dir + "/pulse-cookie").c_str(), 1);
+        setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+        setenv("KIRANO_DATA_ROOT", KIRANO_BUILD_DATA_ROOT, 1);
+        ASSERT_TRUE(startServer());
+        platform::useBackend(platform::sdlBackend());
+        console::setProgramExit([](int) {});
+    }
+
+    void TearDown() override {
+        service::stop(recorder, SIGINT);
+        service::stop(server);
+        if (!dir.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(dir, ignored);
+        }
+    }
+
+    bool startServer() {
+        // A killed server leaves its socket behind: a new one is waited for.
+        std::filesystem::remove(runtime + "/pulse/native");
+        server = service::spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+                                 "--disable-shm=yes", "--use-pid-file=no", "--system=no", "-L",
+                                 "module-null-sink sink_name=quadrim_null rate=22050 channels=1",
+                                 "-L", "module-native-protocol-unix auth-anonymous=1"},
+                                dir + "/pulseaudio.log");
+        return server > 0 && service::waitForFile(runtime + "/pulse/native", 10000);
+    }
+
+    // Root mean square of what reached the sink while `play` ran, 0..32767.
+    template <class Play>
+    double heardWhile(Play play) {
+        const std::string raw = dir + "/monitor.raw";
+        recorder = service::spawn({"parec", "-d", "quadrim_null.monitor", "--raw", "--format=s16le",
+                                   "--rate=22050", "--channels=1", "--latency-msec=20"},
+                                  dir + "/parec.log", raw);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        play();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        service::stop(recorder, SIGINT);
+        std::ifstream in(raw, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+        double sum = 0;
+        size_t n = bytes.size() / 2;
+        for (size_t i = 0; i < n; ++i) {
+            double v = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) |
+                                            static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
+            sum += v * v;
+        }
+        return n == 0 ? 0 : std::sqrt(sum / static_cast<double>(n));
+    }
+
+    std::string dir, runtime;
+    pid_t server = -1, recorder = -1;
+};
+
+TEST_F(AudioDeviceLoss, TheGameGoesOnAndSoundComesBackWithTheServer) {
+    console::pumpAllMessages();
+    speech::speechInit(0, platform::dataRoot() + "/som/quadrim");
+    for (int i = 0; i < 1000 && platform::sdlAudioFigures().rate == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GT(platform::sdlAudioFigures().rate, 0) << "the device did not open";
+
+    // The server killed while a long text is spoken.
+    Clock::time_point killedAt;
+    std::thread killer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        killedAt = Clock::now();
+        service::stop(server, SIGKILL);
+    });
+    const Clock::time_point begin = Clock::now();
+    speech::speakText(longText);
+    const Clock::time_point returned = Clock::now();
+    killer.join();
+    ASSERT_LT(killedAt, returned) << "the text ended before the kill";
+    EXPECT_FALSE(sound::wavPlaying());
+    EXPECT_EQ(platform::sdlAudioFigures().rate, 0) << "the lost device is still open";
+
+    // With no server, each sound is dropped at once, not played to nowhere:
+    // the whole text costs only the work of making its sound.
+    const Clock::time_point t = Clock::now();
+    speech::speakText(longText);
+    speech::waitForSpeechEnd();
+    const long unheard = msBetween(t, Clock::now());
+    for (const char* word : {"chuva", "um, dois, tr\xeas", "Quadrim"}) {
+        const Clock::time_point w = Clock::now();
+        speech::speakText(word);
+        speech::waitForSpeechEnd();
+        EXPECT_LT(msBetween(w, Clock::now()), 500) << word;
+    }
+    // After the kill, the text went on no longer than a second beyond that
+    // work (with a sanitizer build and a busy machine, the work itself can
+    // take most of a second).
+    EXPECT_LT(msBetween(killedAt, returned), 1000 + unheard)
+        << "spoken for " << msBetween(begin, returned) << " ms; " << unheard
+        << " ms with no device";
+    EXPECT_LT(unheard, 2000);
+
+    // A server again: after the pause between tries, the next sound opens the
+    // default device and is heard on the new server's sink.
+    ASSERT_TRUE(startServer());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    const double rms = heardWhile([] {
+        speech::speakText("Bom dia. Vamos jogar uma partida de Quadrim.");
+        speech::waitForSpeechEnd();
+    });
+    EXPECT_GT(platform::sdlAudioFigures().rate, 0) << "the device was not opened again";
+    EXPECT_GT(rms, 300.0) << "nothing reached the new server";
+    speech::speechDone();
+}
+
+}  // namespace
