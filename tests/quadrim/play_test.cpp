@@ -136,7 +136,7 @@ TEST_F(Play, CursorKeysAnnounceTheCellAndBeepAtTheEdges) {
         {"enter in the last row beeps", "PgDn\nEnd\nEnter", {"beep"}, "L=9 C=1"},
         {"an unbound extended key announces the cell", "End\nF4", {"say 1"}, "L=1 C=9"},
         {"tab does nothing", "Tab", {}, "L=1 C=1"},
-        {"an unbound letter gives the hints", "x", {say("SUAPF1"), say("SUAPF9")}, "L=1 C=1"},
+        {"an unbound letter gives the hints", "q", {say("SUAPF1"), say("SUAPF9")}, "L=1 C=1"},
         {"an accented letter is unbound", "\xc3\xa7", {say("SUAPF1"), say("SUAPF9")}, "L=1 C=1"},
     };
     for (const MoveCase& c : cases) {
@@ -249,7 +249,9 @@ TEST_F(Play, OptionsMenuRunsTheChosenCommand) {
         // Item 1 runs L; the cell is announced afterwards, as after every extended key.
         {"enter at once", "Enter", {say("SUFALTA"), "say 2 3 4 6 8 ", "click"}},
         {"esc", "Esc", {"click"}},
-        {"end then enter asks to solve", "End\nEnter", {say("SUQUERCA")}},
+        {"the tenth item asks to solve",
+         "Down\nDown\nDown\nDown\nDown\nDown\nDown\nDown\nDown\nEnter",
+         {say("SUQUERCA")}},
         {"first letter", "t", {say("SUFUN_T")}},
         {"up on the first item", "Up", {"beep", say("SUFUN_L")}},
     };
