@@ -162,7 +162,7 @@ TEST_F(Play, TimeAndDateKeysSpeakThenAnnounceTheCell) {
 }
 
 TEST_F(Play, UnboundLetterHintsStandOnTheirLines) {
-    const Transcript t = play("x\nscreen\n");
+    const Transcript t = play("q\nscreen\n");
     const auto& screen = t.screens.at(0);
     EXPECT_EQ(row(screen, 5).substr(49), sumsg::messageText("SUAPF1"));
     EXPECT_EQ(row(screen, 8).substr(49), sumsg::messageText("SUAPF9"));
