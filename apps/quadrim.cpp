@@ -7,6 +7,7 @@
 #include "console/launch.h"
 #include "console/window.h"
 #include "game/suconfig.h"
+#include "game/sucores.h"
 #include "game/sujoga.h"
 #include "game/suvars.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
 #ifdef KIRANO_BRAILLE
     braille::install();
 #endif
+    sucores::applyRememberedContrast();
     if (suconfig::startUp() && sujoga::loadGame(suvars::workFileName())) sujoga::playLoop();
     suconfig::endGame();
     console::closeConsole(0);

@@ -6,6 +6,7 @@
 
 #include "console/rowoutput.h"
 #include "console/window.h"
+#include "platform/transcript.h"
 
 namespace console {
 
@@ -253,6 +254,19 @@ void drawCells(int fromColumn, int toColumn, int row) {
 void setColourMap(const uint8_t map[16]) {
     std::memcpy(st().colourMap, map, 16);
 }
+void colourMap(uint8_t map[16]) {
+    std::memcpy(map, st().colourMap, 16);
+}
+
+void changeColourMap(const uint8_t map[16]) {
+    setColourMap(map);
+    std::string entries;
+    for (int i = 0; i < 16; ++i) entries += (i ? "," : "") + std::to_string(map[i]);
+    platform::transcriptEvent("colours", entries);
+    invalidateWindow();
+    repaintNow();
+}
+
 void setFixedColours(bool on) {
     st().fixedColours = on;
 }

@@ -43,6 +43,11 @@ platform::Rgb paletteColour(int index);
 
 // Settings applied when the window is created.
 void setColourMap(const uint8_t map[16]);
+void colourMap(uint8_t map[16]);
+// A new colour map while the window is open (a high-contrast screen switched
+// on, say): the whole window is repainted in it, and the transcript records
+// it as "colours" and the 16 entries, as TABCORES writes them.
+void changeColourMap(const uint8_t map[16]);
 void setFixedColours(bool on);
 void setFastScroll(bool on);
 

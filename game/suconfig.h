@@ -6,7 +6,7 @@
 //   DIRQUADRIM  the game's sound folder          default <data root>/som/quadrim
 //   ARQTRAB     the work file                    default <user settings folder>/quadrim.tmp
 //   DIRFACIL, DIRMEDIO, DIRDIFICIL  level folders  default <data root>/sudoku/facil ...
-// The game writes no setting.
+// The game writes no setting here; V and X keep theirs (suverb, sucores).
 #pragma once
 
 #include <string>

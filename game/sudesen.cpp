@@ -4,18 +4,29 @@
 
 #include "console/output.h"
 #include "console/screen.h"
+#include "game/sucores.h"
+#include "game/sunotes.h"
 #include "game/suvars.h"
 
 namespace sudesen {
 
 namespace {
 
-constexpr int black = 0, blue = 1, brown = 6, lightGrey = 7, darkGrey = 8, white = 15;
+constexpr int black = 0, blue = 1;
+
+// Checkerboard of boxes with dark grey corners and centre, the cursor in white,
+// clues in blue, the player's digits (and notes) in brown.
+constexpr BoardColours colours{7, 8, 15, 1, 6};
 
 const char* const titleText = "Quadrim - v.1.0";
 const char* const helpText =
     "    F1-ajuda     F2-salva      F3-recupera      F9-op\xe7\xf5"
     "es       ESC-termina";
+
+int cellBackground(int column, int row) {
+    if (column == suvars::boardColumn() && row == suvars::boardRow()) return colours.cursor;
+    return (column / 3 + row / 3) % 2 == 1 ? colours.lightBox : colours.darkBox;
+}
 
 void writeTitle() {
     console::gotoXY(1, 1);
@@ -25,6 +36,10 @@ void writeTitle() {
 }
 
 }  // namespace
+
+const BoardColours& boardColours() {
+    return colours;
+}
 
 int cellLeft(int column) {
     return 5 * column + 3;
@@ -66,16 +81,16 @@ void drawCell(int column, int row) {
     const uint8_t savedAttr = console::textAttr();
     const int x = cellLeft(column);
     int y = (row + 2) / 3 + 2 * row + 3;
-    // Checkerboard of boxes: dark grey corners and centre.
-    console::setTextBackground((column / 3 + row / 3) % 2 == 1 ? lightGrey : darkGrey);
+    console::setTextBackground((column / 3 + row / 3) % 2 == 1 ? colours.lightBox
+                                                               : colours.darkBox);
     if (row % 3 == 0) {
         console::gotoXY(x, y);
         console::write("     ");
         ++y;
     }
-    if (column == suvars::boardColumn() && row == suvars::boardRow())
-        console::setTextBackground(white);
-    console::setTextColor(suvars::isClue(column, row) ? blue : brown);
+    // The band's top line keeps the box colour; the cursor is the cell's own two lines.
+    console::setTextBackground(cellBackground(column, row));
+    console::setTextColor(suvars::isClue(column, row) ? colours.clue : colours.entry);
     const int value = suvars::cellValue(column, row);
     console::gotoXY(x, y);
     console::write(value == 0 ? std::string("  .  ") : "  " + std::to_string(value) + "  ");
@@ -83,11 +98,36 @@ void drawCell(int column, int row) {
     console::write("     ");
     console::setTextAttr(savedAttr);
     console::gotoXY(savedX, savedY);
+    // The high-contrast screen is the one for reading the board by sight: it
+    // shows an empty cell's pencil marks in place of the dot.
+    if (value == 0 && sucores::highContrast()) {
+        const suvars::DigitSet notes = sunotes::notesOf(column, row);
+        if (notes != 0) drawCellNotes(column, row, notes);
+    }
+}
+
+void drawCellNotes(int column, int row, suvars::DigitSet notes) {
+    if (column < 0 || column > 8 || row < 0 || row > 8) return;
+    const int savedX = console::whereX(), savedY = console::whereY();
+    const uint8_t savedAttr = console::textAttr();
+    // Each digit keeps its own place, so a glance finds the 7 where the 7 goes.
+    std::string lines[2] = {"     ", "     "};
+    for (int d = 1; d <= 9; ++d)
+        if (suvars::hasDigit(notes, d)) lines[(d - 1) / 5][size_t((d - 1) % 5)] = char('0' + d);
+    console::setTextBackground(cellBackground(column, row));
+    console::setTextColor(colours.entry);
+    const int x = cellLeft(column), y = cellDigitLine(row);
+    for (int i = 0; i < 2; ++i) {
+        console::gotoXY(x, y + i);
+        console::write(lines[i]);
+    }
+    console::setTextAttr(savedAttr);
+    console::gotoXY(savedX, savedY);
 }
 
 void drawBoard() {
     const uint8_t savedAttr = console::textAttr();
-    console::setTextColor(brown);
+    console::setTextColor(colours.entry);
     for (int row = 0; row < 9; ++row)
         for (int column = 0; column < 9; ++column) drawCell(column, row);
     console::setTextAttr(savedAttr);

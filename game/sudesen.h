@@ -4,7 +4,19 @@
 // message panel right of the board (columns 50-80, lines 4-24).
 #pragma once
 
+#include "game/suvars.h"
+
 namespace sudesen {
+
+// The console colour numbers the board is painted with; what they look like
+// is the console's colour map (TABCORES), which the high-contrast screen
+// changes.
+struct BoardColours {
+    int lightBox, darkBox;  // backgrounds of the checkerboard's boxes
+    int cursor;             // background of the cursor cell
+    int clue, entry;        // digits: given, the player's own (and notes)
+};
+const BoardColours& boardColours();
 
 // Screen columns and lines of a cell (column and row 0-8): its five columns
 // start at cellLeft; its digit line is cellDigitLine and the line below it
@@ -21,6 +33,11 @@ void drawScreen();
 void drawStatus();
 // One cell; the screen cursor and the colour attribute are kept.
 void drawCell(int column, int row);
+// A cell's pencil marks, as small as text cells allow: each digit at a place
+// of its own in the cell's two lines ("12345" above, "6789" below, a blank
+// for a digit not noted), on the cell's box or cursor colour. The screen
+// cursor and the colour attribute are kept.
+void drawCellNotes(int column, int row, suvars::DigitSet notes);
 // All 81 cells, then the status field.
 void drawBoard();
 

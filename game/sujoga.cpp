@@ -10,12 +10,14 @@
 #include "game/suarq.h"
 #include "game/sucalc.h"
 #include "game/suconfig.h"
+#include "game/sucores.h"
 #include "game/sudesen.h"
 #include "game/sudica.h"
 #include "game/sumsg.h"
 #include "game/sunotecmd.h"
 #include "game/suundocmd.h"
 #include "game/suvars.h"
+#include "game/suverb.h"
 #include "platform/platform.h"
 #include "speech/clips.h"
 #include "speech/numbers.h"
@@ -67,7 +69,7 @@ std::string digitList(suvars::DigitSet set) {
 
 void sayMissingIn(suvars::UnitKind unit) {
     const suvars::DigitSet present = suvars::digitsPresent(suvars::board(), unit, column(), row());
-    sumsg::showMessage("SUFALTA", 0);
+    if (suverb::wordsAroundContent()) sumsg::showMessage("SUFALTA", 0);
     const std::string missing = digitList(suvars::DigitSet(~present & suvars::allDigits));
     if (!missing.empty())
         speech::writeAndSpeak(missing);
@@ -174,6 +176,15 @@ void dispatchPlain(uint8_t key) {
         case key::ctrlY:
             suundocmd::redoCommand();
             break;
+        case 'R':
+            suverb::repeatLastSaid();
+            break;
+        case 'V':
+            suverb::cycleLevel();
+            break;
+        case 'X':
+            sucores::toggleHighContrast();
+            break;
         default:
             console::gotoXY(panelColumn, 5);
             sumsg::showMessage("SUAPF1", 0);
@@ -257,12 +268,14 @@ void playLoop() {
     bool completed = boardFull();
     if (!completed) {
         console::gotoXY(panelColumn, 5);
+        suverb::commandBegins();
         sumsg::showMessage("SUJOGINI", 0);
         speakCell(column(), row());
         while (!suvars::gameOver()) {
             sudesen::drawBoard();
             bool announce = false;
             const uint8_t key = console::readKey();
+            suverb::commandBegins();
             if (key != key::extendedPrefix) {
                 lastDispatched = key;
                 clearPanel();
@@ -272,7 +285,9 @@ void playLoop() {
                 lastDispatched = 0;
                 const uint8_t scan = console::readKey();
                 if (scan == key::f9) {
+                    suverb::menuOpens();
                     lastDispatched = optionsMenu();
+                    suverb::commandBegins();
                     clearPanel();
                     dispatchPlain(lastDispatched);
                 } else {
@@ -448,9 +463,9 @@ void gotoEasiestCell() {
                 speech::playClick();  // a tick for each better cell found
         }
     moveCursor(bestColumn, bestRow);
-    sumsg::showMessage("SUPOSICI", 0);
+    if (suverb::wordsAroundContent()) sumsg::showMessage("SUPOSICI", 0);
     console::gotoXY(panelColumn, 7);
-    sayCursorPosition();
+    suverb::sayCellPlace(column(), row());
     speech::beep();
     speech::beep();
     speakCell(column(), row());
@@ -518,7 +533,7 @@ void findDigit(bool ask) {
             if (suvars::cellValue(c, r) == wanted) {
                 moveCursor(c, r);
                 sudesen::drawCell(c, r);
-                sayCursorPosition();
+                suverb::sayCellPlace(c, r);
                 return;
             }
     sumsg::showMessage("SUFIMTAB", 0);
@@ -544,9 +559,14 @@ void readBox() {
 }
 
 uint8_t optionsMenu() {
-    static const char* const items[] = {"SUFUN_L", "SUFUN_C",  "SUFUN_G", "SUFUN_F",
-                                        "SUFUN_A", "SUFUN_I",  "SUFUN_T", "SUFUN_E",
-                                        "SUFUN_Z", "SUFUN_DL", "SUDCMENU"};
+    // One line for each item added after the first ten.
+    // clang-format off
+    static const char* const items[] = {"SUFUN_L", "SUFUN_C", "SUFUN_G", "SUFUN_F", "SUFUN_A",
+                                        "SUFUN_I", "SUFUN_T", "SUFUN_E", "SUFUN_Z", "SUFUN_DL",
+                                        "SUDCMENU",
+                                        "SUVBMENU",
+                                        "SUCTMENU"};
+    // clang-format on
     krform::menuOpen(panelColumn, 5, 30, 1, 20);
     for (const char* key : items) krform::menuAdd(key, sumsg::messageText(key));
     const int chosen = krform::menuClose();

@@ -50,6 +50,11 @@ constexpr const char* instructionPage2 =
     "n\xe3o precisar\xe1 usar mais comandos.\r\n"
     "Mas se voc\xea ainda est\xe1 aprendendo a jogar, h\xe1 muitas facilidades adicionais,\r\n"
     "que voc\xea pode conhecer atrav\xe9s de um menu acionado por F9.\r\n"
+    "\r\n"
+    "H d\xe1 uma dica; N liga e desliga as notas; D pergunta onde cabe um d\xedgito.\r\n"
+    "R repete a \xfaltima fala; V muda a verbosidade: completa, curta ou m\xednima.\r\n"
+    "Ctrl+Z desfaz a \xfaltima jogada e Ctrl+Y refaz.\r\n"
+    "No menu do F9, X liga o alto contraste para baixa vis\xe3o.\r\n"
     "\r\n";
 
 struct TMessage {
@@ -209,6 +214,15 @@ constexpr TMessage catalogue[] = {
      "cil gerado, guardado como "},
     {"SUGNNAOG", "Novo jogo gerado, mas n\xe3o consegui guardar uma c\xf3pia"},
     {"SUGNFALH", "N\xe3o consegui gerar um jogo. Escolha outro."},
+    // Repeat, verbosity and the high-contrast screen.
+    {"SUVBNADA", "Nada para repetir"},
+    {"SUVBCOMP", "Verbosidade completa"},
+    {"SUVBCURT", "Verbosidade curta"},
+    {"SUVBMINI", "Verbosidade m\xednima"},
+    {"SUVBMENU", "V - verbosidade"},
+    {"SUCTLIGA", "Alto contraste ligado"},
+    {"SUCTDESL", "Alto contraste desligado"},
+    {"SUCTMENU", "X - alto contraste"},
     {"SUINSTR1", instructionPage1},
     {"SUINSTR2", instructionPage2},
 };

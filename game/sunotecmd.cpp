@@ -5,6 +5,7 @@
 #include "game/sunotes.h"
 #include "game/suundocmd.h"
 #include "game/suvars.h"
+#include "game/suverb.h"
 #include "speech/speech.h"
 
 namespace sunotecmd {
@@ -79,7 +80,7 @@ void digitKey(char c) {
 }
 
 void speakNotes(int cellColumn, int cellRow) {
-    if (suvars::cellValue(cellColumn, cellRow) != 0) return;
+    if (suvars::cellValue(cellColumn, cellRow) != 0 || !suverb::wordsAroundContent()) return;
     const suvars::DigitSet marks = sunotes::notesOf(cellColumn, cellRow);
     if (marks == 0) return;
     sumsg::showMessage("SUNTNOTS", -1);

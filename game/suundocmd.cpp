@@ -4,6 +4,7 @@
 #include "game/sumsg.h"
 #include "game/sunotes.h"
 #include "game/suvars.h"
+#include "game/suverb.h"
 #include "speech/speech.h"
 
 namespace suundocmd {
@@ -20,6 +21,7 @@ bool changedGame(const suundo::TSnapshot& before) {
 
 // " na linha 3 coluna 4"
 void sayWhere(const suundo::TStep& step) {
+    if (!suverb::wordsAroundContent()) return;  // minimal: what changed, not where
     sumsg::showMessage("SUDFNALI", 0);
     speech::writeAndSpeakNumber(step.row + 1);
     sumsg::showMessage("SUCOL", 0);

@@ -8,6 +8,7 @@
 #include "sound/wav.h"
 #include "sound/wavplay.h"
 #include "speech/data_errors.h"
+#include "speech/replay.h"
 #include "speech/speech.h"
 #include "speech/unit_voice.h"
 #include "text/cp1252.h"
@@ -40,6 +41,7 @@ bool playableClip(const std::string& path) {
 }  // namespace
 
 void playClip(const std::string& key) {
+    replay::Recorded said(replay::Kind::clip, key);
     waitForPendingSpeech();
     platform::transcriptEvent("clip", key);
     sound::playWavFile(clipPath(key));
@@ -52,6 +54,7 @@ bool clipExists(const std::string& key) {
 void speakChar(uint8_t c) {
     waitForPendingSpeech();
     if ((c >= 1 && c <= 11) || (c >= 13 && c <= 31)) return;
+    replay::Recorded said(replay::Kind::character, {}, c);
     platform::transcriptEvent("char", std::to_string(c));
     const std::string& folder = speech::letterClipFolder();
     std::string path = folder + "_" + std::to_string(c) + ".wav";
@@ -60,6 +63,7 @@ void speakChar(uint8_t c) {
 }
 
 void spellText(const std::string& text) {
+    replay::Recorded said(replay::Kind::spelled, text);
     platform::transcriptEvent("spell", text);
     for (char ch : text) {
         if (console::keyPressed()) return;

@@ -7,6 +7,7 @@
 #include "platform/transcript.h"
 #include "sound/wav.h"
 #include "speech/clips.h"
+#include "speech/replay.h"
 #include "speech/speech.h"
 #include "speech/unit_voice.h"
 #include "text/cp1252.h"
@@ -123,6 +124,7 @@ std::vector<std::string> numberWordKeys(const std::string& words, bool feminine)
 }
 
 void speakNumberWords(const std::string& words, bool feminine) {
+    replay::Recorded said(replay::Kind::number, words, feminine ? 1 : 0);
     std::vector<std::string> keys = numberWordKeys(words, feminine);
     std::string list;
     for (const auto& k : keys) list += (list.empty() ? "" : " ") + k;

@@ -18,6 +18,7 @@
 #include "speech/clips.h"
 #include "speech/engines.h"
 #include "speech/numbers.h"
+#include "speech/replay.h"
 #include "speech/settings_appliers.h"
 #include "speech/unit_voice.h"
 
@@ -233,6 +234,7 @@ void speechDone() {
 }
 
 void speakText(const std::string& original) {
+    replay::Recorded said(replay::Kind::text, original);
     ensureStarted();
     State& s = st();
     std::string text = original;
@@ -299,6 +301,7 @@ void waitForPendingSpeech() {
 }
 
 void playClick() {
+    replay::Recorded said(replay::Kind::click);
     waitForPendingSpeech();
     State& s = st();
     platform::transcriptEvent("click");
@@ -309,6 +312,7 @@ void playClick() {
 }
 
 void beep() {
+    replay::Recorded said(replay::Kind::beep);
     waitForPendingSpeech();
     flushKeys();
     platform::transcriptEvent("beep");
@@ -322,6 +326,7 @@ void beep() {
 }
 
 void pauseMs(int milliseconds) {
+    replay::Recorded said(replay::Kind::pause, {}, milliseconds);
     for (int i = 0; i < milliseconds / 50; ++i)
         if (!keyWaiting()) console::delayMs(50);
 }

@@ -47,7 +47,7 @@ std::vector<std::string> pageLines(const std::string& page) {
 
 TEST(MessageCatalogue, EveryKeyHasItsText) {
     const auto golden = goldenMessages();
-    ASSERT_GE(golden.size(), 47u);
+    ASSERT_GE(golden.size(), 47u);  // the catalogue's first messages at least
     for (const auto& m : golden)
         EXPECT_EQ(sumsg::messageText(m.key), m.text) << "messages.txt:" << m.line << " " << m.key;
     // Those and the two instruction pages are the whole catalogue.
@@ -67,7 +67,7 @@ TEST(MessageCatalogue, InstructionPagesLineByLine) {
     const auto page1 = pageLines(sumsg::messageText("SUINSTR1"));
     const auto page2 = pageLines(sumsg::messageText("SUINSTR2"));
     ASSERT_EQ(page1.size(), 18u);
-    ASSERT_EQ(page2.size(), 15u);
+    ASSERT_EQ(page2.size(), 20u);
     EXPECT_EQ(page1[0],
               "Sudoku \xe9 o quebra-cabe\xe7"
               "a mais popular do mundo atual.");
@@ -80,7 +80,25 @@ TEST(MessageCatalogue, InstructionPagesLineByLine) {
     EXPECT_EQ(page2[8],
               "Para preencher uma c\xe9lula, tecle o n\xfamero desejado.  Para apagar, espa\xe7o.");
     EXPECT_EQ(page2[13], "que voc\xea pode conhecer atrav\xe9s de um menu acionado por F9.");
-    for (size_t empty : {1, 3, 6, 9, 14}) EXPECT_EQ(page2[empty], "") << empty;
+    for (size_t empty : {1, 3, 6, 9, 14, 19}) EXPECT_EQ(page2[empty], "") << empty;
+    // The keys added to the game, one short line each.
+    EXPECT_EQ(page2[15],
+              "H d\xe1 uma dica; N liga e desliga as notas; D pergunta onde cabe um d\xedgito.");
+    EXPECT_EQ(page2[16],
+              "R repete a \xfaltima fala; V muda a verbosidade: completa, curta ou m\xednima.");
+    EXPECT_EQ(page2[17], "Ctrl+Z desfaz a \xfaltima jogada e Ctrl+Y refaz.");
+    EXPECT_EQ(page2[18], "No menu do F9, X liga o alto contraste para baixa vis\xe3o.");
+}
+
+// A page stands on the screen whole: below the title and its blank line, with
+// "Aperte enter para continuar..." on the line after it, no line wrapped and
+// nothing scrolled away.
+TEST(MessageCatalogue, InstructionPagesFitTheScreen) {
+    for (const char* key : {"SUINSTR1", "SUINSTR2"}) {
+        const auto lines = pageLines(sumsg::messageText(key));
+        EXPECT_LE(2 + lines.size() + 1, 25u) << key;
+        for (const auto& line : lines) EXPECT_LT(line.size(), 80u) << key << ": " << line;
+    }
 }
 
 class ShowMessage : public SpeechTest {

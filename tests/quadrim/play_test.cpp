@@ -137,7 +137,7 @@ TEST_F(Play, CursorKeysAnnounceTheCellAndBeepAtTheEdges) {
         {"enter in the last row beeps", "PgDn\nEnd\nEnter", {"beep"}, "L=9 C=1"},
         {"an unbound extended key announces the cell", "End\nF4", {"say 1"}, "L=1 C=9"},
         {"tab does nothing", "Tab", {}, "L=1 C=1"},
-        {"an unbound letter gives the hints", "x", {say("SUAPF1"), say("SUAPF9")}, "L=1 C=1"},
+        {"an unbound letter gives the hints", "q", {say("SUAPF1"), say("SUAPF9")}, "L=1 C=1"},
         {"an accented letter is unbound", "\xc3\xa7", {say("SUAPF1"), say("SUAPF9")}, "L=1 C=1"},
     };
     for (const MoveCase& c : cases) {
@@ -163,7 +163,7 @@ TEST_F(Play, TimeAndDateKeysSpeakThenAnnounceTheCell) {
 }
 
 TEST_F(Play, UnboundLetterHintsStandOnTheirLines) {
-    const Transcript t = play("x\nscreen\n");
+    const Transcript t = play("q\nscreen\n");
     const auto& screen = t.screens.at(0);
     EXPECT_EQ(row(screen, 5).substr(49), sumsg::messageText("SUAPF1"));
     EXPECT_EQ(row(screen, 8).substr(49), sumsg::messageText("SUAPF9"));

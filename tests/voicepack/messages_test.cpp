@@ -122,7 +122,9 @@ TEST(GameMessages, KeyLettersAreSaidByTheirNames) {
                                                       {"SUFUN_T", "t\xea"},
                                                       {"SUFUN_E", "\xe9"},
                                                       {"SUFUN_Z", "z\xea"},
-                                                      {"SUFUN_DL", "cifr\xe3o"}};
+                                                      {"SUFUN_DL", "cifr\xe3o"},
+                                                      {"SUVBMENU", "v\xea"},
+                                                      {"SUCTMENU", "xis"}};
     const auto table = loadTable();
     for (const auto& [key, name] : names) {
         ASSERT_TRUE(table.count(key)) << key;
@@ -138,8 +140,8 @@ TEST(GameMessages, KeyLettersAreSaidByTheirNames) {
 // Every word of a message is said, in its order; only digits, key names and
 // the letters of keys are written out as words in the prepared text.
 TEST(GameMessages, PreparedTextsSayEveryWordOfTheMessage) {
-    const std::set<std::string> respelled = {"benvindo", "enter", "f1",  "f9",   "1",  "3",
-                                             "9",        "home",  "end", "page", "up", "down"};
+    const std::set<std::string> respelled = {"benvindo", "enter", "f1",   "f9", "1",    "3",   "9",
+                                             "home",     "end",   "page", "up", "down", "ctrl"};
     for (const auto& [key, entry] : loadTable()) {
         const std::vector<std::string> said = wordsOf(folded(text::utf8ToCp1252(entry.text)));
         size_t at = 0;

@@ -1,0 +1,159 @@
+// The high-contrast screen: every digit colour the board is painted with,
+// against every background it stands on, through the colour map the console
+// really uses; the window repainted in it; the settings' own map back after.
+// And a cell's notes drawn small in the cell.
+#include <gtest/gtest.h>
+
+#include "console/screen.h"
+#include "console/window.h"
+#include "game/sucores.h"
+#include "game/sudesen.h"
+#include "game/suvars.h"
+#include "tests/console/console_fixture.h"
+
+namespace {
+
+constexpr platform::Rgb black{0, 0, 0}, white{255, 255, 255}, yellow{255, 255, 0},
+    lightCyan{128, 255, 255}, blue{0, 0, 255};
+
+bool same(platform::Rgb a, platform::Rgb b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b;
+}
+
+// Published WCAG figures, and the board's usual brown on dark grey.
+TEST(ContrastRatio, KnownPairs) {
+    const struct {
+        platform::Rgb a, b;
+        double ratio;
+    } cases[] = {
+        {white, black, 21.0}, {black, white, 21.0},  // the order does not matter
+        {black, black, 1.0},  {{119, 119, 119}, white, 4.48}, {{68, 34, 34}, {40, 40, 40}, 1.05},
+        {blue, white, 8.59},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(sucores::contrastRatio(c.a, c.b), c.ratio, 0.01)
+            << int(c.a.r) << "," << int(c.a.g) << "," << int(c.a.b);
+}
+
+class Contrast : public ConsoleTest {
+  protected:
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        suvars::reset();
+        sucores::resetContrast();
+    }
+    void TearDown() override {
+        sucores::resetContrast();
+        suvars::reset();
+        ConsoleTest::TearDown();
+    }
+
+    // The lowest ratio of a board digit against a background it can stand on.
+    static double lowestDigitContrast() {
+        const sudesen::BoardColours& c = sudesen::boardColours();
+        double lowest = 21;
+        for (int digit : {c.clue, c.entry})
+            for (int background : {c.lightBox, c.darkBox, c.cursor})
+                lowest =
+                    std::min(lowest, sucores::contrastRatio(console::paletteColour(digit),
+                                                            console::paletteColour(background)));
+        return lowest;
+    }
+
+    // The drawing call that painted the character at (column, line), 1-based.
+    static const platform::headless::DrawnText* drawnAt(int column, int line) {
+        const console::CellMetrics& m = console::cellMetrics();
+        const int x = (column - 1) * m.cellWidth + m.cellOverhang, y = (line - 1) * m.cellHeight;
+        const platform::headless::DrawnText* found = nullptr;
+        for (const auto& d : platform::headless::drawnText())
+            if (d.y == y && d.x <= x && x < d.x + int(d.text.size()) * m.cellWidth) found = &d;
+        return found;
+    }
+};
+
+TEST_F(Contrast, EveryDigitStandsSevenToOneOnTheHighContrastScreen) {
+    console::openConsoleWindow();
+    EXPECT_LT(lowestDigitContrast(), 1.5) << "the usual screen: brown on dark grey";
+    sucores::setHighContrast(true);
+    EXPECT_GE(lowestDigitContrast(), 7.0);
+    // The map the screen uses is the documented TABCORES line.
+    uint8_t map[16];
+    console::colourMap(map);
+    EXPECT_TRUE(std::equal(map, map + 16, sucores::highContrastMap));
+}
+
+TEST_F(Contrast, TheWindowIsRepaintedInTheNewColours) {
+    suvars::TBoard board;
+    board.cell[0][0] = 5;  // a clue under the cursor
+    board.clue[0][0] = true;
+    board.cell[1][0] = 3;  // an entry in the dark top-left box
+    board.cell[3][0] = 4;  // an entry in the light box beside it
+    suvars::setBoard(board);
+    sudesen::drawBoard();
+    platform::headless::clearDrawLog();
+    sucores::setHighContrast(true);
+    const struct {
+        int column;
+        platform::Rgb fg, bg;
+    } cells[] = {{0, blue, white}, {1, black, lightCyan}, {3, black, yellow}};
+    for (const auto& c : cells) {
+        const auto* drawn = drawnAt(sudesen::cellLeft(c.column) + 2, sudesen::cellDigitLine(0));
+        ASSERT_NE(drawn, nullptr) << c.column;
+        EXPECT_TRUE(same(drawn->fg, c.fg)) << c.column;
+        EXPECT_TRUE(same(drawn->bg, c.bg)) << c.column;
+    }
+}
+
+TEST_F(Contrast, SwitchingOffPutsTheSettingsOwnMapBack) {
+    settings("[VIDEO]\nTABCORES=0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,13\n");
+    console::openConsoleWindow();
+    uint8_t before[16], after[16];
+    console::colourMap(before);
+    EXPECT_EQ(before[15], 13);
+    sucores::setHighContrast(true);
+    EXPECT_TRUE(sucores::highContrast());
+    sucores::setHighContrast(true);  // on twice: the settings' map is still the one kept
+    sucores::setHighContrast(false);
+    console::colourMap(after);
+    EXPECT_TRUE(std::equal(before, before + 16, after));
+}
+
+TEST_F(Contrast, RememberedInTheSettings) {
+    const struct {
+        const char* setting;
+        bool on;
+    } cases[] = {{"", false}, {"ALTOCONTRASTE=Sim\n", true}, {"ALTOCONTRASTE=nao\n", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        sucores::resetContrast();
+        console::resetConsole();
+        settings(std::string("[QUADRIM]\n") + c.setting);
+        sucores::applyRememberedContrast();
+        EXPECT_EQ(sucores::highContrast(), c.on);
+        EXPECT_TRUE(same(console::paletteColour(7), c.on ? yellow : platform::Rgb{192, 192, 192}));
+    }
+}
+
+TEST_F(Contrast, NotesStandSmallAtTheirOwnPlacesInTheCell) {
+    console::setTextAttr(0x1e);
+    console::gotoXY(60, 12);
+    // Centre box: dark; row 4's digit line is 13.
+    sudesen::drawCellNotes(4, 4, suvars::DigitSet(1 << 0 | 1 << 4 | 1 << 5 | 1 << 8));
+    EXPECT_EQ(row(13).substr(22, 5), "1   5");
+    EXPECT_EQ(row(14).substr(22, 5), "6  9 ");
+    const sudesen::BoardColours& c = sudesen::boardColours();
+    EXPECT_EQ(console::screenAttrAt(23, 13), c.darkBox * 16 + c.entry);
+    EXPECT_EQ(console::screenAttrAt(27, 14), c.darkBox * 16 + c.entry);
+    EXPECT_EQ(console::whereX(), 60);
+    EXPECT_EQ(console::whereY(), 12);
+    EXPECT_EQ(console::textAttr(), 0x1e);
+    // Under the cursor, on the cursor's colour; no notes: a blank cell.
+    sudesen::drawCellNotes(0, 0, suvars::allDigits);
+    EXPECT_EQ(row(4).substr(2, 5), "12345");
+    EXPECT_EQ(row(5).substr(2, 5), "6789 ");
+    EXPECT_EQ(console::screenAttrAt(3, 4) >> 4, c.cursor);
+    sudesen::drawCellNotes(0, 0, 0);
+    EXPECT_EQ(row(4).substr(2, 5), "     ");
+}
+
+}  // namespace
