@@ -1,6 +1,11 @@
 #include "settings/settings.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 
 #include <string_view>
 
@@ -165,14 +170,49 @@ bool readYesOr(const std::string& section, const std::string& key,
     return saysYes(readSettingOr(section, key, defaultValue));
 }
 
+namespace {
+
+// The installation's settings file copied whole into the user's folder (by a
+// temporary file renamed into place), so the user's own file starts with every
+// default the installation had.
+bool copyToUserFolder(const std::string& installed, const std::string& userFolder) {
+    std::ifstream in(installed, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    if (!in) return false;
+    const std::string target = userFolder + "/" + settingsFileName, temporary = target + ".novo";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << bytes.str();
+        out.flush();
+        if (!out) {
+            std::remove(temporary.c_str());
+            return false;
+        }
+    }
+    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void writeSetting(const std::string& section, const std::string& key, const std::string& value) {
     std::string folder = settingsFolderOnDisk();
-    if (folder == userFolderOnDisk() && !platform::directoryExists(folder)) {
+    const std::string user = userFolderOnDisk();
+    const std::string installed = folder + "/" + settingsFileName;
+    const bool installedReadOnly = folder != user && ::access(installed.c_str(), W_OK) != 0;
+    if (installedReadOnly || (folder == user && !platform::directoryExists(folder))) {
         // The user folder is ours to create (and its XDG parent, as XDG asks);
         // failures show up as a failed write below.
         mkdir(platform::userConfigHome().c_str(), 0700);
-        mkdir(folder.c_str(), 0700);
+        mkdir(user.c_str(), 0700);
     }
+    // An installation's file the user cannot write (a system-wide install):
+    // the setting would be lost, so it goes into the user's own copy instead.
+    if (installedReadOnly && copyToUserFolder(installed, user)) folder = user;
     writeIniValue(section, key, value, text::utf8ToCp1252(folder) + "/" + settingsFileName);
     if (fallbackOn && platform::fileExists(platform::dataRoot() + "/" + settingsFileName))
         writeIniValue(section, key, value, settingsFileName);

@@ -75,6 +75,37 @@ TEST_F(Look, VerbosityCyclesAndIsRememberedAcrossARestart) {
     EXPECT_NE(userSettings().find("VERBOSIDADE=1"), std::string::npos) << userSettings();
 }
 
+// An installation's settings file the player cannot write (a system-wide
+// install): the choice goes into the player's own copy of it, defaults and all.
+TEST_F(Look, AChoiceIsKeptWhenTheInstallationsSettingsAreReadOnly) {
+    namespace fs = std::filesystem;
+    const fs::path installed = base / "installed";
+    fs::create_directories(installed);
+    for (const char* below : {"som", "sudoku", "velnatts"})
+        fs::create_directory_symlink(fs::path(KIRANO_BUILD_DATA_ROOT) / below, installed / below);
+    fs::copy_file(fs::path(KIRANO_BUILD_DATA_ROOT) / "Kirano.ini", installed / "Kirano.ini");
+    const std::string installedSettings = readFile((installed / "Kirano.ini").string());
+    fs::remove(path("config/Kirano/Kirano.ini"));
+    dataRoot = installed.string();
+    // A private mount namespace makes the installation read-only, even for root.
+    if (std::system("unshare -rm true 2>/dev/null") != 0)
+        GTEST_SKIP() << "no private mount namespace here";
+    launcher =
+        "unshare -rm sh -c 'mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" "
+        "\"$0\" && exec \"$@\"' '" +
+        dataRoot + "'";
+    const Transcript first = run("n\nn\nf\nEnter\nV\nEsc\nS\n");
+    EXPECT_EQ(first.events.back().text(), "end 0");
+    EXPECT_EQ(afterKey(first, 4), std::vector<std::string>{say("SUVBCURT")});
+    EXPECT_EQ(readFile((installed / "Kirano.ini").string()), installedSettings);
+    const std::string own = userSettings();
+    EXPECT_NE(own.find("VERBOSIDADE=2"), std::string::npos) << own;
+    EXPECT_NE(own.find("DIRFACIL=@/../share/karumi/sudoku/facil"), std::string::npos) << own;
+    // The next game starts at the remembered level.
+    const Transcript second = run("n\nn\nf\nEnter\nV\nEsc\nS\n");
+    EXPECT_EQ(afterKey(second, 4), std::vector<std::string>{say("SUVBMINI")});
+}
+
 struct LevelCase {
     const char* name;
     const char* level;

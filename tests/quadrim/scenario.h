@@ -110,9 +110,9 @@ class QuadrimScenario : public ::testing::Test {
         writeFile("keys.txt", keys);
         std::filesystem::remove(transcriptFile);
         const std::string command = "cd '" + path("") + "' && XDG_CONFIG_HOME='" + path("config") +
-                                    "' KIRANO_DATA_ROOT='" KIRANO_BUILD_DATA_ROOT
-                                    "' '" KIRANO_BIN_DIR "/quadrim' --headless --keys '" +
-                                    keysFile + "' --transcript '" + transcriptFile + "'";
+                                    "' KIRANO_DATA_ROOT='" + dataRoot + "' " + launcher +
+                                    " '" KIRANO_BIN_DIR "/quadrim' --headless --keys '" + keysFile +
+                                    "' --transcript '" + transcriptFile + "'";
         const int raw = std::system(command.c_str());
         Transcript t;
         t.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -210,6 +210,10 @@ class QuadrimScenario : public ::testing::Test {
     }
 
     std::filesystem::path base;
+    // The data root the game is started with, and words put before the program
+    // on its command line (a wrapper that sets up its world).
+    std::string dataRoot = KIRANO_BUILD_DATA_ROOT;
+    std::string launcher;
 };
 
 // Cells of a grid written as the work file holds it: "0" for empty.
