@@ -60,7 +60,7 @@ grep -q '^Exec=quadrim$' "$root/usr/share/applications/quadrim.desktop" || fail 
 # A new user with no settings of their own starts a new easy game and leaves.
 home=$work/home
 mkdir -p "$home"
-printf 'n\nn\nf\nEsc\nRight\n5\nEsc\nS\n' >"$work/keys.txt"
+printf 'n\nn\nf\nEnter\nRight\n5\nEsc\nS\n' >"$work/keys.txt"
 env -i HOME="$home" PATH="/usr/bin:/bin" LANG=C.UTF-8 \
   ${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS"} ${LSAN_OPTIONS:+LSAN_OPTIONS="$LSAN_OPTIONS"} \
   ${UBSAN_OPTIONS:+UBSAN_OPTIONS="$UBSAN_OPTIONS"} \
