@@ -56,21 +56,11 @@ void moveCursor(int toColumn, int toRow) {
     suvars::setBoardRow(toRow);
 }
 
-// Each digit of the set in ascending order, followed by a blank.
-std::string digitList(suvars::DigitSet set) {
-    std::string text;
-    for (int d = 1; d <= 9; ++d)
-        if (suvars::hasDigit(set, d)) {
-            text += char('0' + d);
-            text += ' ';
-        }
-    return text;
-}
-
 void sayMissingIn(suvars::UnitKind unit) {
     const suvars::DigitSet present = suvars::digitsPresent(suvars::board(), unit, column(), row());
     if (suverb::wordsAroundContent()) sumsg::showMessage("SUFALTA", 0);
-    const std::string missing = digitList(suvars::DigitSet(~present & suvars::allDigits));
+    const std::string missing =
+        suvars::digitListText(suvars::DigitSet(~present & suvars::allDigits));
     if (!missing.empty())
         speech::writeAndSpeak(missing);
     else
@@ -441,7 +431,7 @@ void sayCandidates() {
                                      ? suvars::DigitSet(0)
                                      : suvars::allowedDigits(suvars::board(), column(), row());
     if (set != 0)
-        speech::writeAndSpeak(digitList(set));
+        speech::writeAndSpeak(suvars::digitListText(set));
     else
         sumsg::showMessage("SUNADA", 0);
 }

@@ -19,18 +19,6 @@ int row() {
     return suvars::boardRow();
 }
 
-// Each marked digit in ascending order followed by a blank, as the other
-// digit lists of the game are said.
-std::string markList(suvars::DigitSet marks) {
-    std::string text;
-    for (int d = 1; d <= 9; ++d)
-        if (suvars::hasDigit(marks, d)) {
-            text += char('0' + d);
-            text += ' ';
-        }
-    return text;
-}
-
 // A clue or a filled cell takes no marks; true when the cursor cell is one,
 // after saying so.
 bool refusedMarks() {
@@ -84,7 +72,7 @@ void speakNotes(int cellColumn, int cellRow) {
     const suvars::DigitSet marks = sunotes::notesOf(cellColumn, cellRow);
     if (marks == 0) return;
     sumsg::showMessage("SUNTNOTS", -1);
-    speech::speakText(markList(marks));
+    speech::speakText(suvars::digitListText(marks));
 }
 
 suarq::TFileResult saveBoardAndNotes(const std::string& workFileName) {

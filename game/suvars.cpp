@@ -34,6 +34,16 @@ int digitCount(DigitSet set) {
     return std::popcount(unsigned(set & allDigits));
 }
 
+std::string digitListText(DigitSet set) {
+    std::string text;
+    for (int d = 1; d <= 9; ++d)
+        if (hasDigit(set, d)) {
+            text += char('0' + d);
+            text += ' ';
+        }
+    return text;
+}
+
 DigitSet digitsPresent(const TBoard& board, UnitKind unit, int column, int row) {
     if (!onBoard(column, row)) return 0;
     DigitSet present = 0;

@@ -18,6 +18,9 @@ inline bool hasDigit(DigitSet set, int digit) {
     return (set >> (digit - 1)) & 1;
 }
 int digitCount(DigitSet set);
+// Each digit of the set in ascending order, each followed by a blank: the
+// way the game writes and says a list of digits ("2 5 7 ").
+std::string digitListText(DigitSet set);
 
 // The board and its clue flags, by value, so the checks can run on any board.
 struct TBoard {
