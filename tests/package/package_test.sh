@@ -61,8 +61,10 @@ grep -q '^Exec=quadrim$' "$root/usr/share/applications/quadrim.desktop" || fail 
 home=$work/home
 mkdir -p "$home"
 printf 'n\nn\nf\nEnter\nRight\n5\nEsc\nS\n' >"$work/keys.txt"
+# A sanitizer build's leak check cannot run under strace's ptrace; the other
+# checks stay on.
 env -i HOME="$home" PATH="/usr/bin:/bin" LANG=C.UTF-8 \
-  ${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS"} ${LSAN_OPTIONS:+LSAN_OPTIONS="$LSAN_OPTIONS"} \
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
   ${UBSAN_OPTIONS:+UBSAN_OPTIONS="$UBSAN_OPTIONS"} \
   strace -f -qq -e trace=openat,execve -o "$work/trace.log" \
   "$root/usr/bin/quadrim" --headless --keys "$work/keys.txt" --transcript "$work/transcript.txt" ||
