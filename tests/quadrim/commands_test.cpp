@@ -107,7 +107,7 @@ TEST_F(Commands, EachCommandSaysWhatItFinds) {
         SCOPED_TRACE(c.name);
         puzzle("facil", "exemplo.sud", c.puzzle);
         const std::string keys = c.keys;
-        const size_t keyCount = size_t(std::count(keys.begin(), keys.end(), '\n')) + 1;
+        const size_t keyCount = keyLines(keys);
         const Transcript t = run(newEasyGame() + keys + "\n");
         EXPECT_EQ(afterKey(t, 4 + keyCount - 1, c.withChars), c.heard);
     }

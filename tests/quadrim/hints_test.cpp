@@ -82,7 +82,7 @@ TEST_F(Hints, EachHintIsHeardAsItSays) {
         SCOPED_TRACE(c.name);
         puzzle("facil", "exemplo.sud", c.puzzle);
         const std::string keys = c.keys;
-        const size_t keyCount = size_t(std::count(keys.begin(), keys.end(), '\n')) + 1;
+        const size_t keyCount = keyLines(keys);
         const Transcript t = run(newEasyGame() + keys + "\n");
         EXPECT_EQ(afterKey(t, 4 + keyCount - 1), c.heard);
     }
@@ -131,7 +131,7 @@ TEST_F(Hints, DigitQuestionSaysWhereTheDigitMayGo) {
         SCOPED_TRACE(c.name);
         puzzle("facil", "exemplo.sud", c.puzzle);
         const std::string keys = c.keys;
-        const size_t keyCount = size_t(std::count(keys.begin(), keys.end(), '\n')) + 1;
+        const size_t keyCount = keyLines(keys);
         const Transcript t = run(newEasyGame() + keys + "\n");
         EXPECT_EQ(afterKey(t, 4 + keyCount - 1), c.heard);
     }

@@ -136,7 +136,7 @@ TEST_F(Look, EachLevelSaysPlacesItsWay) {
         SCOPED_TRACE(c.name);
         settings(std::string("VERBOSIDADE=") + c.level + "\r\n");
         const std::string keys = c.keys;
-        const size_t keyCount = size_t(std::count(keys.begin(), keys.end(), '\n')) + 1;
+        const size_t keyCount = keyLines(keys);
         const Transcript t = play(keys + "\n");
         EXPECT_EQ(afterKey(t, 4 + keyCount - 1), c.heard);
     }

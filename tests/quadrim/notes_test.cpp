@@ -58,7 +58,7 @@ TEST_F(NotesAndUndo, NoteModeKeysSayWhatTheyDid) {
     for (const NoteCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string keys = c.keys;
-        const size_t keyCount = size_t(std::count(keys.begin(), keys.end(), '\n')) + 1;
+        const size_t keyCount = keyLines(keys);
         const Transcript t = play(keys + "\n");
         EXPECT_EQ(afterKey(t, gameKey(keyCount - 1)), c.heard);
     }
@@ -153,7 +153,7 @@ TEST_F(NotesAndUndo, UndoAndRedoSayWhatTheyTakeBackOrDoAgain) {
     for (const NoteCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string keys = c.keys;
-        const size_t keyCount = size_t(std::count(keys.begin(), keys.end(), '\n')) + 1;
+        const size_t keyCount = keyLines(keys);
         const Transcript t = play(keys + "\n");
         EXPECT_EQ(afterKey(t, gameKey(keyCount - 1)), c.heard);
     }

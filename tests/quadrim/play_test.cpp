@@ -143,7 +143,7 @@ TEST_F(Play, CursorKeysAnnounceTheCellAndBeepAtTheEdges) {
     for (const MoveCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string keys = c.keys;
-        const size_t keyCount = size_t(std::count(keys.begin(), keys.end(), '\n')) + 1;
+        const size_t keyCount = keyLines(keys);
         const Transcript t = play(keys + "\nscreen\n");
         EXPECT_EQ(afterKey(t, gameKey(keyCount - 1)), c.heardAfter);
         ASSERT_FALSE(t.screens.empty());
@@ -260,7 +260,7 @@ TEST_F(Play, OptionsMenuRunsTheChosenCommand) {
     for (const MenuCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string keys = c.keys;
-        const size_t keyCount = size_t(std::count(keys.begin(), keys.end(), '\n')) + 1;
+        const size_t keyCount = keyLines(keys);
         const Transcript t = play("F9\n" + keys + "\n");
         EXPECT_EQ(afterKey(t, gameKey(keyCount)), c.heardAfterLastKey);
     }

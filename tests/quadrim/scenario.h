@@ -170,6 +170,11 @@ class QuadrimScenario : public ::testing::Test {
         return out;
     }
 
+    // Key events a script of key lines makes: one a line.
+    static size_t keyLines(const std::string& keys) {
+        return size_t(std::count(keys.begin(), keys.end(), '\n')) + 1;
+    }
+
     // Index of the first key event whose detail is `code` at or after key n.
     static size_t keyIndex(const Transcript& t, const std::string& code, size_t from = 0) {
         size_t n = 0;
