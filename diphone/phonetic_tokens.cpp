@@ -1,5 +1,7 @@
 #include "diphone/phonetic_tokens.h"
 
+#include <algorithm>
+
 namespace diphone {
 
 namespace {
@@ -32,6 +34,13 @@ bool isUpperVowel(char c) {
 // The player's consonants: sounds that never end a syllable's vowel (w, y, h are not here).
 bool isTokenConsonant(char c) {
     return std::string_view("bcdfgjklmnpqrstvxz").find(c) != std::string_view::npos;
+}
+
+// A stop or f/v with r or l before a vowel ("tra", "plo", "fri"): one unit, so
+// the consonants keep the transitions they have within a syllable.
+bool startsCluster(std::string_view s) {
+    return s.size() >= 3 && std::string_view("pbtdkgfv").find(s[0]) != std::string_view::npos &&
+           (s[1] == 'r' || s[1] == 'l') && isVowelEitherCase(s[2]);
 }
 
 void addUnit(std::string name, bool stressed, double factor, std::vector<PlannedUnit>& out) {
@@ -121,8 +130,10 @@ void planToken(std::string_view token, double factor, bool& stressed,
     const std::string_view head2 = token.substr(0, 2);
     const bool digraph = head2 == "dj" || head2 == "nh" || head2 == "rr" || head2 == "ks" ||
                          startsWith(token, "tch");
-    // A leading consonant before another consonant is played on its own: "tra" is "t" + "ra".
-    if (n >= 3 && isTokenConsonant(token[0]) && isTokenConsonant(token[1]) && !digraph) {
+    // A leading consonant before another consonant is played on its own ("sta" is
+    // "s" + "ta"), unless the two make a cluster.
+    if (n >= 3 && isTokenConsonant(token[0]) && isTokenConsonant(token[1]) && !digraph &&
+        !startsCluster(token)) {
         planSegment(token.substr(0, 1), 1.0, stressed, out);
         return planToken(token.substr(1), factor, stressed, out);
     }
@@ -161,6 +172,34 @@ void planToken(std::string_view token, double factor, bool& stressed,
     planSegment(token, factor, stressed, out);
 }
 
+bool lastVoicedTokenOfWord(std::string_view phonetic, size_t pos) {
+    if (pos == 0 || pos > phonetic.size() || phonetic[pos - 1] == ']') return true;
+    for (size_t i = pos; i < phonetic.size(); ++i) {
+        const char c = phonetic[i];
+        if (c == ']' || c == '[') return true;
+        if (c == '_')
+            ++i;  // a spelled letter is a clip, not a vowel of the word
+        else if (isVowelEitherCase(c))
+            return false;
+    }
+    return true;
+}
+
+void markWordFinal(std::vector<PlannedUnit>& units) {
+    for (auto it = units.rbegin(); it != units.rend(); ++it) {
+        if (!wordFinalName(it->name).empty()) {
+            it->wordFinal = true;
+            return;
+        }
+    }
+}
+
+std::string wordFinalName(std::string_view name) {
+    if (name.size() < 2 || name[0] != '$') return {};
+    const bool voiced = std::any_of(name.begin() + 1, name.end(), isVowelEitherCase);
+    return voiced ? "%" + std::string(name.substr(1)) : std::string();
+}
+
 std::string unitKey(std::string_view name) {
     std::string key(name.substr(0, kNameMax));
     for (char& c : key)
@@ -170,13 +209,25 @@ std::string unitKey(std::string_view name) {
 
 void resolveUnit(const std::string& name, bool stressed, double factor,
                  const std::function<bool(const std::string&)>& exists,
-                 std::vector<ResolvedUnit>& out) {
+                 std::vector<ResolvedUnit>& out, bool wordFinal) {
+    if (wordFinal) {
+        const std::string falling = wordFinalName(name);
+        if (!falling.empty() && exists(falling)) {
+            out.push_back({ResolvedUnit::Found, falling, stressed, factor});
+            return;
+        }
+    }
     if (exists(name)) {
         out.push_back({ResolvedUnit::Found, name, stressed, factor});
         return;
     }
     if (name.size() <= 2) {
         out.push_back({ResolvedUnit::Noise, name, stressed, factor});
+        return;
+    }
+    if (name.size() >= 4 && name[0] == '$' && startsCluster(std::string_view(name).substr(1))) {
+        resolveUnit(name.substr(0, 2), stressed, 1.0, exists, out);
+        resolveUnit("$" + name.substr(2), stressed, factor, exists, out, wordFinal);
         return;
     }
     const char last = name.back();
@@ -210,7 +261,10 @@ std::vector<PlannedUnit> planPhonetic(std::string_view phonetic) {
     while (pos < phonetic.size()) {
         const PhoneticToken t = nextPhoneticToken(phonetic, pos);
         if (t.opensGroup) stressed = false;
-        planToken(t.text, 1.0, stressed, units);
+        std::vector<PlannedUnit> tokenUnits;
+        planToken(t.text, 1.0, stressed, tokenUnits);
+        if (lastVoicedTokenOfWord(phonetic, pos)) markWordFinal(tokenUnits);
+        units.insert(units.end(), tokenUnits.begin(), tokenUnits.end());
     }
     return units;
 }

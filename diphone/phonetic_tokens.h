@@ -22,11 +22,13 @@ struct PhoneticToken {
 PhoneticToken nextPhoneticToken(std::string_view phonetic, size_t& pos);
 
 // One unit to play: a name as formed ("$kaTIL", "_98"), whether it is stressed,
-// and the share of its samples to take.
+// the share of its samples to take, and whether it is the last voiced unit of
+// its word, which is played by its falling variant where the database has one.
 struct PlannedUnit {
     std::string name;
     bool stressed = false;
     double factor = 1.0;
+    bool wordFinal = false;
 };
 
 // Splits a token into units exactly as the player does; `stressed` is the
@@ -34,12 +36,24 @@ struct PlannedUnit {
 void planToken(std::string_view token, double factor, bool& stressed,
                std::vector<PlannedUnit>& out);
 
+// Whether the token just read, which ended before `pos`, is the last of its word
+// group with a vowel: only consonants or spelled letters follow it in the group.
+bool lastVoicedTokenOfWord(std::string_view phonetic, size_t pos);
+
+// Marks the last unit with a vowel among `units` as the end of a word.
+void markWordFinal(std::vector<PlannedUnit>& units);
+
 // The name under which the database holds a unit: upper case, at most 12 characters.
 std::string unitKey(std::string_view name);
 
-// What replaces a unit: the unit itself when `exists` says so, else its fallback
-// decomposition. Units that end up neither found nor replaceable are noise (names
-// of at most 2 characters) or dropped.
+// The falling, word-final variant of a unit name ("$DU" -> "%DU"); empty for
+// names that have none (letter clips, units without a vowel).
+std::string wordFinalName(std::string_view name);
+
+// What replaces a unit: its word-final variant when `wordFinal` and it exists,
+// the unit itself when `exists` says so, else its fallback decomposition (a
+// cluster unit "$tra" becomes "$t" and "$ra" first). Units that end up neither found nor
+// replaceable are noise (names of at most 2 characters) or dropped.
 struct ResolvedUnit {
     enum Kind { Found, Noise, Dropped } kind = Found;
     std::string name;
@@ -48,7 +62,7 @@ struct ResolvedUnit {
 };
 void resolveUnit(const std::string& name, bool stressed, double factor,
                  const std::function<bool(const std::string&)>& exists,
-                 std::vector<ResolvedUnit>& out);
+                 std::vector<ResolvedUnit>& out, bool wordFinal = false);
 
 // Every unit of a whole phonetic string, token by token (spelled pauses give none).
 std::vector<PlannedUnit> planPhonetic(std::string_view phonetic);

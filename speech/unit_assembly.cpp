@@ -53,6 +53,7 @@ bool UnitAssembler::open(const std::string& letterFolder, const std::string& uni
     close();
     letters_ = letterFolder;
     openError_.clear();
+    openWarning_.clear();
     if (!diphone::readDiphoneIndex(unitFolder + "DIFONES2.IND", index_, openError_)) return false;
     std::sort(index_.begin(), index_.end(),
               [](const diphone::DiphoneIndexEntry& a, const diphone::DiphoneIndexEntry& b) {
@@ -68,12 +69,21 @@ bool UnitAssembler::open(const std::string& letterFolder, const std::string& uni
     // A sample file cut short would leave units that read past its end.
     long size = -1;
     if (std::fseek(samples_, 0, SEEK_END) == 0) size = std::ftell(samples_);
-    for (const diphone::DiphoneIndexEntry& e : index_)
+    uint64_t indexed = 0;
+    for (const diphone::DiphoneIndexEntry& e : index_) {
         if (size < 0 || uint64_t(e.offset) + e.length > uint64_t(size)) {
             openError_ = sampleFile + ": shorter than the index says (unit " + e.name + ")";
             close();
             return false;
         }
+        indexed = std::max(indexed, uint64_t(e.offset) + e.length);
+    }
+    // The units fill the sample file: an index that stops short of its end was
+    // cut at a record boundary. The units it kept still play.
+    if (indexed < uint64_t(size))
+        openWarning_ = unitFolder + "DIFONES2.IND: cut short, it indexes " +
+                       std::to_string(indexed) + " of the " + std::to_string(size) +
+                       " bytes of DIFONES2.DIF";
     buffer_.assign(kBufferSize, 128);
     fill_ = 0;
     return true;
@@ -175,7 +185,7 @@ void UnitAssembler::playUnits(const std::vector<diphone::PlannedUnit>& planned) 
     std::vector<diphone::ResolvedUnit> resolved;
     for (const diphone::PlannedUnit& u : planned) {
         resolved.clear();
-        diphone::resolveUnit(u.name, u.stressed, u.factor, exists, resolved);
+        diphone::resolveUnit(u.name, u.stressed, u.factor, exists, resolved, u.wordFinal);
         for (const diphone::ResolvedUnit& r : resolved) {
             if (r.kind == diphone::ResolvedUnit::Noise)
                 appendNoise();
@@ -204,6 +214,7 @@ void UnitAssembler::assemble(std::string_view phonetic, const Flush& flush) {
         } else {
             planned.clear();
             diphone::planToken(token.text, 1.0, stressed, planned);
+            if (diphone::lastVoicedTokenOfWord(phonetic, pos)) diphone::markWordFinal(planned);
             playUnits(planned);
         }
         if (pos < phonetic.size() && phonetic[pos - 1] != ' ') appendSilence(timing_.wordGap);

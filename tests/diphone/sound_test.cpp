@@ -178,6 +178,33 @@ TEST(BuiltDatabase, UnitsStartAndEndOnTheZeroLineUnclippedAtBr4sPitch) {
     EXPECT_LE(pitch, 260);
 }
 
+// Every falling variant ends lower than its level twin: over the last third of
+// the unit, its voiced pitch is a few per cent below, never above.
+TEST(BuiltDatabase, WordFinalUnitsFallGently) {
+    std::vector<DiphoneIndexEntry> index;
+    std::string error, samples;
+    ASSERT_TRUE(readDiphoneIndex(kBuilt + "/difones/DIFONES2.IND", index, error)) << error;
+    ASSERT_TRUE(readWholeFile(kBuilt + "/difones/DIFONES2.DIF", samples, error)) << error;
+    auto tailPitch = [&](const DiphoneIndexEntry& e) {
+        const size_t from = e.offset + e.length * 2 / 3;
+        const std::vector<uint8_t> tail(samples.begin() + from,
+                                        samples.begin() + e.offset + e.length);
+        return median(voicedPitches(tail, 11025));
+    };
+    std::vector<double> ratios;
+    for (const DiphoneIndexEntry& e : index) {
+        if (e.name[0] != '%') continue;
+        const DiphoneIndexEntry* level = findDiphone(index, "$" + e.name.substr(1));
+        ASSERT_NE(level, nullptr) << e.name << " has no level twin";
+        const double falling = tailPitch(e), flat = tailPitch(*level);
+        if (falling > 0 && flat > 0) ratios.push_back(falling / flat);
+    }
+    ASSERT_GT(ratios.size(), 100u);
+    const double ratio = median(ratios);
+    EXPECT_GE(ratio, 0.85) << "a fall, not a drop";
+    EXPECT_LE(ratio, 0.96) << "word-final units do not fall";
+}
+
 TEST(BuiltDatabase, NoClickWhereTheGameTextsJoinUnitsAtAnyShippedSpeed) {
     ASSERT_TRUE(loadTranslationRules(kBuilt + "/difones/regras.rgr")) << translatorError();
     ASSERT_TRUE(loadExceptionWords(kBuilt + "/difones/portug.exc")) << translatorError();

@@ -18,6 +18,7 @@ std::string describe(const std::vector<PlannedUnit>& units) {
         if (!s.empty()) s += ' ';
         s += u.name;
         if (u.stressed) s += '\'';
+        if (u.wordFinal) s += '.';
         if (u.factor != 1.0) {
             char f[16];
             std::snprintf(f, sizeof f, "@%.2g", u.factor);
@@ -70,8 +71,18 @@ TEST(PhoneticTokens, TokensSplitIntoUnitsAsThePlayerDoes) {
         {"ka", "$ka"},
         {"kA", "$kA'"},
         {"a", "$a"},
-        {"tra", "$t $ra"},
-        {"stra", "$s $t $ra"},
+        {"tra", "$tra"},
+        {"stra", "$s $tra"},
+        {"plE^", "$plECIRC'"},
+        {"tras", "$tra $s"},
+        {"trAw", "$trA'@0.6 $Aw'"},
+        {"fri~", "$friTIL"},
+        // not clusters: s and a stop, m and r, a pair without a vowel
+        {"sta", "$s $ta"},
+        {"mra", "$m $ra"},
+        {"tr", "$tr"},
+        // d, t and v before l are joined too; the database may lack them
+        {"dla", "$dla"},
         {"tchi", "$tchi"},
         {"dji", "$dji"},
         {"nha", "$nha"},
@@ -105,22 +116,53 @@ TEST(PhoneticTokens, TokensSplitIntoUnitsAsThePlayerDoes) {
 }
 
 TEST(PhoneticTokens, WholeStringsKeepWordGroupsApart) {
-    EXPECT_EQ(describe(planPhonetic("[k/A /z/a^ /s][ /_t]")), "$kA' $zaCIRC $s _116");
+    EXPECT_EQ(describe(planPhonetic("[k/A /z/a^ /s][ /_t]")), "$kA' $zaCIRC. $s _116");
     EXPECT_EQ(describe(planPhonetic("[ /_,]")), "");
     EXPECT_EQ(unitKey("$kaTIL"), "$KATIL");
     EXPECT_EQ(unitKey("$abcdefghijklmn"), "$ABCDEFGHIJK");
 }
 
+TEST(PhoneticTokens, TheLastVoicedUnitOfEachWordIsMarkedToFall) {
+    struct Case {
+        std::string phonetic, expected;
+    };
+    const std::vector<Case> cases = {
+        {"[kw/a /d/r/A /d/u ]", "$kwa $drA' $du."},
+        // a coda after the last vowel: the vowel's unit falls, not the s
+        {"[t/r/E^ /s]", "$trECIRC'. $s"},
+        {"[f/l/O^ /r/i /s]", "$flOCIRC' $ri. $s"},
+        // each word of a phrase, and a word of one syllable
+        {"[s/i /m][n/A~w ]", "$si. $m $nACIRC'@0.6 $AwTIL'."},
+        // spelled letters are clips: the word before them still falls
+        {"[k/a ][ /_b]", "$ka. _98"},
+        {"[ /_b/ /_k]", "_98 _107"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(describe(planPhonetic(c.phonetic)), c.expected);
+    EXPECT_EQ(wordFinalName("$du"), "%du");
+    EXPECT_EQ(wordFinalName("$s"), "");
+    EXPECT_EQ(wordFinalName("_98"), "");
+}
+
 TEST(PhoneticTokens, MissingUnitsFallBackAsThePlayerDoes) {
-    const std::set<std::string> present = {"$k", "$a", "$nn", "$kaCIRC", "$eCIRC", "_98"};
+    const std::set<std::string> present = {"$k", "$a",  "$nn", "$kaCIRC", "$eCIRC", "_98",
+                                           "$p", "$ra", "%ra", "%kaCIRC", "$plaTIL"};
     const auto exists = [&](const std::string& name) { return present.count(name) != 0; };
     struct Case {
         std::string name;
         bool stressed;
         std::string expected;
+        bool wordFinal = false;
     };
     const std::vector<Case> cases = {
         {"$ka", false, "$k@0.9 $a"},
+        // a missing cluster is its first consonant and the rest, which may still fall
+        {"$pra", false, "$p $ra"},
+        {"$pra", false, "$p %ra", true},
+        {"$kra", true, "$k' $ra'"},
+        // word-final: the falling variant when there is one, else the unit itself
+        {"$kaCIRC", false, "%kaCIRC", true},
+        {"$eCIRC", false, "$eCIRC", true},
+        {"$plaTIL", false, "$plaTIL", true},
         {"$ka", true, "$k'@0.9 $a'"},
         {"$kaTIL", false, "$kaCIRC'@0.9 $nn@0.9"},
         {"$kiTIL", false, "$k@0.81 noise($i) $nn@0.9"},
@@ -133,7 +175,7 @@ TEST(PhoneticTokens, MissingUnitsFallBackAsThePlayerDoes) {
     };
     for (const Case& c : cases) {
         std::vector<ResolvedUnit> out;
-        resolveUnit(c.name, c.stressed, 1.0, exists, out);
+        resolveUnit(c.name, c.stressed, 1.0, exists, out, c.wordFinal);
         std::string got;
         for (const ResolvedUnit& r : out) {
             if (!got.empty()) got += ' ';

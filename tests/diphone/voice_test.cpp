@@ -109,13 +109,13 @@ TEST(UnitInventory, PhoTextHasAFlatPitchAndAFlush) {
     EXPECT_EQ(phoText(plan, 220.5),
               "a 80 50 220.5\nk 75 50 220.5\na 135 50 220.5\n_ 80 50 220.5\n#\n");
     // A word's last unit glides down over its own phones only.
-    ASSERT_TRUE(planUnitPhones("$AWTIL", {}, plan, why));
+    ASSERT_TRUE(planUnitPhones("%AWTIL", {}, plan, why));
     EXPECT_EQ(phoText(plan, 220, 200),
               "_ 80 0 220 100 220\n@ 95 0 220 100 210.7\nun 110 0 210.7 100 200\n"
               "_ 80 0 200 100 200\n#\n");
-    EXPECT_TRUE(endsAWord("$AWTIL"));
-    EXPECT_TRUE(endsAWord("$BEYTIL"));
-    EXPECT_FALSE(endsAWord("$KA"));
+    EXPECT_TRUE(endsAWord("%AWTIL"));
+    EXPECT_TRUE(endsAWord("%KA"));
+    EXPECT_FALSE(endsAWord("$AWTIL"));
 }
 
 TEST(UnitInventory, EveryPairSequenceHoldsEachPairOnce) {
@@ -135,7 +135,7 @@ TEST(UnitInventory, ListsEveryUnitOfTheGameTexts) {
     const std::vector<std::string> names = listUnitNames({});
     const std::set<std::string> listed(names.begin(), names.end());
     for (const std::string& n : names) {
-        EXPECT_EQ(n[0], '$') << n;
+        EXPECT_TRUE(n[0] == '$' || n[0] == '%') << n;
         EXPECT_LE(n.size(), kDiphoneNameMax) << n;
         EXPECT_EQ(n, unitKey(n)) << "names are upper case";
     }
@@ -276,6 +276,10 @@ TEST(BuiltDatabase, HoldsEveryUnitOfTheGameTexts) {
         for (const PlannedUnit& u : planPhonetic(translateToPhonetic(text)))
             if (u.name[0] == '$') {
                 EXPECT_NE(findDiphone(index, unitKey(u.name)), nullptr) << u.name << " in " << text;
+                if (u.wordFinal) {
+                    EXPECT_NE(findDiphone(index, unitKey(wordFinalName(u.name))), nullptr)
+                        << "the falling " << u.name << " in " << text;
+                }
             }
 }
 

@@ -136,8 +136,14 @@ bool synthesizeUnit(const Options& o, const std::string& name, const PhonePlan& 
                     std::vector<float>& unit) {
     ChildResult r;
     std::string error;
-    const std::string pho = phoText(plan, kPitchHz, endsAWord(name) ? kFallHz : 0);
-    if (!runChild({o.mbrola, o.voice, "-", "-"}, pho, r, error)) return fail(error);
+    std::string pho;
+    // MBROLA gives up ("check your pitch") on a few diphones at a few exact
+    // pitches; a fall a fraction of a hertz away sounds the same.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        pho = phoText(plan, kPitchHz, endsAWord(name) ? kFallHz + 0.5 * attempt : 0);
+        if (!runChild({o.mbrola, o.voice, "-", "-"}, pho, r, error)) return fail(error);
+        if (r.exitStatus == 0 || !endsAWord(name)) break;
+    }
     if (r.exitStatus != 0)
         return fail(o.mbrola + " failed (status " + std::to_string(r.exitStatus) + "): " + r.err +
                     "input:\n" + pho);

@@ -18,10 +18,14 @@ namespace {
 
 constexpr size_t kNameMax = 8;
 
+// Each unit of the string, and its falling variant for the end of a word.
 void addUnitsOf(const std::string& phonetic, std::set<std::string>& names) {
     for (const PlannedUnit& u : planPhonetic(phonetic)) {
         const std::string key = unitKey(u.name);
-        if (key.size() > 1 && key[0] == '$' && key.size() <= kNameMax) names.insert(key);
+        if (key.size() < 2 || key[0] != '$' || key.size() > kNameMax) continue;
+        names.insert(key);
+        const std::string falling = wordFinalName(key);
+        if (!falling.empty()) names.insert(falling);
     }
 }
 
@@ -96,6 +100,13 @@ std::vector<std::string> listUnitNames(const std::vector<std::string>& texts) {
     for (const std::string& c : consonantal)
         for (const std::string& o : outputs)
             if (o.find(' ') != std::string::npos) addUnitsOf("[" + c + "/" + o + "]", names);
+    // A stop or f/v with r or l before a vowel is one unit of its own.
+    for (const char* cluster : {"p/r", "b/r", "t/r", "d/r", "k/r", "g/r", "f/r", "v/r", "p/l",
+                                "b/l", "t/l", "d/l", "k/l", "g/l", "f/l", "v/l"})
+        for (const std::string& o : outputs)
+            if (o.find(' ') != std::string::npos && !o.empty() &&
+                std::string("aeiouAEIOU").find(o[0]) != std::string::npos)
+                addUnitsOf("[" + std::string(cluster) + "/" + o + "]", names);
     for (const std::string& text : texts) addUnitsOf(translateToPhonetic(text), names);
     // What the player decomposes a missing unit into.
     for (const char* fallback :
@@ -107,7 +118,7 @@ std::vector<std::string> listUnitNames(const std::vector<std::string>& texts) {
 bool planUnitPhones(const std::string& unitName, const DiphoneSet& missing, PhonePlan& plan,
                     std::string& why) {
     plan = PhonePlan{};
-    if (unitName.size() < 2 || unitName[0] != '$') {
+    if (unitName.size() < 2 || (unitName[0] != '$' && unitName[0] != '%')) {
         why = "not a unit name";
         return false;
     }
@@ -254,8 +265,7 @@ std::string phoText(const PhonePlan& plan, double pitchHz, double endPitchHz) {
 }
 
 bool endsAWord(const std::string& unitName) {
-    // Nasal diphthongs close words (não, também, mãe, põe): they fall a little.
-    return unitName.ends_with("WTIL") || unitName.ends_with("YTIL");
+    return !unitName.empty() && unitName[0] == '%';
 }
 
 std::vector<std::string> everyPairSequence(const std::vector<std::string>& phonemes) {

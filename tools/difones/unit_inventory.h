@@ -7,9 +7,10 @@
 #include <vector>
 
 // Every unit name ("$KA", "$AWTIL", upper case, at most 8 characters) that the
-// loaded rules can produce: each rule output alone and after each consonant
-// output, plus the units of the given texts and the fallback units the player
-// decomposes missing names into.
+// loaded rules can produce: each rule output alone, after each consonant output
+// and after each cluster (tr, pl ...), plus the units of the given texts and the
+// fallback units the player decomposes missing names into; and for each one
+// with a vowel, its falling word-final variant ("%KA").
 std::vector<std::string> listUnitNames(const std::vector<std::string>& texts);
 
 // br4 phonemes, and the diphones the voice lacks ("lh-_").
@@ -34,7 +35,7 @@ bool planUnitPhones(const std::string& unitName, const DiphoneSet& missing, Phon
 // unit's own phones from one to the other.
 std::string phoText(const PhonePlan& plan, double pitchHz, double endPitchHz = 0);
 
-// Whether a unit nearly always ends a word, and so is built with a gentle fall.
+// Whether a unit is the word-final variant, built with a gentle fall.
 bool endsAWord(const std::string& unitName);
 
 // A sequence that passes through every ordered pair of phonemes once, for
