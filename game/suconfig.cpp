@@ -16,6 +16,7 @@
 #include "game/suvars.h"
 #include "platform/paths.h"
 #include "settings/settings.h"
+#include "sound/wavplay.h"
 #include "speech/speech.h"
 #include "text/cp1252.h"
 #include "ui/krarq.h"
@@ -218,7 +219,6 @@ bool chooseNewGame() {
 }  // namespace
 
 bool startUp() {
-    sudesen::drawTitle();
     std::string soundFolder = quadrimSetting("DIRQUADRIM");
     if (soundFolder.empty()) soundFolder = defaultSoundFolder();
     speech::speechInit(0, soundFolder);
@@ -226,8 +226,17 @@ bool startUp() {
     if (workFile.empty()) workFile = defaultWorkFileName();
     suvars::setWorkFileName(workFile);
 
-    console::gotoXY(1, 3);
-    sumsg::showMessage("GONG", 0);
+    // The gong sounds while the window opens: the first sound of the game
+    // waits for neither the display nor its fonts. No key can be waiting
+    // before the window exists, so none is looked for until it does.
+    {
+        sound::WavOptionsGuard keep;
+        sound::wavOptions().noWait = true;
+        sound::wavOptions().stopOnKey = false;
+        sumsg::showMessage("GONG", -1);
+    }
+    sudesen::drawTitle();
+    speech::waitForSpeechEnd();
     sumsg::showMessage("SUINIC", 0);
     speech::writelnAndSpeak(versionText);
 

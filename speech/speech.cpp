@@ -68,8 +68,10 @@ void ensureStarted() {
     k.engineActive = false;
 }
 
+// While sounds are set not to stop on a key, speech does not look for one
+// either (nor open the console's window to ask).
 bool keyWaiting() {
-    return console::keyPressed();
+    return sound::wavOptions().stopOnKey && console::keyPressed();
 }
 
 bool isDigit(uint8_t c) {

@@ -37,6 +37,7 @@ struct Font {
 };
 
 struct State {
+    bool eventsReady = false;
     bool videoReady = false;
     bool ttfReady = false;
     Uint32 wakeUpEvent = 0;
@@ -74,23 +75,31 @@ bool fontconfigReady() {
 
 void startAudioOpener();
 void audioDeviceLost(SDL_AudioDeviceID which);
-void sdlLoopStop();
+
+// The event queue, with the font configuration loading and the sound device
+// opening on threads of their own: all a sound needs, and none of it waits
+// for the display.
+bool ensureEvents() {
+    State& s = st();
+    if (s.eventsReady) return true;
+    if (!fontconfigLoading().valid()) fontconfigLoading() = std::async(std::launch::async, FcInit);
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) return false;
+    if (s.wakeUpEvent == 0) s.wakeUpEvent = SDL_RegisterEvents(1);
+    startAudioOpener();
+    s.eventsReady = true;
+    return true;
+}
 
 bool ensureVideo() {
     State& s = st();
     if (s.videoReady) return true;
-    if (!fontconfigLoading().valid()) fontconfigLoading() = std::async(std::launch::async, FcInit);
     // The console is one canvas copied to the window's surface: a plain
     // shared-memory framebuffer does that at once, where an OpenGL one costs
     // a context and shader compiles (a fifth of a second on a software
     // renderer) before the first sound of the game. The environment's own
     // choice still wins.
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) return false;
-    if (s.wakeUpEvent == 0) s.wakeUpEvent = SDL_RegisterEvents(1);
-    // The sound device needs only the event queue for its completions: it
-    // opens on its own thread while the display connects.
-    startAudioOpener();
+    if (!ensureEvents()) return false;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     SDL_StartTextInput();
     s.videoReady = true;
@@ -340,9 +349,11 @@ bool takePending(Event& out) {
     return true;
 }
 
+// Polling and waiting need the event queue only: a sound played before the
+// window opens waits for its blocks without connecting to the display.
 bool sdlPoll(Event& out) {
     if (takePending(out)) return true;
-    if (!ensureVideo()) return false;
+    if (!ensureEvents()) return false;
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         translate(ev);
@@ -353,7 +364,7 @@ bool sdlPoll(Event& out) {
 
 bool sdlWait(Event& out, int timeoutMs) {
     if (takePending(out)) return true;
-    if (!ensureVideo()) return false;
+    if (!ensureEvents()) return false;
     Uint64 start = SDL_GetTicks64();
     for (;;) {
         int left = -1;
@@ -751,9 +762,12 @@ struct Audio {
     std::deque<AudioBlock> blocks;
     std::atomic<uint64_t> framesWritten{0};  // every frame the callback wrote, sound or silence
     std::atomic<uint64_t> resetFrame{0};     // framesWritten when the last reset dropped sound
-    SDL_AudioDeviceID loopDevice = 0;
+    // A looping tone, mixed into the device's output through its own
+    // converter, so it starts and stops within a period like any sound.
     std::vector<uint8_t> loop;
     size_t loopPos = 0;
+    SDL_AudioStream* loopConverter = nullptr;
+    std::vector<Uint8> loopMix;  // one period of converted tone, sized before it starts
     // Latency probe: when the callback first played queued samples, and first
     // played a whole buffer of silence, since the probe was armed.
     std::atomic<bool> probeArmed{false};
@@ -843,6 +857,28 @@ int fillFromBlocks(Audio& a, Uint8* stream, int len, uint32_t* finished, int& fi
     return filled;
 }
 
+// Adds the looping tone to a period of 16-bit output, under the lock.
+void mixLoop(Audio& a, Uint8* stream, int len) {
+    if (!a.loopConverter || a.loop.empty() || a.spec.format != AUDIO_S16SYS) return;
+    len = std::min(len, static_cast<int>(a.loopMix.size()));
+    while (SDL_AudioStreamAvailable(a.loopConverter) < len) {
+        const size_t piece = std::min<size_t>(a.loop.size() - a.loopPos, 256);
+        if (SDL_AudioStreamPut(a.loopConverter, a.loop.data() + a.loopPos,
+                               static_cast<int>(piece)) != 0)
+            return;
+        a.loopPos = (a.loopPos + piece) % a.loop.size();
+    }
+    const int got = SDL_AudioStreamGet(a.loopConverter, a.loopMix.data(), len);
+    for (int i = 0; i + 1 < got; i += 2) {
+        int16_t sound, tone;
+        std::memcpy(&sound, stream + i, 2);
+        std::memcpy(&tone, a.loopMix.data() + i, 2);
+        const int sum = std::clamp(sound + tone, -32768, 32767);
+        const int16_t mixed = static_cast<int16_t>(sum);
+        std::memcpy(stream + i, &mixed, 2);
+    }
+}
+
 void audioCallback(void*, Uint8* stream, int len) {
     Audio& a = audio();
     uint32_t finished[64];  // no allocation on the audio thread for the reports
@@ -853,6 +889,7 @@ void audioCallback(void*, Uint8* stream, int len) {
         filled = fillFromBlocks(a, stream, len, finished, finishedCount, 64);
         if (filled < len)
             std::memset(stream + filled, a.spec.silence, static_cast<size_t>(len - filled));
+        mixLoop(a, stream, len);
         a.framesWritten += static_cast<uint64_t>(len / a.frameBytes);
     }
     if (a.probeArmed) {
@@ -918,7 +955,7 @@ void startAudioOpener() {
 
 bool ensureAudio() {
     Audio& a = audio();
-    ensureVideo();
+    ensureEvents();
     if (!a.openerStarted) {
         a.openerStarted = true;
         a.initialised = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
@@ -965,6 +1002,10 @@ void closePhysical(Audio& a) {
     a.device = 0;
     if (a.converter) SDL_FreeAudioStream(a.converter);
     a.converter = nullptr;
+    // A tone converted for the closed device stops with it.
+    a.loop.clear();
+    if (a.loopConverter) SDL_FreeAudioStream(a.loopConverter);
+    a.loopConverter = nullptr;
 }
 
 // Opens the named device, else the default one. After a failure, or after the
@@ -1003,10 +1044,6 @@ bool makeConverter(Audio& a, const AudioFormat& format) {
 // the next sound after a while opens the default device again.
 void audioDeviceLost(SDL_AudioDeviceID which) {
     Audio& a = audio();
-    if (which != 0 && which == a.loopDevice) {
-        sdlLoopStop();
-        return;
-    }
     if (which == 0 || which != a.device) return;
     closePhysical(a);
     a.nextOpenTry = monotonicMicros() + reopenAfterUs;
@@ -1055,46 +1092,28 @@ bool sdlAudioQueue(const uint8_t* data, size_t bytes, uint32_t blockId) {
     return true;
 }
 
-SDL_AudioSpec specFor(const AudioFormat& f, SDL_AudioCallback callback) {
-    SDL_AudioSpec want{};
-    want.freq = f.rate;
-    want.format = f.bits == 16 ? AUDIO_S16LSB : AUDIO_U8;
-    want.channels = static_cast<Uint8>(f.channels);
-    want.samples = 512;
-    want.callback = callback;
-    return want;
-}
-
-void loopCallback(void*, Uint8* stream, int len) {
-    Audio& a = audio();
-    std::lock_guard<std::mutex> guard(a.lock);
-    for (int i = 0; i < len; ++i) {
-        stream[i] = a.loop.empty() ? 128 : a.loop[a.loopPos];
-        if (!a.loop.empty()) a.loopPos = (a.loopPos + 1) % a.loop.size();
-    }
-}
-
 void sdlLoopStop() {
     Audio& a = audio();
-    if (a.loopDevice) SDL_CloseAudioDevice(a.loopDevice);
-    a.loopDevice = 0;
     std::lock_guard<std::mutex> guard(a.lock);
     a.loop.clear();
+    if (a.loopConverter) SDL_FreeAudioStream(a.loopConverter);
+    a.loopConverter = nullptr;
 }
 
+// The tone plays on the one device, mixed over whatever else sounds.
 bool sdlLoopStart(const uint8_t* samples, size_t bytes, const AudioFormat& format) {
     sdlLoopStop();
-    if (format.bits != 8 || bytes == 0 || !ensureAudio()) return false;
+    if (format.bits != 8 || format.channels != 1 || bytes == 0 || !ensureAudio()) return false;
     Audio& a = audio();
-    {
-        std::lock_guard<std::mutex> guard(a.lock);
-        a.loop.assign(samples, samples + bytes);
-        a.loopPos = 0;
-    }
-    SDL_AudioSpec want = specFor(format, loopCallback), have{};
-    a.loopDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (!a.loopDevice) return false;
-    SDL_PauseAudioDevice(a.loopDevice, 0);
+    if (!a.device && !openAgain(a, a.wantedName)) return false;
+    std::lock_guard<std::mutex> guard(a.lock);
+    if (a.spec.format != AUDIO_S16SYS) return false;
+    a.loopConverter =
+        SDL_NewAudioStream(AUDIO_U8, 1, format.rate, a.spec.format, a.spec.channels, a.spec.freq);
+    if (!a.loopConverter) return false;
+    a.loop.assign(samples, samples + bytes);
+    a.loopPos = 0;
+    a.loopMix.assign(a.spec.size, 0);
     return true;
 }
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "console/keyboard.h"
+#include "console/tone.h"
 #include "console/window.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
@@ -180,6 +181,45 @@ TEST_F(SdlDiskOutput, EachFormatReachesTheDeviceWholeBeforePlayingEnds) {
         EXPECT_LE(runs[k].second, endedAt[k] + device.periodFrames)
             << "piece " << k << " was still playing";
     }
+}
+
+// A tone (the generator behind beeps and DTMF) plays on the one device, mixed
+// into its output, and falls silent within two periods of its stop.
+TEST_F(SdlDiskOutput, ATonePlaysOnTheOneDeviceAndStopsWithinTwoPeriods) {
+    console::pumpAllMessages();
+    speech::speechInit(0, platform::dataRoot() + "/som/quadrim");
+    platform::AudioDeviceFigures device = platform::sdlAudioFigures();
+    for (int i = 0; i < 1000 && device.rate == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        device = platform::sdlAudioFigures();
+    }
+    ASSERT_GT(device.rate, 0);
+    const uint64_t start = platform::sdlAudioFigures().framesWritten;
+    console::playTone(440);
+    while (platform::sdlAudioFigures().framesWritten < start + 20 * device.periodFrames)
+        console::delayMs(5);
+    platform::sdlAudioHold(true);
+    const uint64_t stopFrame = platform::sdlAudioFigures().framesWritten;
+    console::stopTone();
+    platform::sdlAudioHold(false);
+    while (platform::sdlAudioFigures().framesWritten < stopFrame + 8 * device.periodFrames)
+        console::delayMs(5);
+    // No sound was queued, so the sound output never took the device: close
+    // it here, which writes out the driver's file.
+    platform::backend().audioClose();
+    sound::resetSound();
+
+    const std::vector<int16_t> samples = recorded();
+    ASSERT_GE(samples.size(), stopFrame + 8 * static_cast<size_t>(device.periodFrames));
+    auto loud = [](int16_t s) { return s > 300 || s < -300; };
+    size_t loudBefore = 0, lastLoud = stopFrame;
+    for (size_t i = start; i < stopFrame; ++i) loudBefore += loud(samples[i]);
+    for (size_t i = stopFrame; i < samples.size(); ++i)
+        if (loud(samples[i])) lastLoud = i + 1;
+    EXPECT_GT(loudBefore, 5 * static_cast<size_t>(device.periodFrames))
+        << "the tone did not reach the device";
+    EXPECT_LE(lastLoud - stopFrame, 2 * static_cast<size_t>(device.periodFrames))
+        << "the tone went on for " << lastLoud - stopFrame << " frames after its stop";
 }
 
 }  // namespace
