@@ -56,6 +56,20 @@ class SdlDiskOutput : public ::testing::Test {
         std::filesystem::remove_all(dir, ignored);
     }
 
+    // The event queue starts, as with the console window's first output; the
+    // device opens beside it, before any sound is asked for. Its figures, once
+    // it is open (a rate of 0 if it never opened).
+    platform::AudioDeviceFigures startSpeech() {
+        console::pumpAllMessages();
+        speech::speechInit(0, platform::dataRoot() + "/som/quadrim");
+        platform::AudioDeviceFigures device = platform::sdlAudioFigures();
+        for (int i = 0; i < 1000 && device.rate == 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            device = platform::sdlAudioFigures();
+        }
+        return device;
+    }
+
     std::vector<int16_t> recorded() const {
         std::ifstream in(recording, std::ios::binary);
         std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
@@ -68,15 +82,7 @@ class SdlDiskOutput : public ::testing::Test {
 };
 
 TEST_F(SdlDiskOutput, AKeyDuringALongTextSilencesTheDeviceWithinTwoPeriods) {
-    // The event queue starts, as with the console window's first output; the
-    // device opens beside it, before any sound is asked for.
-    console::pumpAllMessages();
-    speech::speechInit(0, platform::dataRoot() + "/som/quadrim");
-    platform::AudioDeviceFigures device = platform::sdlAudioFigures();
-    for (int i = 0; i < 1000 && device.rate == 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        device = platform::sdlAudioFigures();
-    }
+    const platform::AudioDeviceFigures device = startSpeech();
     ASSERT_GT(device.rate, 0) << "the device was not opened at start-up";
     // A period of at most 5 ms of the device's frames.
     EXPECT_LE(device.periodFrames * 200, device.rate);
@@ -186,13 +192,7 @@ TEST_F(SdlDiskOutput, EachFormatReachesTheDeviceWholeBeforePlayingEnds) {
 // A tone (the generator behind beeps and DTMF) plays on the one device, mixed
 // into its output, and falls silent within two periods of its stop.
 TEST_F(SdlDiskOutput, ATonePlaysOnTheOneDeviceAndStopsWithinTwoPeriods) {
-    console::pumpAllMessages();
-    speech::speechInit(0, platform::dataRoot() + "/som/quadrim");
-    platform::AudioDeviceFigures device = platform::sdlAudioFigures();
-    for (int i = 0; i < 1000 && device.rate == 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        device = platform::sdlAudioFigures();
-    }
+    const platform::AudioDeviceFigures device = startSpeech();
     ASSERT_GT(device.rate, 0);
     const uint64_t start = platform::sdlAudioFigures().framesWritten;
     console::playTone(440);
