@@ -1,16 +1,16 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 
 #include "settings/ini.h"
+#include "tests/fuzz/fuzz_support.h"
 
 // Reads and rewrites keys of an arbitrary file; neither may crash or hang.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = "/tmp/kirano-ini-fuzz-" + std::to_string(getpid()) + ".ini";
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    // In the scratch folder (in memory where it can be): the writes' fsync costs nothing.
+    static const std::string path = fuzzing::scratchFolder() + "/Kirano.ini";
+    fuzzing::writeFile(path, fuzzing::asText(data, size));
     settings::readIniValue("VIDEO", "FONTE", "x", path);
     settings::readIniValue("kirano", "falando", "", path);
     settings::writeIniValue("VIDEO", "CORLETRA", "14", path);
