@@ -1,6 +1,7 @@
 // A braille relay that accepts the game's connection and then never reads:
 // once the socket's buffers are full every further line is dropped, and the
-// game goes on answering keys instead of waiting on the relay.
+// game goes on answering keys instead of waiting on the relay. A game that
+// waited on each line would not answer 1,500 moves within the test's time.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -53,7 +54,7 @@ TEST_F(RelayStall, ARelayThatStopsReadingCostsOnlyItsLines) {
     settings("[BRAILLE]\r\nPORTA=" + std::to_string(server.port()) + "\r\n");
     NamedProcess relay(base / "programs", "dotrelay.exe");
     puzzle("facil", "exemplo.sud", easyPuzzle);
-    // Each move sends rows of 82 bytes: far more than the buffers hold.
+    // Each move sends rows of 82 bytes to a relay that takes none of them.
     std::string keys = newEasyGame();
     constexpr int moves = 1500;
     for (int i = 0; i < moves; ++i) keys += i % 16 < 8 ? "Down\n" : "Up\n";
@@ -64,10 +65,10 @@ TEST_F(RelayStall, ARelayThatStopsReadingCostsOnlyItsLines) {
     for (const auto& e : t.events) keysRead += e.kind == "key";
     EXPECT_GE(keysRead, moves) << "every move was read and answered";
     EXPECT_EQ(count(heard(t), say("SUFIM")), 1);
-    // The relay did get the start of the game, then nothing more fitted.
-    const int unread = server.unread();
-    EXPECT_GT(unread, 0);
-    EXPECT_LT(unread, moves * 82);
+    // The relay did get the start of the game. How much more waits for it is
+    // the kernel's business: the game's send buffer grows by itself (up to
+    // megabytes on a loaded machine), so no upper bound is the game's.
+    EXPECT_GT(server.unread(), 0);
 }
 
 }  // namespace
