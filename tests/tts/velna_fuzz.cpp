@@ -2,8 +2,9 @@
 // gets the rest as its file, or, from 5 on, the rest is a text run through the
 // whole front end with the real data. Nothing may crash or hang.
 #include <cstdint>
-#include <fstream>
 #include <string>
+
+#include "tests/fuzz/fuzz_support.h"
 
 #include "tts/normalize.h"
 #include "tts/prosody.h"
@@ -37,8 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
     const int mode = data[0] % 6;
     if (mode < 5) {
-        const std::string path = "/tmp/kirano_velna_fuzz_" + std::to_string(mode);
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << rest;
+        // In the fuzzers' own scratch folder, so runs side by side never share the file.
+        const std::string path = fuzzing::scratchFolder() + "/velna_" + std::to_string(mode);
+        fuzzing::writeFile(path, rest);
         std::string error;
         kLoaders[mode](path, error);
         // A loaded fuzzed file also runs a text through.
