@@ -75,6 +75,7 @@ bool fontconfigReady() {
 
 void startAudioOpener();
 void audioDeviceLost(SDL_AudioDeviceID which);
+void watchForAudioStall();
 
 // The event queue, with the font configuration loading and the sound device
 // opening on threads of their own: all a sound needs, and none of it waits
@@ -354,6 +355,7 @@ bool takePending(Event& out) {
 bool sdlPoll(Event& out) {
     if (takePending(out)) return true;
     if (!ensureEvents()) return false;
+    watchForAudioStall();
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         translate(ev);
@@ -735,6 +737,10 @@ struct AudioBlock {
 // After the device is lost or fails to open, how long sounds go unheard before
 // the default device is tried again (sounds in between are dropped at once).
 constexpr uint64_t reopenAfterUs = 1000000;
+// How long sound may wait on a device whose callback has stopped being called
+// (its sound server stopped, not gone, which SDL does not report) before that
+// sound counts as played.
+constexpr uint64_t stallAfterUs = 1000000;
 
 struct Audio {
     std::mutex lock;
@@ -762,6 +768,16 @@ struct Audio {
     std::deque<AudioBlock> blocks;
     std::atomic<uint64_t> framesWritten{0};  // every frame the callback wrote, sound or silence
     std::atomic<uint64_t> resetFrame{0};     // framesWritten when the last reset dropped sound
+    // Each open gets a new number, handed to its callback: a device left open
+    // because closing it would block (see `stalled`) writes only silence.
+    uintptr_t generation = 0;
+    // The callback stopped while sound waited: sounds are dropped at once until
+    // it writes again. Closing such a device would wait for it for ever, so it
+    // is left open when another one is wanted.
+    bool stalled = false;
+    uint64_t openedAtFrames = 0;  // framesWritten when the device opened
+    uint64_t watchedFrames = 0;   // framesWritten when the program last looked
+    uint64_t watchedSinceUs = 0;  // since when it has stayed so while sound waited
     // A looping tone, mixed into the device's output through its own
     // converter, so it starts and stops within a period like any sound.
     std::vector<uint8_t> loop;
@@ -879,13 +895,18 @@ void mixLoop(Audio& a, Uint8* stream, int len) {
     }
 }
 
-void audioCallback(void*, Uint8* stream, int len) {
+void audioCallback(void* generation, Uint8* stream, int len) {
     Audio& a = audio();
     uint32_t finished[64];  // no allocation on the audio thread for the reports
     int finishedCount = 0;
     int filled = 0;
     {
         std::lock_guard<std::mutex> guard(a.lock);
+        if (reinterpret_cast<uintptr_t>(generation) != a.generation) {
+            // A device given up for another: it must not take the new one's sound.
+            std::memset(stream, 0, static_cast<size_t>(len));
+            return;
+        }
         filled = fillFromBlocks(a, stream, len, finished, finishedCount, 64);
         if (filled < len)
             std::memset(stream + filled, a.spec.silence, static_cast<size_t>(len - filled));
@@ -926,6 +947,10 @@ bool openPhysical(Audio& a, const std::string& utf8Name) {
     want.channels = 1;
     want.samples = static_cast<Uint16>(periodFor(want.freq));
     want.callback = audioCallback;
+    {
+        std::lock_guard<std::mutex> guard(a.lock);
+        want.userdata = reinterpret_cast<void*>(++a.generation);
+    }
     SDL_AudioSpec have{};
     // The rate may follow the device; the rest SDL converts if it must.
     SDL_AudioDeviceID device = SDL_OpenAudioDevice(utf8Name.empty() ? nullptr : utf8Name.c_str(), 0,
@@ -936,6 +961,10 @@ bool openPhysical(Audio& a, const std::string& utf8Name) {
         a.device = device;
         a.spec = have;
         a.frameBytes = SDL_AUDIO_BITSIZE(have.format) / 8 * have.channels;
+        a.stalled = false;
+        a.openedAtFrames = a.framesWritten.load();
+        a.watchedFrames = a.openedAtFrames;
+        a.watchedSinceUs = monotonicMicros();
     }
     SDL_PauseAudioDevice(device, 0);
     return true;
@@ -997,8 +1026,12 @@ void sdlAudioReset() {
 
 void closePhysical(Audio& a) {
     sdlAudioReset();
-    if (a.device) SDL_CloseAudioDevice(a.device);
+    // A stalled device is left to itself: its callback, if it ever runs
+    // again, sees that it is no longer the program's.
+    if (a.device && !a.stalled) SDL_CloseAudioDevice(a.device);
     std::lock_guard<std::mutex> guard(a.lock);
+    if (a.stalled) ++a.generation;
+    a.stalled = false;
     a.device = 0;
     if (a.converter) SDL_FreeAudioStream(a.converter);
     a.converter = nullptr;
@@ -1049,6 +1082,38 @@ void audioDeviceLost(SDL_AudioDeviceID which) {
     a.nextOpenTry = monotonicMicros() + reopenAfterUs;
 }
 
+// True once the callback of a stalled device has written again.
+bool stallOver(Audio& a) {
+    return a.stalled && a.framesWritten.load() != a.watchedFrames;
+}
+
+// Called as events are read: sound that has waited a second on a callback
+// that wrote nothing in that time counts as played, so no wait for its end
+// hangs on a sound server that stopped without going away.
+void watchForAudioStall() {
+    Audio& a = audio();
+    if (!a.device) return;
+    const uint64_t now = monotonicMicros();
+    bool stalling = false;
+    {
+        std::lock_guard<std::mutex> guard(a.lock);
+        if (stallOver(a)) a.stalled = false;
+        const uint64_t frames = a.framesWritten.load();
+        if (a.stalled) return;
+        // A server may hold a new stream back for a second or two after its
+        // first period: the watch starts once the device has played a second.
+        const bool starting = frames - a.openedAtFrames < static_cast<uint64_t>(a.spec.freq);
+        if (starting || a.blocks.empty() || frames != a.watchedFrames) {
+            a.watchedFrames = frames;
+            a.watchedSinceUs = now;
+            return;
+        }
+        stalling = now - a.watchedSinceUs >= stallAfterUs;
+        if (stalling) a.stalled = true;
+    }
+    if (stalling) sdlAudioReset();
+}
+
 // Opens the device if it is not open (or is another one) and makes `format` the
 // format of the blocks that follow; the caller lets the queue drain first (the
 // sound output waits for the end of a sound before another format).
@@ -1087,7 +1152,14 @@ bool sdlAudioQueue(const uint8_t* data, size_t bytes, uint32_t blockId) {
     b.data.assign(data, data + bytes);
     b.id = blockId;
     std::lock_guard<std::mutex> guard(a.lock);
-    if (!a.converter) return false;
+    // A stalled device drops sound at once until its callback writes again.
+    if (stallOver(a)) a.stalled = false;
+    if (a.stalled || !a.converter) return false;
+    if (a.blocks.empty()) {
+        // The watch for a stall starts with the first sound that waits.
+        a.watchedFrames = a.framesWritten.load();
+        a.watchedSinceUs = monotonicMicros();
+    }
     a.blocks.push_back(std::move(b));
     return true;
 }

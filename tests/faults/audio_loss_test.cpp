@@ -3,6 +3,7 @@
 // and killed by its own process id). The server is killed while the built-in
 // voice speaks: the speaking call returns within a second, later sounds are
 // dropped at once, and once a server is back a sound reaches its sink again.
+// A server stopped (SIGSTOP) rather than killed is given up the same way.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -169,6 +170,85 @@ TEST_F(AudioDeviceLoss, TheGameGoesOnAndSoundComesBackWithTheServer) {
     });
     EXPECT_GT(platform::sdlAudioFigures().rate, 0) << "the device was not opened again";
     EXPECT_GT(rms, 300.0) << "nothing reached the new server";
+    speech::speechDone();
+}
+
+// The server stopped (SIGSTOP) rather than gone: SDL reports nothing, and the
+// callback is simply no longer called. A second later the waiting sound
+// counts as played, later sounds are dropped at once, the device is given up
+// without waiting on it, and sound comes back once the server goes on.
+TEST_F(AudioDeviceLoss, AStoppedServerCostsASecondAndSoundComesBackWhenItGoesOn) {
+    console::pumpAllMessages();
+    speech::speechInit(0, platform::dataRoot() + "/som/quadrim");
+    for (int i = 0; i < 1000 && platform::sdlAudioFigures().rate == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // After another test lost its device, a sound opens one again.
+    for (int i = 0; i < 30 && platform::sdlAudioFigures().rate == 0; ++i) {
+        speech::speakText("Quadrim");
+        speech::waitForSpeechEnd();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_GT(platform::sdlAudioFigures().rate, 0) << "the device did not open";
+    // The server holds a new stream back for a while after its first period;
+    // the stall watch starts once the device has played a second.
+    for (int i = 0; i < 1000 && platform::sdlAudioFigures().framesWritten <
+                                    static_cast<uint64_t>(platform::sdlAudioFigures().rate) * 6 / 5;
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+    Clock::time_point stoppedAt;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        stoppedAt = Clock::now();
+        kill(server, SIGSTOP);
+    });
+    const Clock::time_point begin = Clock::now();
+    speech::speakText(longText);
+    const Clock::time_point returned = Clock::now();
+    stopper.join();
+    ASSERT_LT(stoppedAt, returned) << "the text ended before the stop";
+    EXPECT_FALSE(sound::wavPlaying());
+
+    // While the server stays stopped, each sound is dropped at once.
+    const Clock::time_point t = Clock::now();
+    speech::speakText(longText);
+    speech::waitForSpeechEnd();
+    const long unheard = msBetween(t, Clock::now());
+    for (const char* word : {"chuva", "um, dois, tr\xeas"}) {
+        const Clock::time_point w = Clock::now();
+        speech::speakText(word);
+        speech::waitForSpeechEnd();
+        EXPECT_LT(msBetween(w, Clock::now()), 500) << word;
+    }
+    // A second of waiting on the silent callback, a period or two the server
+    // had taken, and the work of the rest of the text.
+    EXPECT_LT(msBetween(stoppedAt, returned), 1500 + unheard)
+        << "spoken for " << msBetween(begin, returned) << " ms; " << unheard
+        << " ms with the server stopped";
+
+    // The server goes on: its device writes again and is heard.
+    kill(server, SIGCONT);
+    double rms = heardWhile([] {
+        speech::speakText("Bom dia. Vamos jogar uma partida de Quadrim.");
+        speech::waitForSpeechEnd();
+    });
+    EXPECT_GT(rms, 300.0) << "nothing reached the sink once the server went on";
+
+    // Stopped again: closing the stalled device does not wait on it, and the
+    // next sound opens a new one, heard once the server goes on.
+    kill(server, SIGSTOP);
+    speech::speakText("Quadrim");
+    speech::waitForSpeechEnd();
+    const Clock::time_point closing = Clock::now();
+    platform::backend().audioClose();
+    EXPECT_LT(msBetween(closing, Clock::now()), 500) << "closing waited on the stopped server";
+    kill(server, SIGCONT);
+    rms = heardWhile([] {
+        speech::speakText("Bom dia. Vamos jogar uma partida de Quadrim.");
+        speech::waitForSpeechEnd();
+    });
+    EXPECT_GT(platform::sdlAudioFigures().rate, 0) << "no device was opened after the close";
+    EXPECT_GT(rms, 300.0) << "nothing reached the sink from the new device";
     speech::speechDone();
 }
 
