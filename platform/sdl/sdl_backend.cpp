@@ -771,6 +771,14 @@ struct Audio {
     // Each open gets a new number, handed to its callback: a device left open
     // because closing it would block (see `stalled`) writes only silence.
     uintptr_t generation = 0;
+    // Devices so left open, closed once their callback runs again (their
+    // server went on); the callback names itself in `strayWrote`.
+    struct GivenUp {
+        SDL_AudioDeviceID device;
+        uintptr_t generation;
+    };
+    std::vector<GivenUp> givenUp;  // the program's thread only
+    std::atomic<uintptr_t> strayWrote{0};
     // The callback stopped while sound waited: sounds are dropped at once until
     // it writes again. Closing such a device would wait for it for ever, so it
     // is left open when another one is wanted.
@@ -905,6 +913,7 @@ void audioCallback(void* generation, Uint8* stream, int len) {
         if (reinterpret_cast<uintptr_t>(generation) != a.generation) {
             // A device given up for another: it must not take the new one's sound.
             std::memset(stream, 0, static_cast<size_t>(len));
+            a.strayWrote = reinterpret_cast<uintptr_t>(generation);
             return;
         }
         filled = fillFromBlocks(a, stream, len, finished, finishedCount, 64);
@@ -1030,7 +1039,7 @@ void closePhysical(Audio& a) {
     // again, sees that it is no longer the program's.
     if (a.device && !a.stalled) SDL_CloseAudioDevice(a.device);
     std::lock_guard<std::mutex> guard(a.lock);
-    if (a.stalled) ++a.generation;
+    if (a.stalled) a.givenUp.push_back({a.device, a.generation++});
     a.stalled = false;
     a.device = 0;
     if (a.converter) SDL_FreeAudioStream(a.converter);
@@ -1092,6 +1101,15 @@ bool stallOver(Audio& a) {
 // hangs on a sound server that stopped without going away.
 void watchForAudioStall() {
     Audio& a = audio();
+    // A device given up while stalled writes again: now it can be closed.
+    if (const uintptr_t stray = a.strayWrote.exchange(0); stray != 0) {
+        auto it = std::find_if(a.givenUp.begin(), a.givenUp.end(),
+                               [stray](const Audio::GivenUp& g) { return g.generation == stray; });
+        if (it != a.givenUp.end()) {
+            SDL_CloseAudioDevice(it->device);
+            a.givenUp.erase(it);
+        }
+    }
     if (!a.device) return;
     const uint64_t now = monotonicMicros();
     bool stalling = false;
@@ -1245,7 +1263,7 @@ AudioDeviceFigures sdlAudioFigures() {
     Audio& a = audio();
     std::lock_guard<std::mutex> guard(a.lock);
     return {a.device ? a.spec.freq : 0, a.device ? a.spec.samples : 0, a.framesWritten.load(),
-            a.resetFrame.load()};
+            a.resetFrame.load(), static_cast<int>(a.givenUp.size())};
 }
 void sdlAudioHold(bool hold) {
     Audio& a = audio();

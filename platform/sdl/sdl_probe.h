@@ -18,6 +18,7 @@ struct AudioDeviceFigures {
     int periodFrames = 0;        // frames the callback writes each time
     uint64_t framesWritten = 0;  // frames written so far, sound or silence
     uint64_t resetFrame = 0;     // framesWritten when the last stop dropped queued sound
+    int givenUpDevices = 0;      // stalled devices left open, not yet closed
 };
 AudioDeviceFigures sdlAudioFigures();
 // Holds the audio callback (true) until released (false), so a test can see

@@ -234,14 +234,16 @@ TEST_F(AudioDeviceLoss, AStoppedServerCostsASecondAndSoundComesBackWhenItGoesOn)
     });
     EXPECT_GT(rms, 300.0) << "nothing reached the sink once the server went on";
 
-    // Stopped again: closing the stalled device does not wait on it, and the
-    // next sound opens a new one, heard once the server goes on.
+    // Stopped again: closing the stalled device does not wait on it, the next
+    // sound opens a new one, heard once the server goes on, and the stalled
+    // one is closed once it writes again.
     kill(server, SIGSTOP);
     speech::speakText("Quadrim");
     speech::waitForSpeechEnd();
     const Clock::time_point closing = Clock::now();
     platform::backend().audioClose();
     EXPECT_LT(msBetween(closing, Clock::now()), 500) << "closing waited on the stopped server";
+    EXPECT_EQ(platform::sdlAudioFigures().givenUpDevices, 1);
     kill(server, SIGCONT);
     rms = heardWhile([] {
         speech::speakText("Bom dia. Vamos jogar uma partida de Quadrim.");
@@ -249,6 +251,12 @@ TEST_F(AudioDeviceLoss, AStoppedServerCostsASecondAndSoundComesBackWhenItGoesOn)
     });
     EXPECT_GT(platform::sdlAudioFigures().rate, 0) << "no device was opened after the close";
     EXPECT_GT(rms, 300.0) << "nothing reached the sink from the new device";
+    // The device given up writes again now, so it is closed.
+    for (int i = 0; i < 200 && platform::sdlAudioFigures().givenUpDevices > 0; ++i) {
+        console::pumpAllMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(platform::sdlAudioFigures().givenUpDevices, 0) << "the device given up stays open";
     speech::speechDone();
 }
 
