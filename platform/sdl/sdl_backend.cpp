@@ -1035,8 +1035,8 @@ void sdlAudioReset() {
 
 void closePhysical(Audio& a) {
     sdlAudioReset();
-    // A stalled device is left to itself: its callback, if it ever runs
-    // again, sees that it is no longer the program's.
+    // A stalled device is left open: its callback, once it runs again, sees
+    // that it is no longer the program's, and the device is closed then.
     if (a.device && !a.stalled) SDL_CloseAudioDevice(a.device);
     std::lock_guard<std::mutex> guard(a.lock);
     if (a.stalled) a.givenUp.push_back({a.device, a.generation++});
