@@ -13,6 +13,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -114,15 +115,51 @@ class AudioDeviceLoss : public ::testing::Test {
         return n == 0 ? 0 : std::sqrt(sum / static_cast<double>(n));
     }
 
+    // Starts the built-in voice and waits for the default device to open;
+    // after an earlier test lost its device, a sound opens one again.
+    void startSpeechOnTheDevice() {
+        console::pumpAllMessages();
+        speech::speechInit(0, platform::dataRoot() + "/som/quadrim");
+        for (int i = 0; i < 1000 && platform::sdlAudioFigures().rate == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; i < 30 && platform::sdlAudioFigures().rate == 0; ++i) {
+            speech::speakText("Quadrim");
+            speech::waitForSpeechEnd();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+
+    // With nowhere for sound to go, each sound is dropped at once: the long
+    // text costs only the work of making its sound (returned, in ms), and
+    // each short word returns within half a second.
+    long spokenToNowhere(std::initializer_list<const char*> words) {
+        const Clock::time_point t = Clock::now();
+        speech::speakText(longText);
+        speech::waitForSpeechEnd();
+        const long unheard = msBetween(t, Clock::now());
+        for (const char* word : words) {
+            const Clock::time_point w = Clock::now();
+            speech::speakText(word);
+            speech::waitForSpeechEnd();
+            EXPECT_LT(msBetween(w, Clock::now()), 500) << word;
+        }
+        return unheard;
+    }
+
+    // Root mean square of what reached the sink while a greeting was spoken.
+    double greetingHeard() {
+        return heardWhile([] {
+            speech::speakText("Bom dia. Vamos jogar uma partida de Quadrim.");
+            speech::waitForSpeechEnd();
+        });
+    }
+
     std::string dir, runtime;
     pid_t server = -1, recorder = -1;
 };
 
 TEST_F(AudioDeviceLoss, TheGameGoesOnAndSoundComesBackWithTheServer) {
-    console::pumpAllMessages();
-    speech::speechInit(0, platform::dataRoot() + "/som/quadrim");
-    for (int i = 0; i < 1000 && platform::sdlAudioFigures().rate == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    startSpeechOnTheDevice();
     ASSERT_GT(platform::sdlAudioFigures().rate, 0) << "the device did not open";
 
     // The server killed while a long text is spoken.
@@ -140,18 +177,8 @@ TEST_F(AudioDeviceLoss, TheGameGoesOnAndSoundComesBackWithTheServer) {
     EXPECT_FALSE(sound::wavPlaying());
     EXPECT_EQ(platform::sdlAudioFigures().rate, 0) << "the lost device is still open";
 
-    // With no server, each sound is dropped at once, not played to nowhere:
-    // the whole text costs only the work of making its sound.
-    const Clock::time_point t = Clock::now();
-    speech::speakText(longText);
-    speech::waitForSpeechEnd();
-    const long unheard = msBetween(t, Clock::now());
-    for (const char* word : {"chuva", "um, dois, tr\xeas", "Quadrim"}) {
-        const Clock::time_point w = Clock::now();
-        speech::speakText(word);
-        speech::waitForSpeechEnd();
-        EXPECT_LT(msBetween(w, Clock::now()), 500) << word;
-    }
+    // With no server, each sound is dropped at once, not played to nowhere.
+    const long unheard = spokenToNowhere({"chuva", "um, dois, tr\xeas", "Quadrim"});
     // After the kill, the text went on no longer than a second beyond that
     // work (with a sanitizer build and a busy machine, the work itself can
     // take most of a second).
@@ -164,10 +191,7 @@ TEST_F(AudioDeviceLoss, TheGameGoesOnAndSoundComesBackWithTheServer) {
     // default device and is heard on the new server's sink.
     ASSERT_TRUE(startServer());
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-    const double rms = heardWhile([] {
-        speech::speakText("Bom dia. Vamos jogar uma partida de Quadrim.");
-        speech::waitForSpeechEnd();
-    });
+    const double rms = greetingHeard();
     EXPECT_GT(platform::sdlAudioFigures().rate, 0) << "the device was not opened again";
     EXPECT_GT(rms, 300.0) << "nothing reached the new server";
     speech::speechDone();
@@ -178,16 +202,7 @@ TEST_F(AudioDeviceLoss, TheGameGoesOnAndSoundComesBackWithTheServer) {
 // counts as played, later sounds are dropped at once, the device is given up
 // without waiting on it, and sound comes back once the server goes on.
 TEST_F(AudioDeviceLoss, AStoppedServerCostsASecondAndSoundComesBackWhenItGoesOn) {
-    console::pumpAllMessages();
-    speech::speechInit(0, platform::dataRoot() + "/som/quadrim");
-    for (int i = 0; i < 1000 && platform::sdlAudioFigures().rate == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    // After another test lost its device, a sound opens one again.
-    for (int i = 0; i < 30 && platform::sdlAudioFigures().rate == 0; ++i) {
-        speech::speakText("Quadrim");
-        speech::waitForSpeechEnd();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    startSpeechOnTheDevice();
     ASSERT_GT(platform::sdlAudioFigures().rate, 0) << "the device did not open";
     // The server holds a new stream back for a while after its first period;
     // the stall watch starts once the device has played a second.
@@ -210,16 +225,7 @@ TEST_F(AudioDeviceLoss, AStoppedServerCostsASecondAndSoundComesBackWhenItGoesOn)
     EXPECT_FALSE(sound::wavPlaying());
 
     // While the server stays stopped, each sound is dropped at once.
-    const Clock::time_point t = Clock::now();
-    speech::speakText(longText);
-    speech::waitForSpeechEnd();
-    const long unheard = msBetween(t, Clock::now());
-    for (const char* word : {"chuva", "um, dois, tr\xeas"}) {
-        const Clock::time_point w = Clock::now();
-        speech::speakText(word);
-        speech::waitForSpeechEnd();
-        EXPECT_LT(msBetween(w, Clock::now()), 500) << word;
-    }
+    const long unheard = spokenToNowhere({"chuva", "um, dois, tr\xeas"});
     // A second of waiting on the silent callback, a period or two the server
     // had taken, and the work of the rest of the text.
     EXPECT_LT(msBetween(stoppedAt, returned), 1500 + unheard)
@@ -228,11 +234,7 @@ TEST_F(AudioDeviceLoss, AStoppedServerCostsASecondAndSoundComesBackWhenItGoesOn)
 
     // The server goes on: its device writes again and is heard.
     kill(server, SIGCONT);
-    double rms = heardWhile([] {
-        speech::speakText("Bom dia. Vamos jogar uma partida de Quadrim.");
-        speech::waitForSpeechEnd();
-    });
-    EXPECT_GT(rms, 300.0) << "nothing reached the sink once the server went on";
+    EXPECT_GT(greetingHeard(), 300.0) << "nothing reached the sink once the server went on";
 
     // Stopped again: closing the stalled device does not wait on it, the next
     // sound opens a new one, heard once the server goes on, and the stalled
@@ -245,10 +247,7 @@ TEST_F(AudioDeviceLoss, AStoppedServerCostsASecondAndSoundComesBackWhenItGoesOn)
     EXPECT_LT(msBetween(closing, Clock::now()), 500) << "closing waited on the stopped server";
     EXPECT_EQ(platform::sdlAudioFigures().givenUpDevices, 1);
     kill(server, SIGCONT);
-    rms = heardWhile([] {
-        speech::speakText("Bom dia. Vamos jogar uma partida de Quadrim.");
-        speech::waitForSpeechEnd();
-    });
+    const double rms = greetingHeard();
     EXPECT_GT(platform::sdlAudioFigures().rate, 0) << "no device was opened after the close";
     EXPECT_GT(rms, 300.0) << "nothing reached the sink from the new device";
     // The device given up writes again now, so it is closed.
