@@ -146,6 +146,25 @@ class AudioDeviceLoss : public ::testing::Test {
         return unheard;
     }
 
+    // Speaks the long text and, a second into it, runs `act` on another thread.
+    struct Interrupted {
+        Clock::time_point begin, actedAt, returned;
+    };
+    template <class Act>
+    Interrupted speakActingAfterASecond(Act act) {
+        Interrupted r;
+        std::thread actor([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+            r.actedAt = Clock::now();
+            act();
+        });
+        r.begin = Clock::now();
+        speech::speakText(longText);
+        r.returned = Clock::now();
+        actor.join();
+        return r;
+    }
+
     // Root mean square of what reached the sink while a greeting was spoken.
     double greetingHeard() {
         return heardWhile([] {
@@ -163,16 +182,8 @@ TEST_F(AudioDeviceLoss, TheGameGoesOnAndSoundComesBackWithTheServer) {
     ASSERT_GT(platform::sdlAudioFigures().rate, 0) << "the device did not open";
 
     // The server killed while a long text is spoken.
-    Clock::time_point killedAt;
-    std::thread killer([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-        killedAt = Clock::now();
-        service::stop(server, SIGKILL);
-    });
-    const Clock::time_point begin = Clock::now();
-    speech::speakText(longText);
-    const Clock::time_point returned = Clock::now();
-    killer.join();
+    const auto [begin, killedAt, returned] =
+        speakActingAfterASecond([this] { service::stop(server, SIGKILL); });
     ASSERT_LT(killedAt, returned) << "the text ended before the kill";
     EXPECT_FALSE(sound::wavPlaying());
     EXPECT_EQ(platform::sdlAudioFigures().rate, 0) << "the lost device is still open";
@@ -211,16 +222,8 @@ TEST_F(AudioDeviceLoss, AStoppedServerCostsASecondAndSoundComesBackWhenItGoesOn)
          ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 
-    Clock::time_point stoppedAt;
-    std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-        stoppedAt = Clock::now();
-        kill(server, SIGSTOP);
-    });
-    const Clock::time_point begin = Clock::now();
-    speech::speakText(longText);
-    const Clock::time_point returned = Clock::now();
-    stopper.join();
+    const auto [begin, stoppedAt, returned] =
+        speakActingAfterASecond([this] { kill(server, SIGSTOP); });
     ASSERT_LT(stoppedAt, returned) << "the text ended before the stop";
     EXPECT_FALSE(sound::wavPlaying());
 
