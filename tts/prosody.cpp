@@ -276,6 +276,24 @@ std::vector<std::string> choosePatterns(const std::vector<std::string>& entries)
     return out;
 }
 
+namespace {
+
+// Rules and data files may hold any int as a duration or a pitch, so a phoneme's
+// value is worked out in floating point and held to [0, ceiling]: nothing
+// overflows, and MBROLA is never asked for hours of one sound.
+constexpr long kLongestPhonemeMs = 10000;
+constexpr long kHighestPitchHz = 2000;
+
+// trunc(base * factor) / 100, as the phoneme lines carry it, within [0, ceiling].
+long scaledPercent(double base, double factor, long ceiling) {
+    const double value = std::trunc(base * factor);
+    if (!(value < static_cast<double>(ceiling) * 100)) return ceiling;
+    if (value < 0) return 0;
+    return static_cast<long>(value) / 100;
+}
+
+}  // namespace
+
 std::vector<std::string> buildPhonemeLines(const PhonemeList& phonemes, double pitchFactor,
                                            double durationFactor) {
     std::vector<std::string> out;
@@ -285,7 +303,7 @@ std::vector<std::string> buildPhonemeLines(const PhonemeList& phonemes, double p
     auto target = [&](int position, char digit) -> std::string {
         const int value = pitchTable[digit - '0'];
         if (value == 0) return {};
-        const long hz = static_cast<long>(std::trunc(value * pitchFactor * hertz)) / 100;
+        const long hz = scaledPercent(value * pitchFactor, hertz, kHighestPitchHz);
         return " " + std::to_string(position) + " " + std::to_string(hz);
     };
     for (size_t i = 0; i < phonemes.size(); ++i) {
@@ -325,15 +343,15 @@ std::vector<std::string> buildPhonemeLines(const PhonemeList& phonemes, double p
                 // Long words hurry through their unstressed beginning.
                 if (wordState < 2) {
                     if (headerLength > 13)
-                        ms = ms * 80 / 100;
+                        ms = static_cast<int>(ms * 80LL / 100);
                     else if (headerLength > 9)
-                        ms = ms * 90 / 100;
+                        ms = static_cast<int>(ms * 90LL / 100);
                 }
             }
             current = name;
             line = name + " " +
-                   std::to_string(
-                       static_cast<long>(std::trunc(ms * stressFactor * durationFactor)) / 100);
+                   std::to_string(scaledPercent(static_cast<double>(ms) * stressFactor,
+                                                durationFactor, kLongestPhonemeMs));
             const bool lastOfWord = i + 1 >= phonemes.size() || phonemes[i + 1].empty();
             if (wordState == 0) {
                 line += target(50, pattern[0]);

@@ -271,6 +271,10 @@ TEST_F(Prosody, PhonemeLines) {
          ";kasa/k 80 50 230/a 145 80 230/s 130/a 100 50 230/"},
         // pauses: explicit, by name, unknown names 100 ms
         {{"_ 300", "_,", "_"}, 1.0, 0.5, "_ 150 50 230/_ 100/_ 50"},
+        // a duration or pitch out of all measure is held to 10 s and 2000 Hz, never
+        // overflowed; a negative pause is none
+        {{"_ 100720700", "_ -2147483648"}, 1.0, 1.0, "_ 10000 50 230/_ 0"},
+        {{";555|ka", "k", ">a", ""}, 1e6, 1e12, ";ka/k 10000 50 2000/a 10000 80 2000/"},
         // a missing pair: y when the voice has previous-y, else a pause
         {{";555|ks", "k", "s", "", ";555|x", "x", ""},
          1.0,
