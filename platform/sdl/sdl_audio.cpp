@@ -1,0 +1,545 @@
+// The SDL sound output: one device, its converters and the looping tone, the
+// thread that opens it, and the watch for a device that stopped or went away.
+#include "platform/sdl/sdl_audio.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "platform/sdl/sdl_probe.h"
+#include "platform/sdl/sdl_video.h"
+#include "text/cp1252.h"
+
+namespace platform {
+namespace sdl {
+
+namespace {
+
+// Audio: one device, opened at the rate it prefers with a period of about 5 ms,
+// so that a new sound or a stop reaches it within one period. Blocks keep the
+// format the program gave them; the callback, on SDL's audio thread, converts
+// them on the way with an SDL_AudioStream and, for each block whose last sample
+// it has written, pushes an event that the program's thread handles as the
+// block's completion.
+constexpr int fallbackRate = 48000;  // when the device does not say what it prefers
+
+int periodFor(int rate) {
+    return std::max(64, rate / 200);  // 5 ms
+}
+
+struct AudioBlock {
+    std::vector<uint8_t> data;  // samples in the source format
+    uint32_t id = 0;
+    bool fed = false;       // given to the converter
+    uint64_t endFrame = 0;  // device frames out of the converter once its last sample is
+};
+
+// After the device is lost or fails to open, how long sounds go unheard before
+// the default device is tried again (sounds in between are dropped at once).
+constexpr uint64_t reopenAfterUs = 1000000;
+// How long sound may wait on a device whose callback has stopped being called
+// (its sound server stopped, not gone, which SDL does not report) before that
+// sound counts as played.
+constexpr uint64_t stallAfterUs = 1000000;
+
+struct Audio {
+    std::mutex lock;
+    // The default device is opened by a thread started with the event queue,
+    // so the first sound does not wait for the sound server.
+    std::thread opener;
+    bool openerStarted = false;
+    bool initialised = false;
+    SDL_AudioDeviceID device = 0;
+    // The device the program asks for, UTF-8, empty for the default one (which
+    // stands in when the named one cannot be opened).
+    std::string wantedName;
+    bool formatKnown = false;  // `source` holds the format the program last asked for
+    uint64_t nextOpenTry = 0;  // monotonic microseconds; 0: an open may be tried now
+    SDL_AudioSpec spec{};      // what the device plays
+    int frameBytes = 2;
+    // The current source format and its conversion to the device's (under lock).
+    AudioFormat source;
+    SDL_AudioStream* converter = nullptr;
+    bool flushed = false;          // the converter was told no more input follows
+    uint64_t framesIn = 0;         // source frames given to it since it was last cleared
+    uint64_t framesOut = 0;        // device frames taken from it since then
+    uint64_t soundEndFrame = 0;    // framesOut once the last block given to it is out
+    std::vector<uint8_t> pushOut;  // source-format silence that flushes the resampler
+    std::deque<AudioBlock> blocks;
+    std::atomic<uint64_t> framesWritten{0};  // every frame the callback wrote, sound or silence
+    std::atomic<uint64_t> resetFrame{0};     // framesWritten when the last reset dropped sound
+    // Each open gets a new number, handed to its callback: a device left open
+    // because closing it would block (see `stalled`) writes only silence.
+    uintptr_t generation = 0;
+    // Devices so left open, closed once their callback runs again (their
+    // server went on); the callback names itself in `strayWrote`.
+    struct GivenUp {
+        SDL_AudioDeviceID device;
+        uintptr_t generation;
+    };
+    std::vector<GivenUp> givenUp;  // the program's thread only
+    std::atomic<uintptr_t> strayWrote{0};
+    // The callback stopped while sound waited: sounds are dropped at once until
+    // it writes again. Closing such a device would wait for it for ever, so it
+    // is left open when another one is wanted.
+    bool stalled = false;
+    uint64_t openedAtFrames = 0;  // framesWritten when the device opened
+    uint64_t watchedFrames = 0;   // framesWritten when the program last looked
+    uint64_t watchedSinceUs = 0;  // since when it has stayed so while sound waited
+    // A looping tone, mixed into the device's output through its own
+    // converter, so it starts and stops within a period like any sound.
+    std::vector<uint8_t> loop;
+    size_t loopPos = 0;
+    SDL_AudioStream* loopConverter = nullptr;
+    std::vector<Uint8> loopMix;  // one period of converted tone, sized before it starts
+    // Latency probe: when the callback first played queued samples, and first
+    // played a whole buffer of silence, since the probe was armed.
+    std::atomic<bool> probeArmed{false};
+    std::atomic<uint64_t> probeFirstSampleUs{0}, probeSilenceUs{0};
+};
+
+uint64_t monotonicMicros() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000 + static_cast<uint64_t>(ts.tv_nsec) / 1000;
+}
+
+// Never destroyed: SDL's audio thread may still call back while the process exits.
+Audio& audio() {
+    static Audio* a = new Audio;
+    return *a;
+}
+
+constexpr uint64_t resamplerReach = 16;
+
+int sourceFrameBytes(const AudioFormat& f) {
+    return std::max(1, f.bits / 8 * f.channels);
+}
+
+// The callback's part, under the lock: writes up to `len` bytes of converted
+// sound and collects the blocks it has finished.
+int fillFromBlocks(Audio& a, Uint8* stream, int len, uint32_t* finished, int& finishedCount,
+                   int finishedMax) {
+    auto finishFed = [&](bool all) {
+        while (!a.blocks.empty() && a.blocks.front().fed && finishedCount < finishedMax &&
+               (all || a.blocks.front().endFrame <= a.framesOut)) {
+            finished[finishedCount++] = a.blocks.front().id;
+            a.blocks.pop_front();
+        }
+    };
+    int filled = 0;
+    while (filled < len && a.converter) {
+        // A new block after a flushed sound whose last sample is out: the
+        // silence that pushed that sound out need not be played first.
+        if (a.flushed && a.framesOut >= a.soundEndFrame &&
+            std::any_of(a.blocks.begin(), a.blocks.end(),
+                        [](const AudioBlock& b) { return !b.fed; }))
+            SDL_AudioStreamClear(a.converter);
+        int got = SDL_AudioStreamGet(a.converter, stream + filled, len - filled);
+        if (got > 0) {
+            filled += got;
+            a.framesOut += static_cast<uint64_t>(got / a.frameBytes);
+            continue;
+        }
+        if (a.flushed) {
+            // Drained after a flush: everything given to it has been played.
+            finishFed(true);
+            SDL_AudioStreamClear(a.converter);
+            a.flushed = false;
+            a.framesIn = a.framesOut = 0;
+        }
+        auto next = std::find_if(a.blocks.begin(), a.blocks.end(),
+                                 [](const AudioBlock& b) { return !b.fed; });
+        if (next != a.blocks.end()) {
+            SDL_AudioStreamPut(a.converter, next->data.data(), static_cast<int>(next->data.size()));
+            a.framesIn += next->data.size() / static_cast<size_t>(sourceFrameBytes(a.source));
+            // Its last sample, and the resampler's ring after it (its filter
+            // reaches five source frames on either side; a margin beyond that).
+            next->endFrame = (a.framesIn + resamplerReach) * static_cast<uint64_t>(a.spec.freq) /
+                             static_cast<uint64_t>(a.source.rate);
+            next->fed = true;
+            a.soundEndFrame = next->endFrame;
+            continue;
+        }
+        if (a.framesIn == 0) break;
+        // Nothing more is queued: the converter must give out what it holds
+        // back for the resampler. SDL 2.26's flush alone drops that part when
+        // the input came in large pieces, so silence pushes it out first.
+        SDL_AudioStreamPut(a.converter, a.pushOut.data(), static_cast<int>(a.pushOut.size()));
+        SDL_AudioStreamFlush(a.converter);
+        a.flushed = true;
+    }
+    finishFed(false);
+    return filled;
+}
+
+// Adds the looping tone to a period of 16-bit output, under the lock.
+void mixLoop(Audio& a, Uint8* stream, int len) {
+    if (!a.loopConverter || a.loop.empty() || a.spec.format != AUDIO_S16SYS) return;
+    len = std::min(len, static_cast<int>(a.loopMix.size()));
+    while (SDL_AudioStreamAvailable(a.loopConverter) < len) {
+        const size_t piece = std::min<size_t>(a.loop.size() - a.loopPos, 256);
+        if (SDL_AudioStreamPut(a.loopConverter, a.loop.data() + a.loopPos,
+                               static_cast<int>(piece)) != 0)
+            return;
+        a.loopPos = (a.loopPos + piece) % a.loop.size();
+    }
+    const int got = SDL_AudioStreamGet(a.loopConverter, a.loopMix.data(), len);
+    for (int i = 0; i + 1 < got; i += 2) {
+        int16_t sound, tone;
+        std::memcpy(&sound, stream + i, 2);
+        std::memcpy(&tone, a.loopMix.data() + i, 2);
+        const int sum = std::clamp(sound + tone, -32768, 32767);
+        const int16_t mixed = static_cast<int16_t>(sum);
+        std::memcpy(stream + i, &mixed, 2);
+    }
+}
+
+void audioCallback(void* generation, Uint8* stream, int len) {
+    Audio& a = audio();
+    uint32_t finished[64];  // no allocation on the audio thread for the reports
+    int finishedCount = 0;
+    int filled = 0;
+    {
+        std::lock_guard<std::mutex> guard(a.lock);
+        if (reinterpret_cast<uintptr_t>(generation) != a.generation) {
+            // A device given up for another: it must not take the new one's sound.
+            std::memset(stream, 0, static_cast<size_t>(len));
+            a.strayWrote = reinterpret_cast<uintptr_t>(generation);
+            return;
+        }
+        filled = fillFromBlocks(a, stream, len, finished, finishedCount, 64);
+        if (filled < len)
+            std::memset(stream + filled, a.spec.silence, static_cast<size_t>(len - filled));
+        mixLoop(a, stream, len);
+        a.framesWritten += static_cast<uint64_t>(len / a.frameBytes);
+    }
+    if (a.probeArmed) {
+        uint64_t expected = 0;
+        if (filled > 0) a.probeFirstSampleUs.compare_exchange_strong(expected, monotonicMicros());
+        expected = 0;
+        if (filled == 0) a.probeSilenceUs.compare_exchange_strong(expected, monotonicMicros());
+    }
+    for (int i = 0; i < finishedCount; ++i) postAudioDone(finished[i]);
+}
+
+// The rate the device plays without converting, when SDL can tell.
+int preferredRate(const std::string& utf8Name) {
+    SDL_AudioSpec preferred{};
+    int found = -1;
+    if (utf8Name.empty()) {
+        char* name = nullptr;
+        found = SDL_GetDefaultAudioInfo(&name, &preferred, 0);
+        SDL_free(name);
+    } else {
+        for (int i = 0, n = SDL_GetNumAudioDevices(0); i < n && found != 0; ++i) {
+            const char* name = SDL_GetAudioDeviceName(i, 0);
+            if (name && utf8Name == name) found = SDL_GetAudioDeviceSpec(i, 0, &preferred);
+        }
+    }
+    if (found != 0 || preferred.freq < 8000 || preferred.freq > 192000) return fallbackRate;
+    return preferred.freq;
+}
+
+bool openPhysical(Audio& a, const std::string& utf8Name) {
+    SDL_AudioSpec want{};
+    want.freq = preferredRate(utf8Name);
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = static_cast<Uint16>(periodFor(want.freq));
+    want.callback = audioCallback;
+    {
+        std::lock_guard<std::mutex> guard(a.lock);
+        want.userdata = reinterpret_cast<void*>(++a.generation);
+    }
+    SDL_AudioSpec have{};
+    // The rate may follow the device; the rest SDL converts if it must.
+    SDL_AudioDeviceID device = SDL_OpenAudioDevice(utf8Name.empty() ? nullptr : utf8Name.c_str(), 0,
+                                                   &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (!device) return false;
+    {
+        std::lock_guard<std::mutex> guard(a.lock);
+        a.device = device;
+        a.spec = have;
+        a.frameBytes = SDL_AUDIO_BITSIZE(have.format) / 8 * have.channels;
+        a.stalled = false;
+        a.openedAtFrames = a.framesWritten.load();
+        a.watchedFrames = a.openedAtFrames;
+        a.watchedSinceUs = monotonicMicros();
+    }
+    SDL_PauseAudioDevice(device, 0);
+    return true;
+}
+
+}  // namespace
+
+// Runs once the event queue exists: the audio thread's completions need it.
+void startAudioOpener() {
+    Audio& a = audio();
+    if (a.openerStarted) return;
+    a.openerStarted = true;
+    a.opener = std::thread([] {
+        Audio& b = audio();
+        b.initialised = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        if (b.initialised) openPhysical(b, "");
+    });
+}
+
+namespace {
+
+bool ensureAudio() {
+    Audio& a = audio();
+    ensureEvents();
+    if (!a.openerStarted) {
+        a.openerStarted = true;
+        a.initialised = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    }
+    if (a.opener.joinable()) a.opener.join();
+    return a.initialised;
+}
+}  // namespace
+
+std::vector<std::string> sdlAudioDevices() {
+    std::vector<std::string> names;
+    if (!ensureAudio()) return names;
+    int n = SDL_GetNumAudioDevices(0);
+    for (int i = 0; i < n; ++i) {
+        const char* name = SDL_GetAudioDeviceName(i, 0);
+        names.push_back(name ? text::utf8ToCp1252(name) : std::string());
+    }
+    return names;
+}
+
+void sdlAudioReset() {
+    Audio& a = audio();
+    std::deque<AudioBlock> dropped;
+    {
+        std::lock_guard<std::mutex> guard(a.lock);
+        dropped.swap(a.blocks);
+        // What the converter holds back is dropped with the blocks.
+        if (a.converter) SDL_AudioStreamClear(a.converter);
+        a.flushed = false;
+        a.framesIn = a.framesOut = 0;
+        if (!dropped.empty()) a.resetFrame = a.framesWritten.load();
+    }
+    for (const AudioBlock& b : dropped) queueAudioDone(b.id);
+}
+
+namespace {
+
+void closePhysical(Audio& a) {
+    sdlAudioReset();
+    // A stalled device is left open: its callback, once it runs again, sees
+    // that it is no longer the program's, and the device is closed then.
+    if (a.device && !a.stalled) SDL_CloseAudioDevice(a.device);
+    std::lock_guard<std::mutex> guard(a.lock);
+    if (a.stalled) a.givenUp.push_back({a.device, a.generation++});
+    a.stalled = false;
+    a.device = 0;
+    if (a.converter) SDL_FreeAudioStream(a.converter);
+    a.converter = nullptr;
+    // A tone converted for the closed device stops with it.
+    a.loop.clear();
+    if (a.loopConverter) SDL_FreeAudioStream(a.loopConverter);
+    a.loopConverter = nullptr;
+}
+
+// Opens the named device, else the default one. After a failure, or after the
+// device was lost, no open is tried for a while: a machine without sound does
+// not pay an open for every sound, and sound comes back once a device does.
+bool openAgain(Audio& a, const std::string& utf8Name) {
+    const uint64_t now = monotonicMicros();
+    if (now < a.nextOpenTry) return false;
+    if (openPhysical(a, utf8Name) || (!utf8Name.empty() && openPhysical(a, ""))) {
+        a.nextOpenTry = 0;
+        return true;
+    }
+    a.nextOpenTry = now + reopenAfterUs;
+    return false;
+}
+
+// The converter from `format` to the device's, under the lock.
+bool makeConverter(Audio& a, const AudioFormat& format) {
+    if (a.converter) SDL_FreeAudioStream(a.converter);
+    a.converter = SDL_NewAudioStream(format.bits == 16 ? AUDIO_S16LSB : AUDIO_U8,
+                                     static_cast<Uint8>(format.channels), format.rate,
+                                     a.spec.format, a.spec.channels, a.spec.freq);
+    a.source = format;
+    a.formatKnown = true;
+    // Twice the resampler's padding (512 frames, scaled when the rate falls) of silence.
+    const int padding = 512 * std::max(1, (format.rate + a.spec.freq - 1) / a.spec.freq);
+    a.pushOut.assign(static_cast<size_t>(2 * padding * sourceFrameBytes(format)),
+                     format.bits == 16 ? 0 : 128);
+    a.flushed = false;
+    a.framesIn = a.framesOut = 0;
+    return a.converter != nullptr;
+}
+
+}  // namespace
+
+// SDL reported a device gone (unplugged, its sound server ended). What was
+// queued on it counts as played, so nothing waits for a device that is gone;
+// the next sound after a while opens the default device again.
+void audioDeviceLost(SDL_AudioDeviceID which) {
+    Audio& a = audio();
+    if (which == 0 || which != a.device) return;
+    closePhysical(a);
+    a.nextOpenTry = monotonicMicros() + reopenAfterUs;
+}
+
+namespace {
+
+// True once the callback of a stalled device has written again.
+bool stallOver(Audio& a) {
+    return a.stalled && a.framesWritten.load() != a.watchedFrames;
+}
+}  // namespace
+
+// Called as events are read: sound that has waited a second on a callback
+// that wrote nothing in that time counts as played, so no wait for its end
+// hangs on a sound server that stopped without going away.
+void watchForAudioStall() {
+    Audio& a = audio();
+    // A device given up while stalled writes again: now it can be closed.
+    if (const uintptr_t stray = a.strayWrote.exchange(0); stray != 0) {
+        auto it = std::find_if(a.givenUp.begin(), a.givenUp.end(),
+                               [stray](const Audio::GivenUp& g) { return g.generation == stray; });
+        if (it != a.givenUp.end()) {
+            SDL_CloseAudioDevice(it->device);
+            a.givenUp.erase(it);
+        }
+    }
+    if (!a.device) return;
+    const uint64_t now = monotonicMicros();
+    bool stalling = false;
+    {
+        std::lock_guard<std::mutex> guard(a.lock);
+        if (stallOver(a)) a.stalled = false;
+        const uint64_t frames = a.framesWritten.load();
+        if (a.stalled) return;
+        // A server may hold a new stream back for a second or two after its
+        // first period: the watch starts once the device has played a second.
+        const bool starting = frames - a.openedAtFrames < static_cast<uint64_t>(a.spec.freq);
+        if (starting || a.blocks.empty() || frames != a.watchedFrames) {
+            a.watchedFrames = frames;
+            a.watchedSinceUs = now;
+            return;
+        }
+        stalling = now - a.watchedSinceUs >= stallAfterUs;
+        if (stalling) a.stalled = true;
+    }
+    if (stalling) sdlAudioReset();
+}
+
+// Opens the device if it is not open (or is another one) and makes `format` the
+// format of the blocks that follow; the caller lets the queue drain first (the
+// sound output waits for the end of a sound before another format).
+int sdlAudioOpen(const AudioFormat& format, const std::string& deviceName) {
+    Audio& a = audio();
+    if (!ensureAudio()) return 2;
+    std::string name = text::cp1252ToUtf8(deviceName);
+    if (a.device && name != a.wantedName) closePhysical(a);
+    a.wantedName = name;
+    if (!a.device && !openAgain(a, name)) {
+        // Without a device the blocks of this format are dropped; it is
+        // remembered for the device that may come back.
+        a.source = format;
+        a.formatKnown = true;
+        return 2;
+    }
+    std::lock_guard<std::mutex> guard(a.lock);
+    if (a.converter && a.source == format) return 0;
+    return makeConverter(a, format) ? 0 : 2;
+}
+
+void sdlAudioClose() {
+    closePhysical(audio());
+}
+
+bool sdlAudioQueue(const uint8_t* data, size_t bytes, uint32_t blockId) {
+    Audio& a = audio();
+    // The device was lost since the format was set: a block is dropped at
+    // once, unless the default device can be opened again.
+    if (!a.device) {
+        if (!a.formatKnown || !openAgain(a, a.wantedName)) return false;
+        std::lock_guard<std::mutex> guard(a.lock);
+        if (!makeConverter(a, a.source)) return false;
+    }
+    AudioBlock b;
+    b.data.assign(data, data + bytes);
+    b.id = blockId;
+    std::lock_guard<std::mutex> guard(a.lock);
+    // A stalled device drops sound at once until its callback writes again.
+    if (stallOver(a)) a.stalled = false;
+    if (a.stalled || !a.converter) return false;
+    if (a.blocks.empty()) {
+        // The watch for a stall starts with the first sound that waits.
+        a.watchedFrames = a.framesWritten.load();
+        a.watchedSinceUs = monotonicMicros();
+    }
+    a.blocks.push_back(std::move(b));
+    return true;
+}
+
+void sdlLoopStop() {
+    Audio& a = audio();
+    std::lock_guard<std::mutex> guard(a.lock);
+    a.loop.clear();
+    if (a.loopConverter) SDL_FreeAudioStream(a.loopConverter);
+    a.loopConverter = nullptr;
+}
+
+// The tone plays on the one device, mixed over whatever else sounds.
+bool sdlLoopStart(const uint8_t* samples, size_t bytes, const AudioFormat& format) {
+    sdlLoopStop();
+    if (format.bits != 8 || format.channels != 1 || bytes == 0 || !ensureAudio()) return false;
+    Audio& a = audio();
+    if (!a.device && !openAgain(a, a.wantedName)) return false;
+    std::lock_guard<std::mutex> guard(a.lock);
+    if (a.spec.format != AUDIO_S16SYS) return false;
+    a.loopConverter =
+        SDL_NewAudioStream(AUDIO_U8, 1, format.rate, a.spec.format, a.spec.channels, a.spec.freq);
+    if (!a.loopConverter) return false;
+    a.loop.assign(samples, samples + bytes);
+    a.loopPos = 0;
+    a.loopMix.assign(a.spec.size, 0);
+    return true;
+}
+
+}  // namespace sdl
+
+void sdlAudioProbeArm() {
+    sdl::Audio& a = sdl::audio();
+    a.probeFirstSampleUs = 0;
+    a.probeSilenceUs = 0;
+    a.probeArmed = true;
+}
+uint64_t sdlAudioProbeFirstSampleUs() {
+    return sdl::audio().probeFirstSampleUs;
+}
+uint64_t sdlAudioProbeSilenceUs() {
+    return sdl::audio().probeSilenceUs;
+}
+AudioDeviceFigures sdlAudioFigures() {
+    sdl::Audio& a = sdl::audio();
+    std::lock_guard<std::mutex> guard(a.lock);
+    return {a.device ? a.spec.freq : 0, a.device ? a.spec.samples : 0, a.framesWritten.load(),
+            a.resetFrame.load(), static_cast<int>(a.givenUp.size())};
+}
+void sdlAudioHold(bool hold) {
+    sdl::Audio& a = sdl::audio();
+    if (!a.device) return;
+    if (hold)
+        SDL_LockAudioDevice(a.device);
+    else
+        SDL_UnlockAudioDevice(a.device);
+}
+uint64_t sdlMonotonicMicros() {
+    return sdl::monotonicMicros();
+}
+
+}  // namespace platform
