@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "braille/net.h"
-#include "braille/processes.h"
+#include "platform/processes.h"
 #include "settings/settings.h"
 
 namespace braille {
@@ -39,10 +39,19 @@ uint16_t relayPort() {
     return port >= 1 && port <= 65535 ? static_cast<uint16_t>(port) : relayDefaultPort;
 }
 
+platform::ProcessScope relayScope() {
+    const char* found = std::getenv(relayParentVariable);
+    const std::string value = found ? found : "";
+    if (value.empty() || value.size() > 9 ||
+        value.find_first_not_of("0123456789") != std::string::npos)
+        return {};
+    return {std::atoi(value.c_str())};
+}
+
 bool brailleConnect() {
     State& s = st();
     if (s.active) return true;
-    if (!processRunning(relayProgram)) return false;
+    if (!platform::processRunning(relayProgram, relayScope())) return false;
     s.socket = tcpConnect("localhost", relayPort());
     if (s.socket == invalidSocket) return false;
     s.active = true;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "console/rowoutput.h"
+#include "platform/processes.h"
 
 namespace braille {
 
@@ -19,6 +20,13 @@ constexpr uint16_t relayDefaultPort = 80;
 // BRAILLE/PORTA, for tests and unusual set-ups; relayDefaultPort when absent
 // or not a port number.
 uint16_t relayPort();
+
+// For tests: when this environment variable holds a process id, the server
+// program counts only as a child of that process, so a test sees the one it
+// started and none that runs elsewhere on the machine.
+constexpr const char* relayParentVariable = "KIRANO_RELAY_PARENT";
+// The processes the server program is looked for among.
+platform::ProcessScope relayScope();
 
 // Connects when the server program runs and the connection succeeds.
 bool brailleConnect();

@@ -1,6 +1,7 @@
 // Whole games of the real quadrim program with the relay listening: a process
-// of the relay's name runs, and a TCP server on an ephemeral port (moved there
-// by the player's settings) collects what the game sends.
+// of the relay's name runs as the test's child, where the game is told to look
+// for it, and a TCP server on an ephemeral port (moved there by the player's
+// settings) collects what the game sends.
 #include "tests/braille/relay_fixture.h"
 #include "tests/quadrim/scenario.h"
 
@@ -11,6 +12,11 @@ class RelayGame : public QuadrimScenario {
     void SetUp() override {
         QuadrimScenario::SetUp();
         puzzle("facil", "exemplo.sud", easyPuzzle);
+        relayAmongOwnChildren();
+    }
+    void TearDown() override {
+        unsetenv(braille::relayParentVariable);
+        QuadrimScenario::TearDown();
     }
     void relayPort(uint16_t port) {
         settings("[BRAILLE]\r\nPORTA=" + std::to_string(port) + "\r\n");
@@ -71,9 +77,12 @@ TEST_F(RelayGame, RelayThatClosesMidGameLeavesTheGameGoingOn) {
     EXPECT_EQ(count(heard(t), say("SUFIM")), 1);
 }
 
+// One run by somebody else does not count.
 TEST_F(RelayGame, WithoutTheRelayProgramTheGameSendsNothing) {
     LineServer server;
     relayPort(server.port());
+    NamedProcess elsewhere(base / "elsewhere", "dotrelay.exe", NamedProcess::Parent::other);
+    ASSERT_TRUE(platform::processRunning("dotrelay.exe"));  // seen by a look at every process
     const Transcript t = run(newEasyGame() + "Down\nEsc\nS\n");
     EXPECT_EQ(t.status, 0);
     EXPECT_EQ(server.connections(), 0);

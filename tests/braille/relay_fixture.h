@@ -1,23 +1,25 @@
 // What the relay tests share: a real TCP server on an ephemeral loopback port
-// that collects every line it receives, and a real process that goes by the
-// braille server's name (a copy of sleep), stopped by its own pid.
+// that collects every line it receives, real processes that go by the braille
+// server's name (tests/platform/process_fixture.h), and a relay that looks for
+// its server among the test's own children, so a server program that runs
+// elsewhere on the machine is not the test's.
 #pragma once
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "braille/relay.h"
+#include "tests/platform/process_fixture.h"
 
 // Accepts one connection and keeps what arrives; closes it after closeAfter
 // lines when that is not 0.
@@ -106,36 +108,8 @@ class LineServer {
     std::thread thread_;
 };
 
-// A running program named `name` in `folder`: a copy of sleep, so its
-// executable, its short name and its first argument all carry the name.
-class NamedProcess {
-  public:
-    NamedProcess(const std::filesystem::path& folder, const std::string& name) {
-        std::filesystem::create_directories(folder);
-        path_ = folder / name;
-        std::filesystem::copy_file("/bin/sleep", path_,
-                                   std::filesystem::copy_options::overwrite_existing);
-        pid_ = fork();
-        if (pid_ == 0) {
-            execl(path_.c_str(), path_.c_str(), "60", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        // Running once /proc shows the new program rather than the forked test.
-        for (int i = 0; i < 200; ++i) {
-            std::error_code e;
-            if (std::filesystem::read_symlink("/proc/" + std::to_string(pid_) + "/exe", e) == path_)
-                break;
-            usleep(5000);
-        }
-    }
-    ~NamedProcess() {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-        std::error_code ignored;
-        std::filesystem::remove(path_, ignored);
-    }
-
-  private:
-    std::filesystem::path path_;
-    pid_t pid_ = -1;
-};
+// From now on the relay, in this process and in the programs it starts, looks
+// for its server program among this test process's children only.
+inline void relayAmongOwnChildren() {
+    setenv(braille::relayParentVariable, std::to_string(getpid()).c_str(), 1);
+}

@@ -1,9 +1,9 @@
 // The relay client and its socket operations, against a real TCP server on an
-// ephemeral port and a real process of the braille server's name.
+// ephemeral port and a real process of the braille server's name; the relay
+// looks for it among the test's children only.
 #include <dirent.h>
 
 #include "braille/net.h"
-#include "braille/processes.h"
 #include "braille/relay.h"
 #include "console/rowoutput.h"
 #include "platform/paths.h"
@@ -98,10 +98,12 @@ class Relay : public ConsoleTest {
     void SetUp() override {
         ConsoleTest::SetUp();
         console::addRowOutput(&braille::relayOutput);
+        relayAmongOwnChildren();
     }
     void TearDown() override {
         ConsoleTest::TearDown();
         braille::brailleDisconnect();
+        unsetenv(braille::relayParentVariable);
     }
     void port(uint16_t p) { settings("[BRAILLE]\r\nPORTA=" + std::to_string(p) + "\r\n"); }
     std::filesystem::path programs() const { return std::filesystem::path(base) / "programs"; }
@@ -120,26 +122,27 @@ TEST_F(Relay, PortSetting) {
     }
 }
 
-TEST_F(Relay, ProcessFoundByNameOrPathWithoutRegardToCaseOrExe) {
-    EXPECT_FALSE(braille::processRunning("dotrelay.exe"));
-    NamedProcess relay(programs(), "DotRelay");
-    const std::string path = (programs() / "DotRelay").string();
-    for (const std::string& name : {std::string("dotrelay.exe"), std::string("DOTRELAY.EXE"),
-                                    std::string("dotrelay"), path, path + ".EXE"})
-        EXPECT_TRUE(braille::processRunning(name)) << name;
-    for (const char* name : {"dotrela.exe", "otrelay.exe", "dotrelay.ex", ""})
-        EXPECT_FALSE(braille::processRunning(name)) << name;
+TEST_F(Relay, ScopeFromTheEnvironment) {
+    const struct {
+        const char* value;
+        int parent;
+    } cases[] = {{nullptr, 0}, {"", 0},    {"1234", 1234},           {"12a", 0},
+                 {"-5", 0},    {" 12", 0}, {"999999999", 999999999}, {"1234567890", 0}};
+    for (const auto& c : cases) {
+        if (c.value)
+            setenv(braille::relayParentVariable, c.value, 1);
+        else
+            unsetenv(braille::relayParentVariable);
+        EXPECT_EQ(braille::relayScope().parent, c.parent) << (c.value ? c.value : "unset");
+    }
 }
 
-TEST_F(Relay, ProgramNamedWithExeIsFoundToo) {
-    NamedProcess relay(programs(), "dotrelay.exe");
-    EXPECT_TRUE(braille::processRunning("DotRelay.exe"));
-    EXPECT_TRUE(braille::processRunning("dotrelay"));
-}
-
+// A server program some other user or test runs is not this test's.
 TEST_F(Relay, WithoutTheServerProgramNothingIsSentAndTheCaptionStays) {
     LineServer server;
     port(server.port());
+    NamedProcess elsewhere(programs() / "elsewhere", "dotrelay.exe", NamedProcess::Parent::other);
+    ASSERT_TRUE(platform::processRunning("dotrelay.exe"));  // seen by a look at every process
     write("abc");
     console::gotoXY(1, 5);
     EXPECT_FALSE(braille::brailleActive());

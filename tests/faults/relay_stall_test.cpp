@@ -47,7 +47,17 @@ class StalledServer {
     uint16_t port_ = 0;
 };
 
-class RelayStall : public QuadrimScenario {};
+class RelayStall : public QuadrimScenario {
+  protected:
+    void SetUp() override {
+        QuadrimScenario::SetUp();
+        relayAmongOwnChildren();
+    }
+    void TearDown() override {
+        unsetenv(braille::relayParentVariable);
+        QuadrimScenario::TearDown();
+    }
+};
 
 TEST_F(RelayStall, ARelayThatStopsReadingCostsOnlyItsLines) {
     StalledServer server;

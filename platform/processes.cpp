@@ -1,15 +1,19 @@
-#include "braille/processes.h"
+#include "platform/processes.h"
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <vector>
 
-namespace braille {
+#include "platform/folders.h"
+
+namespace platform {
 
 namespace {
+
+constexpr const char* processTable = "/proc";
 
 std::string lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -43,27 +47,39 @@ std::vector<std::string> namesOf(const std::string& folder) {
     return names;
 }
 
-}  // namespace
-
-bool processRunning(const std::string& name) {
-    const std::string wanted = withoutExe(lower(name));
-    if (wanted.empty()) return false;
-    DIR* proc = opendir("/proc");
-    if (!proc) return false;
-    bool found = false;
-    while (dirent* entry = readdir(proc)) {
-        if (!std::isdigit(static_cast<unsigned char>(entry->d_name[0]))) continue;
-        for (const std::string& path : namesOf(std::string("/proc/") + entry->d_name)) {
-            std::string full = lower(path);
-            if (withoutExe(full) == wanted || withoutExe(baseName(full)) == wanted) {
-                found = true;
-                break;
-            }
-        }
-        if (found) break;
-    }
-    closedir(proc);
-    return found;
+// The parent's process id from the "stat" line, 0 when it cannot be read. The
+// short name in parentheses may hold spaces and parentheses itself, so the
+// fields are counted from the last ")": the state, then the parent.
+int parentOf(const std::string& folder) {
+    std::string line;
+    if (!std::getline(std::ifstream(folder + "/stat"), line)) return 0;
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos || close + 4 > line.size()) return 0;
+    return std::atoi(line.c_str() + close + 4);
 }
 
-}  // namespace braille
+bool goesBy(const std::string& folder, const std::string& wanted) {
+    for (const std::string& path : namesOf(folder)) {
+        std::string full = lower(path);
+        if (withoutExe(full) == wanted || withoutExe(baseName(full)) == wanted) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool processRunning(const std::string& name, ProcessScope scope) {
+    const std::string wanted = withoutExe(lower(name));
+    if (wanted.empty()) return false;
+    const auto entries = listFolder(processTable);
+    if (!entries) return false;
+    for (const std::string& entry : *entries) {
+        if (!std::isdigit(static_cast<unsigned char>(entry[0]))) continue;
+        const std::string folder = pathIn(processTable, entry);
+        if (scope.parent != 0 && parentOf(folder) != scope.parent) continue;
+        if (goesBy(folder, wanted)) return true;
+    }
+    return false;
+}
+
+}  // namespace platform
