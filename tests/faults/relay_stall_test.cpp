@@ -4,6 +4,7 @@
 // waited on each line would not answer 1,500 moves within the test's time.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -31,8 +32,11 @@ class StalledServer {
     }
     ~StalledServer() { close(listener_); }
     uint16_t port() const { return port_; }
-    // Bytes waiting unread on the accepted connection (accepting it now).
-    int unread() {
+    // Bytes waiting unread on the accepted connection (accepting it now); -1
+    // when no connection came within `ms`.
+    int unread(int ms = 5000) {
+        pollfd waiting{listener_, POLLIN, 0};
+        if (poll(&waiting, 1, ms) != 1) return -1;
         const int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) return -1;
         char buffer[1 << 16];
@@ -78,7 +82,9 @@ TEST_F(RelayStall, ARelayThatStopsReadingCostsOnlyItsLines) {
     // The relay did get the start of the game. How much more waits for it is
     // the kernel's business: the game's send buffer grows by itself (up to
     // megabytes on a loaded machine), so no upper bound is the game's.
-    EXPECT_GT(server.unread(), 0);
+    const int unread = server.unread();
+    ASSERT_NE(unread, -1) << "the game never connected to the relay";
+    EXPECT_GT(unread, 0);
 }
 
 }  // namespace
