@@ -230,9 +230,8 @@ bool startUp() {
     // waits for neither the display nor its fonts. No key can be waiting
     // before the window exists, so none is looked for until it does.
     {
-        sound::WavOptionsGuard keep;
-        sound::wavOptions().noWait = true;
-        sound::wavOptions().stopOnKey = false;
+        sound::WavOverride gong;
+        gong.noWait(true).stopOnKey(false);
         sumsg::showMessage("GONG", -1);
     }
     sudesen::drawTitle();

@@ -20,9 +20,17 @@ namespace sound {
 
 namespace {
 
+// The fields one override holds, with their values.
+struct Layer {
+    unsigned long id;
+    std::vector<std::pair<bool WavOptions::*, bool>> fields;
+};
+
 struct State {
     bool started = false;
-    WavOptions options;
+    WavOptions lasting;
+    WavOptions options;         // in force: `lasting` with the layers applied in order
+    std::vector<Layer> layers;  // the live overrides, oldest first
     int deviceId = -1;
     std::string deviceName;
     bool deviceOpen = false;
@@ -35,6 +43,20 @@ struct State {
 State& st() {
     static State s;
     return s;
+}
+
+void applyLayers() {
+    State& s = st();
+    s.options = s.lasting;
+    for (const Layer& layer : s.layers)
+        for (const auto& [field, on] : layer.fields) s.options.*field = on;
+}
+
+// Ids are never used twice, not even across resetSound, so an override that
+// outlives a reset touches nothing.
+unsigned long newOverrideId() {
+    static unsigned long last = 0;
+    return ++last;
 }
 
 void closeDevice() {
@@ -168,8 +190,62 @@ void noteSoundStart(size_t bytes, const wav::Format& f) {
 
 }  // namespace
 
-WavOptions& wavOptions() {
+const WavOptions& wavOptions() {
     return st().options;
+}
+
+void setWavOptions(const WavOptions& options) {
+    st().lasting = options;
+    applyLayers();
+}
+
+void setSpeedModes(bool fastMode, bool rateBoost) {
+    State& s = st();
+    s.lasting.fastMode = fastMode;
+    s.lasting.rateBoost = rateBoost;
+    applyLayers();
+}
+
+WavOverride::WavOverride() : id_(newOverrideId()) {
+    st().layers.push_back({id_, {}});
+}
+
+WavOverride::~WavOverride() {
+    end();
+}
+
+WavOverride& WavOverride::set(bool WavOptions::*field, bool on) {
+    State& s = st();
+    auto layer =
+        std::find_if(s.layers.begin(), s.layers.end(), [&](const Layer& l) { return l.id == id_; });
+    if (layer == s.layers.end()) return *this;  // ended
+    auto held = std::find_if(layer->fields.begin(), layer->fields.end(),
+                             [&](const auto& f) { return f.first == field; });
+    if (held == layer->fields.end())
+        layer->fields.emplace_back(field, on);
+    else
+        held->second = on;
+    applyLayers();
+    return *this;
+}
+
+WavOverride& WavOverride::stopOnKey(bool on) {
+    return set(&WavOptions::stopOnKey, on);
+}
+WavOverride& WavOverride::noWait(bool on) {
+    return set(&WavOptions::noWait, on);
+}
+WavOverride& WavOverride::rateBoost(bool on) {
+    return set(&WavOptions::rateBoost, on);
+}
+WavOverride& WavOverride::fastMode(bool on) {
+    return set(&WavOptions::fastMode, on);
+}
+
+void WavOverride::end() {
+    State& s = st();
+    std::erase_if(s.layers, [&](const Layer& l) { return l.id == id_; });
+    applyLayers();
 }
 int wavDeviceId() {
     ensureStarted();
@@ -192,8 +268,8 @@ int playWavFile(const std::string& path) {
             (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "rapido/" +
             path.substr(slash == std::string::npos ? 0 : slash + 1);
         if (platform::fileExists(text::cp1252ToUtf8(fast))) {
-            WavOptionsGuard keep;
-            s.options.fastMode = false;
+            WavOverride recorded;
+            recorded.fastMode(false);
             return playWavFile(fast);
         }
     }

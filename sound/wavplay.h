@@ -14,26 +14,44 @@ constexpr int blockCount = 16;
 constexpr size_t blockSize = 8192;
 constexpr size_t minimumBlock = 256;
 
-// Options shared with the speech service, which sets them (a module that
-// changes them for a while holds a WavOptionsGuard).
+// How sounds play. The lasting options belong to the speech service, which sets
+// the speed modes with its speed; a module that needs other values for a while
+// holds a WavOverride.
 struct WavOptions {
     bool stopOnKey = true;   // a waiting key stops playback
     bool noWait = false;     // playWavFile returns once the file is queued
     bool rateBoost = false;  // play at 1.5 times the recorded rate
     bool fastMode = false;   // faster speech at the same pitch
 };
-WavOptions& wavOptions();
+// The options in force: the lasting ones with the live overrides on top.
+const WavOptions& wavOptions();
+// The lasting options, all at once (start of a test, the program's start).
+void setWavOptions(const WavOptions& options);
+// The speed modes of the built-in voice, as the speech service's speed gives them.
+void setSpeedModes(bool fastMode, bool rateBoost);
 
-// Saves the options and puts them back when the scope ends, by any path.
-class WavOptionsGuard {
+// A temporary change of some options, for the scope that holds it. Only the
+// fields it sets are its own: they keep its values while it lives, and when it
+// ends each goes back to what is below it then (a lasting value set meanwhile,
+// such as a new speed's rate boost, included). Every other field is left to
+// whoever changes it. Overrides made later sit above earlier ones.
+class WavOverride {
   public:
-    WavOptionsGuard() : saved_(wavOptions()) {}
-    ~WavOptionsGuard() { wavOptions() = saved_; }
-    WavOptionsGuard(const WavOptionsGuard&) = delete;
-    WavOptionsGuard& operator=(const WavOptionsGuard&) = delete;
+    WavOverride();
+    ~WavOverride();
+    WavOverride(const WavOverride&) = delete;
+    WavOverride& operator=(const WavOverride&) = delete;
+
+    WavOverride& stopOnKey(bool on);
+    WavOverride& noWait(bool on);
+    WavOverride& rateBoost(bool on);
+    WavOverride& fastMode(bool on);
+    // Gives the fields back before the scope ends.
+    void end();
 
   private:
-    WavOptions saved_;
+    WavOverride& set(bool WavOptions::*field, bool on);
+    unsigned long id_;
 };
 
 // 0: played, or stopped by a key; -1: the file cannot be read or is not a

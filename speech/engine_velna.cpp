@@ -64,10 +64,9 @@ bool velnaStart(int /*voice*/, int rate, int pitch) {
 // output holds synthesis back. A waiting key ends both.
 void velnaSpeak(const std::string& text) {
     if (!st().started) return;
-    sound::WavOptionsGuard keep;
     // The speed modes are the built-in voice's; the engine has its own rate.
-    sound::wavOptions().fastMode = false;
-    sound::wavOptions().rateBoost = false;
+    sound::WavOverride plain;
+    plain.fastMode(false).rateBoost(false);
     tts::velnaEngineSpeak(text, [](const int16_t* samples, size_t count) {
         if (console::keyPressed()) return false;
         sound::playSamples(reinterpret_cast<const uint8_t*>(samples), count * sizeof(int16_t),

@@ -234,8 +234,8 @@ void previousWord(Editor& e) {
 }
 
 void playDtmf(const std::string& text) {
-    sound::WavOptionsGuard keep;
-    sound::wavOptions().rateBoost = false;
+    sound::WavOverride tones;  // at their own pitch, whatever the speed
+    tones.rateBoost(false);
     const std::string& folder = speechSettings().lettersFolder;
     for (char raw : text) {
         if (console::keyPressed()) break;
@@ -326,8 +326,8 @@ Step extendedKey(Editor& e, uint8_t ext, bool alt, uint8_t& code) {
             speakNextWord(e);
             break;
         case key::f4: {
-            bool& echo = speechSettings().echoTyping;
-            echo = !echo;
+            const bool echo = !speechSettings().echoTyping;
+            setEchoTyping(echo);
             playClip(echo ? "_FALACI" : "_FALDLG");
             break;
         }
@@ -531,8 +531,10 @@ uint8_t editLine(std::string& text, int x, int y, int maxLen, int width, bool ed
     e.field = text.substr(0, static_cast<size_t>(e.maxLen));
     e.field.resize(static_cast<size_t>(e.maxLen), ' ');
     e.savedText = e.field;
-    sound::WavOptionsGuard keep;
-    sound::wavOptions().noWait = true;
+    // Clips are queued and the next key read at once; a speed chosen with
+    // Ctrl+F4 meanwhile goes through speechInit and outlives the editing.
+    sound::WavOverride queued;
+    queued.noWait(true);
 
     uint8_t code = 0;
     for (Step step = Step::go_on; step == Step::go_on;) {
@@ -572,7 +574,7 @@ uint8_t editLine(std::string& text, int x, int y, int maxLen, int width, bool ed
     console::write(shown(e.field.substr(0, static_cast<size_t>(e.width))));
     console::gotoXY(e.x, e.y);
     text = trimRight(e.field);
-    sound::wavOptions().noWait = false;
+    queued.end();
     stopSpeech();
     platform::reapStartedPrograms();
     return code;

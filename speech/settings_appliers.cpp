@@ -5,26 +5,25 @@
 #include "console/largeprint.h"
 #include "console/window.h"
 #include "settings/settings.h"
-#include "sound/wavplay.h"
 #include "speech/engines.h"
-#include "speech/speech.h"
-#include "speech/unit_voice.h"
 
 namespace speech {
 
-void applySpeedSettings(int speed) {
-    speechSettings().currentSpeed = speed;
+SpeedSettings readSpeedSettings(int speed) {
     const std::string n = std::to_string(speed);
     auto number = [&](const char* key, int fallback) {
         return settings::readNumber("SINTETIZADOR", key + n, fallback);
     };
-    speech::setDiphoneTiming(number("CORTEFON", 0), number("SOBRAFON", 0), number("INTERPAL", 0));
-    sound::wavOptions().fastMode = settings::readSwitch("SINTETIZADOR", "CORTAFALA" + n);
-    sound::wavOptions().rateBoost = settings::readSwitch("SINTETIZADOR", "RAPIDINHO" + n);
-    SpeechSettings& k = speechSettings();
-    k.pausePeriodMs = number("PAUSAPONTO", 250);
-    k.pauseCommaMs = number("PAUSAVIRG", 150);
-    k.pauseColonMs = number("PAUSADOISPONTOS", 200);
+    SpeedSettings out;
+    out.unitCut = number("CORTEFON", 0);
+    out.unitKept = number("SOBRAFON", 0);
+    out.wordGap = number("INTERPAL", 0);
+    out.fastMode = settings::readSwitch("SINTETIZADOR", "CORTAFALA" + n);
+    out.rateBoost = settings::readSwitch("SINTETIZADOR", "RAPIDINHO" + n);
+    out.pausePeriodMs = number("PAUSAPONTO", 250);
+    out.pauseCommaMs = number("PAUSAVIRG", 150);
+    out.pauseColonMs = number("PAUSADOISPONTOS", 200);
+    return out;
 }
 
 void applyLowVisionSettings() {

@@ -193,9 +193,27 @@ void waitForWavEnd() {
 
 }  // namespace
 
-SpeechSettings& speechSettings() {
+const SpeechSettings& speechSettings() {
     ensureStarted();
     return st().settings;
+}
+
+void setSpeed(int speed) {
+    ensureStarted();
+    if (speed < 1 || speed > 5) speed = 3;
+    const SpeedSettings tuning = readSpeedSettings(speed);
+    SpeechSettings& k = st().settings;
+    k.currentSpeed = speed;
+    speech::setDiphoneTiming(tuning.unitCut, tuning.unitKept, tuning.wordGap);
+    sound::setSpeedModes(tuning.fastMode, tuning.rateBoost);
+    k.pausePeriodMs = tuning.pausePeriodMs;
+    k.pauseCommaMs = tuning.pauseCommaMs;
+    k.pauseColonMs = tuning.pauseColonMs;
+}
+
+void setEchoTyping(bool on) {
+    ensureStarted();
+    st().settings.echoTyping = on;
 }
 
 void speechInit(int speed, const std::string& programSoundFolder) {
@@ -204,9 +222,7 @@ void speechInit(int speed, const std::string& programSoundFolder) {
     applyLowVisionSettings();
     settings::setLegacyFallback(settings::saysYes(settings::readSetting("KIRANO", "LEGADO")));
     if (speed <= 0) speed = settings::readNumber("TRADUTOR", "VELOCIDADE", 3, 1, 5);
-    if (speed < 1 || speed > 5) speed = 3;
-    s.settings.currentSpeed = speed;
-    applySpeedSettings(speed);
+    setSpeed(speed);
     if (int code = speech::initDiphoneSynth(); code != 0) {
         console::writeLn("Erro de inicializa\xe7\xe3o: " + std::to_string(code));
         console::writeLn(std::string("Banco de dados de voz: ") + speech::databaseBaseName());
@@ -307,8 +323,8 @@ void playClick() {
     waitForPendingSpeech();
     State& s = st();
     platform::transcriptEvent("click");
-    sound::WavOptionsGuard keep;
-    sound::wavOptions().fastMode = false;
+    sound::WavOverride whole;  // a click is never compressed
+    whole.fastMode(false);
     sound::playSamples(s.clickSound.data(), s.clickSound.size(), wav::packFormat);
     waitForWavEnd();
 }

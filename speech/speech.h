@@ -45,7 +45,9 @@ std::string upperCaseLatin(const std::string& text);
 // Waits for pending speech, plays the samples and waits for their end (or a key).
 void playSamplesAndWait(const uint8_t* samples, size_t bytes, const wav::Format& format);
 
-// State other speech modules share.
+// The speech service's settings, read when it starts. Other modules read them;
+// they change only through the operations below, which apply everything tied to
+// the change.
 struct SpeechSettings {
     bool echoTyping = true;     // FALANDO
     bool echoKeys = true;       // ECOAROPCAO
@@ -57,7 +59,12 @@ struct SpeechSettings {
     std::string lettersFolder;       // ends with "/"
     bool engineActive = false;
 };
-SpeechSettings& speechSettings();
+const SpeechSettings& speechSettings();
+// The speed, 1 to 5 (another value: 3), with what the settings file ties to it:
+// the unit timing, the pauses and the sound's speed modes.
+void setSpeed(int speed);
+// Whether typed characters are said (F4 switches it while the program runs).
+void setEchoTyping(bool on);
 
 // Back to the state before the module started (tests).
 void resetSpeech();

@@ -16,7 +16,6 @@
 #include "platform/folders.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
-#include "settings/settings.h"
 #include "speech/clips.h"
 #include "speech/lineedit.h"
 #include "speech/speech.h"
@@ -558,9 +557,8 @@ void sortFileList(std::vector<TMySearchRec>& list, int sortMode) {
 
 std::string readSearchText(uint8_t& endKey) {
     std::string text;
-    std::string echoSetting = settings::readSettingOr("KIRANO", "FALANDO", "SIM");
-    bool echo =
-        !echoSetting.empty() && std::toupper(static_cast<unsigned char>(echoSetting[0])) == 'S';
+    // The echo in force (FALANDO, as F4 in a field last left it).
+    const bool echo = speech::speechSettings().echoTyping;
     for (;;) {
         uint8_t key = console::readKey();
         if (key == key::extendedPrefix) {

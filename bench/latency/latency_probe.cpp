@@ -340,8 +340,8 @@ int main(int argc, char** argv) {
     reportBoth("built-in: key during a long clip -> silence",
                keyToSilence(
                    [] {
-                       sound::WavOptionsGuard keep;
-                       sound::wavOptions().noWait = true;
+                       sound::WavOverride queued;
+                       queued.noWait(true);
                        speech::spellText("abcdefghijklmnopqrstuvwxyz");
                    },
                    true));

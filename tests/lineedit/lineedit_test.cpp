@@ -296,11 +296,16 @@ TEST_F(LineEditor, AltF1EndsWith104) {
 }
 
 TEST_F(LineEditor, TelephoneTones) {
-    begin("");
+    // The tones keep their pitch under the speed's rate boost, which comes back after them.
+    begin("[SINTETIZADOR]\nRAPIDINHO3=Sim\n");
+    ASSERT_TRUE(sound::wavOptions().rateBoost);
     console::pushKey(28);  // Ctrl+\ .
+    platform::headless::clearPlayedBlocks();
     Run run = edit("5a*,#", "Enter");
     EXPECT_EQ(run.heard, "clip dtmf_5; clip dtmf_X; clip dtmf_#");
-    EXPECT_FALSE(sound::wavOptions().rateBoost);
+    ASSERT_FALSE(platform::headless::playedBlocks().empty());
+    for (const auto& b : platform::headless::playedBlocks()) EXPECT_EQ(b.format.rate, 11025);
+    EXPECT_TRUE(sound::wavOptions().rateBoost);
 }
 
 TEST_F(LineEditor, SpeedChange) {
@@ -325,6 +330,32 @@ TEST_F(LineEditor, SpeedChange) {
         EXPECT_EQ(run.heard, c.heard);
         EXPECT_EQ(speech::speechSettings().currentSpeed, c.speed);
         EXPECT_EQ(speech::speechSettings().programSoundFolder, root + "/som/quadrim/");
+    }
+}
+
+// A speed chosen with Ctrl+F4 while editing stays whole once the editing ends:
+// the phrase after it sounds as it does when speech starts at that speed.
+TEST_F(LineEditor, SpeedChosenWhileEditingOutlivesTheEdit) {
+    const struct {
+        const char* ini;
+        int from, to;
+    } cases[] = {
+        {"[SINTETIZADOR]\nRAPIDINHO5=Sim\n", 3, 5},
+        {"[SINTETIZADOR]\nRAPIDINHO5=Sim\n", 5, 3},
+        {"[SINTETIZADOR]\nCORTAFALA4=Sim\nRAPIDINHO4=Sim\n", 2, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.ini) + std::to_string(c.from) + " to " + std::to_string(c.to));
+        begin(c.ini);
+        speech::speechDone();
+        start(c.to);
+        const PhraseSound wanted = phraseSound("guarda chuva");
+        speech::speechDone();
+        start(c.from);
+        ASSERT_NE(phraseSound("guarda chuva"), wanted) << "the two speeds sound alike";
+        edit("abc", "Ctrl+F4\n" + std::to_string(c.to) + "\nEnter");
+        EXPECT_EQ(phraseSound("guarda chuva"), wanted);
+        EXPECT_EQ(phraseSound("guarda chuva"), wanted) << "and the next phrase too";
     }
 }
 

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 
 #include "platform/transcript.h"
@@ -193,7 +194,7 @@ TEST_F(WavPlay, SixteenBitSamplesReachTheSinkInTheirFormat) {
 
 TEST_F(WavPlay, SixteenBitSamplesInFastModeAndWithRateBoost) {
     const auto samples = tone16(16000, 200, 16000);  // 1 s
-    sound::wavOptions().fastMode = true;
+    sound::setSpeedModes(true, false);
     EXPECT_EQ(sound::playSamples(samples.data(), samples.size(), {16000, 16, 1}), 0);
     while (sound::wavPlaying()) console::waitAndPump();
     auto format = platform::headless::audioFormat();
@@ -205,8 +206,7 @@ TEST_F(WavPlay, SixteenBitSamplesInFastModeAndWithRateBoost) {
     EXPECT_LT(total, 16000u * 65 / 100);
 
     platform::headless::clearPlayedBlocks();
-    sound::wavOptions().fastMode = false;
-    sound::wavOptions().rateBoost = true;
+    sound::setSpeedModes(false, true);
     EXPECT_EQ(sound::playSamples(samples.data(), samples.size(), {22050, 16, 1}), 0);
     EXPECT_EQ(platform::headless::audioFormat().rate, 33075);
     EXPECT_EQ(platform::headless::audioFormat().bits, 16);
@@ -225,13 +225,13 @@ TEST_F(WavPlay, KeyStopsSamplesAsItStopsFiles) {
     EXPECT_EQ(console::readKey(), 'x');
 }
 
-TEST_F(WavPlay, OptionsGuardRestoresOnEveryWayOut) {
-    sound::wavOptions() = {true, false, true, false};
+TEST_F(WavPlay, OverrideGivesBackOnlyItsFieldsOnEveryWayOut) {
+    sound::setWavOptions({.stopOnKey = true, .noWait = false, .rateBoost = true});
     auto changeAndLeave = [](bool early) {
-        sound::WavOptionsGuard keep;
-        sound::wavOptions().rateBoost = false;
+        sound::WavOverride keep;
+        keep.rateBoost(false);
         if (early) return;
-        sound::wavOptions().noWait = true;
+        keep.noWait(true);
         throw std::runtime_error("console closed");
     };
     changeAndLeave(true);
@@ -239,6 +239,64 @@ TEST_F(WavPlay, OptionsGuardRestoresOnEveryWayOut) {
     EXPECT_THROW(changeAndLeave(false), std::runtime_error);
     EXPECT_TRUE(sound::wavOptions().rateBoost);
     EXPECT_FALSE(sound::wavOptions().noWait);
+}
+
+// While an override lives, the lasting options may change on purpose (a new
+// speed): the fields it holds stay its own, the others follow at once, and
+// when it ends its fields take the lasting values of that moment.
+TEST_F(WavPlay, OverrideKeepsLastingChangesMadeMeanwhile) {
+    const struct {
+        const char* label;
+        bool boostBefore, boostMeanwhile;
+    } cases[] = {
+        {"the boost comes on meanwhile", false, true},
+        {"the boost goes off meanwhile", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        sound::setWavOptions({});
+        sound::setSpeedModes(false, c.boostBefore);
+        {
+            sound::WavOverride queued;
+            queued.noWait(true);
+            sound::setSpeedModes(true, c.boostMeanwhile);
+            EXPECT_TRUE(sound::wavOptions().noWait);
+            EXPECT_EQ(sound::wavOptions().rateBoost, c.boostMeanwhile) << "not held: follows";
+            {
+                sound::WavOverride tones;
+                tones.rateBoost(false).noWait(false);
+                sound::setSpeedModes(false, true);
+                EXPECT_FALSE(sound::wavOptions().rateBoost) << "held by the inner override";
+                EXPECT_FALSE(sound::wavOptions().noWait);
+            }
+            EXPECT_TRUE(sound::wavOptions().rateBoost) << "the lasting value set meanwhile";
+            EXPECT_TRUE(sound::wavOptions().noWait) << "the outer override's value again";
+            sound::setSpeedModes(true, c.boostMeanwhile);
+            queued.end();
+            EXPECT_FALSE(sound::wavOptions().noWait);
+            queued.noWait(true);
+            EXPECT_FALSE(sound::wavOptions().noWait) << "an ended override changes nothing";
+        }
+        EXPECT_EQ(sound::wavOptions().rateBoost, c.boostMeanwhile);
+        EXPECT_TRUE(sound::wavOptions().fastMode);
+        EXPECT_TRUE(sound::wavOptions().stopOnKey);
+    }
+}
+
+// Overrides that do not end in the order they began each give back their own fields.
+TEST_F(WavPlay, OverridesEndingOutOfOrder) {
+    sound::setWavOptions({});
+    auto first = std::make_unique<sound::WavOverride>();
+    first->noWait(true).stopOnKey(false);
+    auto second = std::make_unique<sound::WavOverride>();
+    second->stopOnKey(true).fastMode(true);
+    first.reset();
+    EXPECT_FALSE(sound::wavOptions().noWait);
+    EXPECT_TRUE(sound::wavOptions().stopOnKey);
+    EXPECT_TRUE(sound::wavOptions().fastMode);
+    second.reset();
+    EXPECT_FALSE(sound::wavOptions().fastMode);
+    EXPECT_TRUE(sound::wavOptions().stopOnKey);
 }
 
 TEST_F(WavPlay, KeyDuringALongClipStopsItAndStaysWaiting) {
@@ -263,13 +321,13 @@ TEST_F(WavPlay, WaitingKeyPlaysNothing) {
 }
 
 TEST_F(WavPlay, RateBoostPlaysOneAndAHalfTimesFaster) {
-    sound::wavOptions().rateBoost = true;
+    sound::setSpeedModes(false, true);
     EXPECT_EQ(sound::playWavFile(file("a.wav", wavImage(tone8(1000), 11025, 8, 1))), 0);
     EXPECT_EQ(platform::headless::audioFormat().rate, 16537);
 }
 
 TEST_F(WavPlay, FastModePrefersTheRecordingInRapido) {
-    sound::wavOptions().fastMode = true;
+    sound::setSpeedModes(true, false);
     std::string clip = file("som/_65.wav", wavImage(tone16(8000, 200, 16000), 16000, 16, 1));
     file("som/rapido/_65.wav", wavImage(tone8(2000), 22050, 8, 1));
     EXPECT_EQ(sound::playWavFile(clip), 0);
@@ -280,7 +338,7 @@ TEST_F(WavPlay, FastModePrefersTheRecordingInRapido) {
 }
 
 TEST_F(WavPlay, FastModeCompresses16BitMonoTo8Bit) {
-    sound::wavOptions().fastMode = true;
+    sound::setSpeedModes(true, false);
     // 0.5 s of a 200 Hz tone at 16000 Hz, 16-bit.
     std::string clip = file("b.wav", wavImage(tone16(8000, 200, 16000), 16000, 16, 1));
     EXPECT_EQ(sound::playWavFile(clip), 0);
@@ -318,7 +376,7 @@ TEST_F(WavPlay, CompressedSpeechKeepsThePitch) {
 }
 
 TEST_F(WavPlay, NoWaitReturnsWhileTheClipSounds) {
-    sound::wavOptions().noWait = true;
+    sound::setWavOptions({.noWait = true});
     EXPECT_EQ(sound::playWavFile(file("a.wav", wavImage(tone8(11025), 11025, 8, 1))), 0);
     EXPECT_EQ(platform::nowMs(), 0u);
     EXPECT_TRUE(sound::wavPlaying());
@@ -327,9 +385,9 @@ TEST_F(WavPlay, NoWaitReturnsWhileTheClipSounds) {
 }
 
 TEST_F(WavPlay, ANewFormatWaitsForTheSoundThenReopens) {
-    sound::wavOptions().noWait = true;
+    sound::setWavOptions({.noWait = true});
     sound::playWavFile(file("a.wav", wavImage(tone8(11025), 11025, 8, 1)));
-    sound::wavOptions().noWait = false;
+    sound::setWavOptions({});
     sound::playWavFile(file("b.wav", wavImage(tone16(1600, 200, 16000), 16000, 16, 1)));
     ASSERT_EQ(playedBlocks().size(), 3u);
     EXPECT_EQ(playedBlocks()[2].format.rate, 16000);
@@ -355,7 +413,7 @@ TEST_F(WavPlay, DeviceChosenBySettingName) {
 TEST_F(WavPlay, StopIsNotedOnlyWhenSoundIsCut) {
     std::string path = base + "/t.txt";
     ASSERT_TRUE(platform::transcriptOpen(path));
-    sound::wavOptions().noWait = true;
+    sound::setWavOptions({.noWait = true});
     sound::playWavFile(file("a.wav", wavImage(tone8(300), 11025, 8, 1)));
     sound::stopWav();
     sound::stopWav();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <set>
 
 #include "diphone/phonetic_tokens.h"
@@ -133,6 +134,32 @@ class SpeechTest : public ConsoleTest {
     void clearTranscript() {
         platform::transcriptClose();
         ASSERT_TRUE(platform::transcriptOpen(transcriptPath));
+    }
+
+    // What a phrase sounds like: each block's device format and length, and
+    // the virtual time the whole phrase takes.
+    struct PhraseSound {
+        std::vector<std::string> blocks;
+        uint64_t ms = 0;
+        bool operator==(const PhraseSound&) const = default;
+        friend std::ostream& operator<<(std::ostream& out, const PhraseSound& p) {
+            out << p.ms << " ms:";
+            for (const auto& b : p.blocks) out << " [" << b << "]";
+            return out;
+        }
+    };
+    static PhraseSound phraseSound(const std::string& text) {
+        platform::headless::clearPlayedBlocks();
+        const uint64_t from = platform::nowMs();
+        speech::speakText(text);
+        speech::waitForSpeechEnd();
+        PhraseSound out;
+        out.ms = platform::nowMs() - from;
+        for (const auto& b : platform::headless::playedBlocks())
+            out.blocks.push_back(std::to_string(b.format.rate) + "/" +
+                                 std::to_string(b.format.bits) + " " +
+                                 std::to_string(b.data.size()));
+        return out;
     }
 
     void start(int speed = 0) {

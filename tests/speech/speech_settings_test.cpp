@@ -33,7 +33,7 @@ TEST_F(SpeechSettingsRead, SpeedSettings) {
     };
     for (const auto& c : cases) {
         settings(c.ini);
-        speech::applySpeedSettings(c.speed);
+        speech::setSpeed(c.speed);
         const auto& k = speech::speechSettings();
         EXPECT_EQ(k.currentSpeed, c.speed) << c.ini;
         EXPECT_EQ(k.pausePeriodMs, c.period) << c.ini;

@@ -435,6 +435,53 @@ TEST_F(Chooser, ReadSearchText) {
     }
 }
 
+// F4 in the chooser's field switches the typing echo for the list's search too.
+TEST_F(Chooser, EchoSwitchedInTheFieldHoldsInTheSearch) {
+    const struct {
+        const char* ini;
+        const char* keys;
+        std::vector<std::string> echoed;
+    } cases[] = {
+        {"", "Down\nF5\ntext ca\nEnter\nEnter", {"char 99", "char 97"}},
+        {"", "F4\nDown\nF5\ntext ca\nEnter\nEnter", {}},
+        {"[KIRANO]\nFALANDO=Nao\n", "Down\nF5\ntext ca\nEnter\nEnter", {}},
+        {"[KIRANO]\nFALANDO=Nao\n", "F4\nDown\nF5\ntext ca\nEnter\nEnter", {"char 99", "char 97"}},
+    };
+    makeFiles({"a.sud", "casa.sud"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.ini) + c.keys);
+        settings(c.ini);
+        speech::resetSpeech();
+        start();
+        keys(c.keys);
+        EXPECT_EQ(krarq::chooseFile(10, "*.SUD"), "casa.sud");
+        // The characters heard while the search text is typed.
+        std::vector<std::string> echoed;
+        bool searching = false;
+        for (const auto& e : eventsOf({"char", "clip"})) {
+            if (e == "clip _BUSCAR" || e == "clip _ACHEI") searching = e == "clip _BUSCAR";
+            if (searching && e.starts_with("char ")) echoed.push_back(e);
+        }
+        EXPECT_EQ(echoed, c.echoed);
+        EXPECT_EQ(eventsOf({"clip"}).back(), "clip _ACHEI");
+    }
+}
+
+// A speed chosen with Ctrl+F4 in the chooser's field stays whole afterwards.
+TEST_F(Chooser, SpeedChosenInTheFieldOutlivesTheChooser) {
+    settings("[SINTETIZADOR]\nRAPIDINHO5=Sim\n");
+    speech::resetSpeech();
+    start(5);
+    const PhraseSound wanted = phraseSound("guarda chuva");
+    speech::speechDone();
+    start(3);
+    ASSERT_NE(phraseSound("guarda chuva"), wanted);
+    makeFiles({"a.sud"});
+    keys("Ctrl+F4\n5\nDown\nEnter");
+    EXPECT_EQ(krarq::chooseFile(10, "*.SUD"), "a.sud");
+    EXPECT_EQ(phraseSound("guarda chuva"), wanted);
+}
+
 TEST_F(Chooser, SearchTextOutlivesTheList) {
     makeFiles({"a.sud", "bola.sud", "casa.sud", "dado.sud"});
     keys("Down\nF5\ntext c\nEnter\nEnter");

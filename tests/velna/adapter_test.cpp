@@ -265,7 +265,7 @@ TEST_F(Velna, DoneLetsTheSoundFinishThenClosesTheEngine) {
     EXPECT_EQ(waited % 500, 0u);
     EXPECT_TRUE(eventsOf({"stop"}).empty());
     EXPECT_FALSE(tts::mbrolaIsOpen());
-    speech::speechSettings().engineActive = false;
+    speech::resetSpeech();
 }
 
 // No mbrola program or no data: the start fails without a word, and the
