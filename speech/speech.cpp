@@ -21,6 +21,7 @@
 #include "speech/replay.h"
 #include "speech/settings_appliers.h"
 #include "speech/unit_voice.h"
+#include "text/chars.h"
 
 namespace speech {
 
@@ -74,14 +75,11 @@ bool keyWaiting() {
     return sound::wavOptions().stopOnKey && console::keyPressed();
 }
 
-bool isDigit(uint8_t c) {
-    return c >= '0' && c <= '9';
-}
-bool isLetter(uint8_t c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 128;
-}
-bool isWordChar(uint8_t c) {
-    return c == ' ' || isLetter(c);
+using text::isDigit;
+using text::isWordByte;
+// A run of these goes out as one phrase: words and the blanks between them.
+bool isPhraseChar(uint8_t c) {
+    return c == ' ' || isWordByte(c);
 }
 
 void speakPunctuation(const std::string& text) {
@@ -142,17 +140,17 @@ void speakBuiltIn(std::string text) {
                 speakNumberWords(numberToWords(std::stoll(number)), false);
             continue;
         }
-        if (isWordChar(c)) {
+        if (isPhraseChar(c)) {
             size_t n = 0;
-            while (n < text.size() && isWordChar(static_cast<uint8_t>(text[n]))) ++n;
+            while (n < text.size() && isPhraseChar(static_cast<uint8_t>(text[n]))) ++n;
             std::string phrase = text.substr(0, n);
             text.erase(0, n);
-            if (upperCaseLatin(phrase) == "WWW")
+            if (text::upperCp1252(phrase) == "WWW")
                 spellText(phrase);
             else
                 speakPhrase(phrase);
             // A hyphen between two words is not spoken.
-            if (text.size() >= 2 && text[0] == '-' && isLetter(static_cast<uint8_t>(text[1])))
+            if (text.size() >= 2 && text[0] == '-' && isWordByte(static_cast<uint8_t>(text[1])))
                 text.erase(0, 1);
             continue;
         }
@@ -369,18 +367,6 @@ uint8_t readKeyAndSay() {
     stopSpeech();
     speakChar(key);
     return key;
-}
-
-std::string upperCaseLatin(const std::string& text) {
-    std::string out = text;
-    for (char& ch : out) {
-        auto c = static_cast<uint8_t>(ch);
-        if (c >= 'a' && c <= 'z')
-            ch = static_cast<char>(c - 32);
-        else if (c >= 224)
-            ch = static_cast<char>(c - 32);
-    }
-    return out;
 }
 
 std::string upperNoAccents(const std::string& text) {

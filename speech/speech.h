@@ -40,7 +40,6 @@ void readKeyWithEcho(uint8_t& key, uint8_t& ext);
 uint8_t readKeyAndSay();
 
 std::string upperNoAccents(const std::string& text);
-std::string upperCaseLatin(const std::string& text);
 
 // Waits for pending speech, plays the samples and waits for their end (or a key).
 void playSamplesAndWait(const uint8_t* samples, size_t bytes, const wav::Format& format);

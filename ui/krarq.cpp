@@ -1,7 +1,6 @@
 #include "ui/krarq.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <ctime>
 #include <functional>
@@ -20,6 +19,7 @@
 #include "speech/clips.h"
 #include "speech/lineedit.h"
 #include "speech/speech.h"
+#include "text/chars.h"
 #include "text/cp1252.h"
 #include "ui/screenrect.h"
 
@@ -118,7 +118,7 @@ std::vector<std::string> splitAt(const std::string& text, char separator) {
 // A lone vowel stands for itself with every accent.
 std::string expandVowel(const std::string& piece) {
     if (piece.size() != 1) return piece;
-    switch (std::toupper(static_cast<unsigned char>(piece[0]))) {
+    switch (text::upperAscii(piece[0])) {
         case 'A':
             return "|a|\xe1|\xe0|\xe3|\xe2|\xe4";
         case 'E':
@@ -184,7 +184,7 @@ bool taken(uint32_t attr, uint32_t filter) {
 std::string nameKey(const std::string& name) {
     std::string key = speech::upperNoAccents(name);
     size_t digits = 0;
-    while (digits < key.size() && std::isdigit(static_cast<unsigned char>(key[digits]))) ++digits;
+    while (digits < key.size() && text::isDigit(key[digits])) ++digits;
     if (digits > 0 && digits < 15) key.insert(0, 15 - digits, '0');
     return key;
 }
@@ -482,7 +482,7 @@ std::string shortNameFor(const std::string& longName) {
                 (!hasExtension || !extension.empty());
     for (char c : base + extension)
         if (c == ' ' || c == '.' || invalid(static_cast<uint8_t>(c))) fits = false;
-    if (fits) return speech::upperCaseLatin(longName);
+    if (fits) return text::upperCp1252(longName);
     auto clean = [&](const std::string& part, size_t keep) {
         std::string out;
         for (char c : part) {
@@ -490,7 +490,7 @@ std::string shortNameFor(const std::string& longName) {
             out += invalid(static_cast<uint8_t>(c)) ? '_' : c;
             if (out.size() == keep) break;
         }
-        return speech::upperCaseLatin(out);
+        return text::upperCp1252(out);
     };
     std::string shortBase = clean(base, 6);
     if (shortBase.empty()) shortBase = "_";
@@ -559,8 +559,7 @@ void sortFileList(std::vector<TMySearchRec>& list, int sortMode) {
 std::string readSearchText(uint8_t& endKey) {
     std::string text;
     std::string echoSetting = settings::readSettingOr("KIRANO", "FALANDO", "SIM");
-    bool echo =
-        !echoSetting.empty() && std::toupper(static_cast<unsigned char>(echoSetting[0])) == 'S';
+    bool echo = !echoSetting.empty() && text::upperAscii(echoSetting[0]) == 'S';
     for (;;) {
         uint8_t key = console::readKey();
         if (key == key::extendedPrefix) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "text/chars.h"
 #include "text/cp1252.h"
 #include "tools/difones/child_process.h"
 #include "tools/velnacheck/strict_phonemes.h"
@@ -197,7 +198,7 @@ void compare(const std::vector<std::string>& words, const Overrides& overrides, 
     const std::vector<std::string> espeak = espeakLines(words);
     for (size_t i = 0; i < words.size(); ++i) {
         if (espeak[i].empty() || espeak[i].find(' ') != std::string::npos) continue;
-        const std::vector<std::string> names = wordNames(tts::upperLatin1(words[i]));
+        const std::vector<std::string> names = wordNames(text::upperCp1252(words[i]));
         const Sounds mine = fromBr4(names);
         if (mine.broad.empty()) continue;
         const auto reviewed = overrides.find(words[i]);
@@ -231,7 +232,7 @@ void compare(const std::vector<std::string>& words, const Overrides& overrides, 
                                joinSounds(strictMine) + "\t| " + joinSounds(strictTheirs) + "\t" +
                                espeak[i]);
         }
-        const bool unstressed = tts::isUnstressedWord(tts::upperLatin1(words[i]));
+        const bool unstressed = tts::isUnstressedWord(text::upperCp1252(words[i]));
         if (!unstressed && mine.stressedVowel >= 0 && theirs.stressedVowel >= 0) {
             ++t.stressCompared;
             if (mine.stressedVowel == theirs.stressedVowel)
@@ -329,7 +330,7 @@ int main(int argc, char** argv) {
             }
             for (++i; i < argc; ++i) {
                 const std::string w = text::utf8ToCp1252(argv[i]);
-                std::printf("%s\t%s\n", argv[i], joined(wordNames(tts::upperLatin1(w))).c_str());
+                std::printf("%s\t%s\n", argv[i], joined(wordNames(text::upperCp1252(w))).c_str());
             }
             return 0;
         }
