@@ -21,10 +21,10 @@
 
 #include "diphone/rule_file.h"
 #include "diphone/translator.h"
+#include "platform/pipe_process.h"
 #include "sound/wav.h"
 #include "speech/unit_assembly.h"
 #include "text/cp1252.h"
-#include "tools/difones/child_process.h"
 #include "tools/vozcheck/sound_measures.h"
 
 namespace {
@@ -243,9 +243,9 @@ bool parse(int argc, char** argv, Options& o) {
 // espeak-ng's mb-br4 voice saying the phrase, as 8-bit samples at its own rate.
 bool espeakPhrase(const Options& o, std::vector<uint8_t>& samples, int& rate) {
     const std::string path = "/tmp/vozsom-espeak-" + std::to_string(getpid()) + ".wav";
-    ChildResult r;
+    platform::PipedRun r;
     std::string error;
-    if (!runChild({o.espeak, "-v", "mb-br4", "-w", path, o.phrase}, "", r, error) ||
+    if (!platform::runPiped({o.espeak, "-v", "mb-br4", "-w", path, o.phrase}, "", r, error) ||
         r.exitStatus != 0) {
         std::fprintf(stderr, "vozsom: espeak-ng: %s\n",
                      error.empty() ? r.err.c_str() : error.c_str());
