@@ -21,6 +21,7 @@
 #include "speech/numbers.h"
 #include "speech/review.h"
 #include "speech/speech.h"
+#include "speech/unit_voice.h"
 #include "text/chars.h"
 #include "text/cp1252.h"
 
@@ -231,7 +232,7 @@ void previousWord(Editor& e) {
 void playDtmf(const std::string& text) {
     sound::WavOptionsGuard keep;
     sound::wavOptions().rateBoost = false;
-    const std::string& folder = speechSettings().lettersFolder;
+    const std::string& folder = letterClipFolder();
     for (char raw : text) {
         if (console::keyPressed()) break;
         uint8_t c = upperAscii(static_cast<uint8_t>(raw));

@@ -10,7 +10,6 @@
 #include "console/output.h"
 #include "console/window.h"
 #include "diphone/translator.h"
-#include "platform/paths.h"
 #include "platform/platform.h"
 #include "platform/transcript.h"
 #include "settings/settings.h"
@@ -213,9 +212,6 @@ void speechInit(int speed, const std::string& programSoundFolder) {
         console::closeConsole(1);
     }
     s.settings.programSoundFolder = withSlash(programSoundFolder);
-    std::string letters = settings::readSetting("TRADUTOR", "DIRLETRAS");
-    if (letters.empty()) letters = platform::dataRoot() + "/som/letras";
-    s.settings.lettersFolder = withSlash(letters);
     // Read here, once, rather than for every phrase.
     s.silentCharacters = settings::readSettingOr("KIRANO", "CARACTERESNAOFALAR", "");
     s.settings.engineActive = false;

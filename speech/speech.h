@@ -53,7 +53,6 @@ struct SpeechSettings {
     int currentSpeed = 3;
     int pausePeriodMs = 250, pauseCommaMs = 150, pauseColonMs = 200;
     std::string programSoundFolder;  // ends with "/" when not empty
-    std::string lettersFolder;       // ends with "/"
     bool engineActive = false;
 };
 SpeechSettings& speechSettings();

@@ -108,7 +108,7 @@ class Renderer {
     explicit Renderer(const Options& o) : o_(o) {}
     bool open() {
         assembler_.setEdgeRamp(o_.ramp ? speech::kEdgeRampSamples : 0);
-        return assembler_.open(o_.data + "/som/letras/", o_.data + "/som/difones/");
+        return assembler_.open(speech::lettersFolderIn(o_.data), speech::unitFolderIn(o_.data));
     }
 
     Rendering render(const std::string& cp1252, const Speed& speed) {
@@ -186,7 +186,8 @@ class Renderer {
         wav::Format format;
         std::vector<uint8_t> samples;
         std::string error;
-        if (!wav::readFile(o_.data + "/som/letras/" + name + ".wav", format, samples, error))
+        if (!wav::readFile(speech::lettersFolderIn(o_.data) + name + ".wav", format, samples,
+                           error))
             std::fprintf(stderr, "vozsom: %s\n", error.c_str());
         return samples;
     }
