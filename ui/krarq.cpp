@@ -54,33 +54,14 @@ State& st() {
     return s;
 }
 
-// cp1252 case folding of the directory search.
-uint8_t fold(uint8_t c) {
-    if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(c - 32);
-    if (c >= 224 && c != 247 && c != 255) return static_cast<uint8_t>(c - 32);
-    switch (c) {
-        case 154:
-            return 138;  // š
-        case 156:
-            return 140;  // œ
-        case 158:
-            return 142;  // ž
-        case 255:
-            return 159;  // ÿ
-        default:
-            return c;
-    }
-}
-
 bool wildMatch(std::string_view pattern, std::string_view name) {
     size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
     while (n < name.size()) {
         if (p < pattern.size() && pattern[p] == '*') {
             star = p++;
             resume = n;
-        } else if (p < pattern.size() &&
-                   (pattern[p] == '?' || fold(static_cast<uint8_t>(pattern[p])) ==
-                                             fold(static_cast<uint8_t>(name[n])))) {
+        } else if (p < pattern.size() && (pattern[p] == '?' || text::upperCp1252(pattern[p]) ==
+                                                                   text::upperCp1252(name[n]))) {
             ++p;
             ++n;
         } else if (star != std::string_view::npos) {

@@ -28,6 +28,7 @@
 #include "diphone/translator.h"
 #include "diphone/unit_index.h"
 #include "platform/pipe_process.h"
+#include "text/chars.h"
 #include "text/cp1252.h"
 #include "tools/vozcheck/agreement.h"
 #include "tools/vozcheck/broad_phonemes.h"
@@ -59,9 +60,7 @@ ReviewedTable reviewedTable;
 
 std::set<std::string> indexNames;
 
-bool isWordByte(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0xC0;
-}
+using text::isWordByte;
 
 // The words of a cp1252 text, as speakText hands letter runs to the translator.
 std::vector<std::string> wordsOf(const std::string& text) {
