@@ -18,10 +18,8 @@ bool inSet(const char* set, char c) {
 }  // namespace
 
 bool isTextLetter(char c) {
-    const unsigned char b = byteOf(c);
-    if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) return true;
-    if (b < 0xc0) return false;
-    return inSet(kAccentedUpper, b >= 0xe0 ? static_cast<char>(b - 32) : c);
+    if (text::isAsciiLetter(byteOf(c))) return true;
+    return byteOf(c) >= 0xc0 && inSet(kAccentedUpper, text::upperCp1252(c));
 }
 
 bool isConsonantLetter(char c) {
