@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "text/chars.h"
+
 namespace diphone {
 
 namespace {
@@ -202,8 +204,7 @@ std::string wordFinalName(std::string_view name) {
 
 std::string unitKey(std::string_view name) {
     std::string key(name.substr(0, kNameMax));
-    for (char& c : key)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (char& c : key) c = text::upperAscii(c);
     return key;
 }
 

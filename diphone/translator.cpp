@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "diphone/rule_file.h"
+#include "text/chars.h"
 
 namespace diphone {
 
@@ -44,9 +45,7 @@ bool isUpperVowel(char c) {
 bool isVowel(char c) {
     return isUpperVowel(c) || c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u';
 }
-bool isAsciiLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+using text::isAsciiLetter;
 bool isConsonant(char c) {
     return isAsciiLetter(c) && !isVowel(c);
 }
@@ -59,14 +58,16 @@ bool isAccentMark(char c) {
 bool isPauseMark(char c) {
     return c == ' ' || c == '!' || c == ',' || c == '.' || c == ':' || c == ';' || c == '?';
 }
-bool isWordChar(char c) {
+// A prepared word: letters and the marks its accents became.
+bool isPreparedWordChar(char c) {
     return isLetter(c) || isAccentMark(c);
 }
+// Preparation leaves no accented letter, so only ASCII letters change case here.
 char upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    return text::upperCp1252(c);
 }
 char lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return text::lowerCp1252(c);
 }
 bool isOneOf(char c, std::string_view set) {
     return set.find(lower(c)) != std::string_view::npos;
@@ -645,7 +646,8 @@ std::string translateToPhonetic(std::string_view text) {
         bool accented = false;
         if (isLetter(first)) {
             // Runs past the word buffer continue as the next word.
-            while (i < prepared.size() && isWordChar(prepared[i]) && word.size() < kMaxWord) {
+            while (i < prepared.size() && isPreparedWordChar(prepared[i]) &&
+                   word.size() < kMaxWord) {
                 const char c = lower(prepared[i]);
                 if (isVowel(c)) ++vowels;
                 if (!word.empty() && isAccentMark(c) && c != '"') accented = true;

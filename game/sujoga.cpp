@@ -22,6 +22,7 @@
 #include "speech/clips.h"
 #include "speech/numbers.h"
 #include "speech/speech.h"
+#include "text/chars.h"
 #include "ui/krform.h"
 
 namespace sujoga {
@@ -35,9 +36,7 @@ constexpr int panelColumn = 50;
 // The character last dispatched; the game is saved at its end unless it is Esc.
 uint8_t lastDispatched = key::escape;
 
-uint8_t upperAscii(uint8_t key) {
-    return key >= 'a' && key <= 'z' ? uint8_t(key - 'a' + 'A') : key;
-}
+using text::upperAscii;
 
 bool answeredYes() {
     uint8_t key = 0, ext = 0;

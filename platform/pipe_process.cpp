@@ -196,4 +196,20 @@ int finishPiped(PipedChild& child, bool kill) {
     return -1;
 }
 
+bool runPiped(const std::vector<std::string>& argv, std::string_view input, PipedRun& result,
+              std::string& error) {
+    result = PipedRun{};
+    PipedChild child;
+    if (!startPiped(argv, child, error)) return false;
+    const auto collect = [&](const char* bytes, size_t n) {
+        result.out.append(bytes, n);
+        return true;
+    };
+    const bool exchanged = exchangePiped(child, input, collect, result.err);
+    if (!exchanged) error = argv[0] + ": poll: " + std::strerror(errno);
+    // A child whose pipes failed may wait on them for ever: it is ended.
+    result.exitStatus = finishPiped(child, !exchanged);
+    return exchanged;
+}
+
 }  // namespace platform

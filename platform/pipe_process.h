@@ -49,4 +49,17 @@ bool drainPiped(PipedChild& child, const std::function<bool(const char*, size_t)
 // its exit status, or 128 + the signal that ended it.
 int finishPiped(PipedChild& child, bool kill);
 
+// What a program run to its end said, and how it ended.
+struct PipedRun {
+    int exitStatus = -1;  // exit code, or 128 + the signal that ended it
+    std::string out;      // its standard output
+    std::string err;      // its standard error
+};
+
+// Runs argv[0] to its end: feeds it `input` and collects what it says. False
+// with `error` when it cannot start or its pipes fail; a program that starts
+// and then fails answers true with its status.
+bool runPiped(const std::vector<std::string>& argv, std::string_view input, PipedRun& result,
+              std::string& error);
+
 }  // namespace platform

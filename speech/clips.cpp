@@ -18,8 +18,8 @@ namespace speech {
 namespace {
 
 std::string clipPath(const std::string& key) {
-    const SpeechSettings& k = speechSettings();
-    return (!key.empty() && key[0] == '_' ? k.lettersFolder : k.programSoundFolder) + key + ".wav";
+    const bool letterClip = !key.empty() && key[0] == '_';
+    return (letterClip ? letterClipFolder() : speechSettings().programSoundFolder) + key + ".wav";
 }
 
 // A clip file that is there and can be played. One that is not a sound file

@@ -98,9 +98,8 @@ VelnaConfig loadVelnaConfig() {
     if (dir.empty()) dir = tts::velnaEngineFolder();
     if (base.empty()) base = "portug";
     if (dir.back() != '/') dir += '/';
-    if (!platform::fileExists(dir + base + ".nrl")) dir += "velnatts/";
-    const std::string stem = dir + base;
-    c.files = {stem + ".nrl", stem + ".exc", stem + ".abr", stem + ".pro", stem + ".dfn"};
+    c.files = tts::velnaFilesIn(dir, base);
+    if (!platform::fileExists(c.files.rules)) c.files = tts::velnaFilesIn(dir + "velnatts", base);
     return c;
 }
 

@@ -21,6 +21,8 @@
 #include "speech/numbers.h"
 #include "speech/review.h"
 #include "speech/speech.h"
+#include "speech/unit_voice.h"
+#include "text/chars.h"
 #include "text/cp1252.h"
 
 namespace speech {
@@ -43,15 +45,9 @@ Module& mod() {
     return m;
 }
 
-bool isDigit(uint8_t c) {
-    return c >= '0' && c <= '9';
-}
-bool isWordLetter(uint8_t c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 128;
-}
-uint8_t upperAscii(uint8_t c) {
-    return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c;
-}
+using text::isDigit;
+using text::isWordByte;
+using text::upperAscii;
 
 std::string trimRight(std::string text) {
     text.erase(text.find_last_not_of(' ') + 1);
@@ -59,7 +55,7 @@ std::string trimRight(std::string text) {
 }
 
 bool hasNonConsonant(const std::string& word) {
-    for (char ch : upperCaseLatin(word))
+    for (char ch : text::upperCp1252(word))
         if (consonants.find(ch) == std::string_view::npos) return true;
     return false;
 }
@@ -192,7 +188,7 @@ void nextWord(Editor& e) {
             while (isDigit(ch(p)));
         } else {
             do ++p;
-            while (isWordLetter(ch(p)));
+            while (isWordByte(ch(p)));
         }
     }
     while (ch(p) == ' ') ++p;
@@ -221,7 +217,7 @@ void previousWord(Editor& e) {
         while (p > 0 && isDigit(ch(p)));
     } else {
         do --p;
-        while (p > 0 && isWordLetter(ch(p)));
+        while (p > 0 && isWordByte(ch(p)));
     }
     int start = p + 1 - 2;  // back to field positions
     if (start <= 0) {
@@ -236,7 +232,7 @@ void previousWord(Editor& e) {
 void playDtmf(const std::string& text) {
     sound::WavOverride tones;  // at their own pitch, whatever the speed
     tones.rateBoost(false);
-    const std::string& folder = speechSettings().lettersFolder;
+    const std::string& folder = letterClipFolder();
     for (char raw : text) {
         if (console::keyPressed()) break;
         uint8_t c = upperAscii(static_cast<uint8_t>(raw));
@@ -614,7 +610,7 @@ std::vector<std::string> linkCommand(const std::string& word, const std::string&
         return withOpener(program("PROG.HTM"));
     size_t dot = word.find('.');
     std::string ext =
-        upperCaseLatin(dot == std::string::npos ? word.substr(0, 3) : word.substr(dot + 1, 3));
+        text::upperCp1252(dot == std::string::npos ? word.substr(0, 3) : word.substr(dot + 1, 3));
     if (ext == "EXE" || ext == "COM") {
         if (utf8.starts_with("/")) return {utf8};
         std::string folder = cwd;

@@ -10,6 +10,7 @@
 #include "console/window.h"
 #include "speech/clips.h"
 #include "speech/speech.h"
+#include "text/chars.h"
 
 namespace speech {
 
@@ -62,12 +63,13 @@ bool isBlank(uint8_t c) {
     return c == ' ';
 }
 
-// Letters, digits and the accented letters of Portuguese and Spanish.
-bool isWordChar(uint8_t c) {
+// What the review reads as one word: letters, digits and the accented letters
+// of Portuguese and Spanish (a sign of the upper half ends the word).
+bool isReviewWordChar(uint8_t c) {
     static constexpr std::string_view accented =
         "\xe0\xe1\xe2\xe3\xe7\xe9\xea\xed\xf1\xf3\xf4\xf5\xfa"
         "\xc0\xc1\xc2\xc3\xc7\xc9\xca\xcd\xd1\xd3\xd4\xd5\xda";
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+    return text::isAsciiLetter(c) || text::isDigit(c) ||
            accented.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
@@ -115,7 +117,7 @@ void readNextToken(Review& r) {
         console::gotoXY(r.column, r.row);
         token += static_cast<char>(reviewCharAt(r.row, r.column));
         ++r.column;
-    } while (r.column <= lastColumn && isWordChar(reviewCharAt(r.row, r.column)));
+    } while (r.column <= lastColumn && isReviewWordChar(reviewCharAt(r.row, r.column)));
     if (token.size() == 1) {
         // A run of one sign is read as at most three of it.
         while (r.column <= lastColumn && reviewCharAt(r.row, r.column) == uint8_t(token[0])) {
@@ -288,9 +290,7 @@ void askAndFind(Review& r) {
     findNext(r);
 }
 
-bool isAsciiLetter(uint8_t c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+using text::isAsciiLetter;
 
 void findFirstLetterRow(Review& r) {
     for (int row = 1; row <= rows; ++row)
@@ -312,17 +312,13 @@ void findLastLetterRow(Review& r) {
             }
 }
 
-uint8_t upper(uint8_t c) {
-    return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c;
-}
-
 void twoLetterCommand(Review& r, uint8_t letter) {
-    uint8_t first = upper(letter);
+    uint8_t first = text::upperAscii(letter);
     if (first != 'F' && first != 'I' && first != 'L' && first != 'T') {
         errorSignal();
         return;
     }
-    uint8_t second = upper(console::readKey());
+    uint8_t second = text::upperAscii(console::readKey());
     if (second != 'C' && second != 'L' && second != 'T') {
         errorSignal();
         return;

@@ -10,7 +10,6 @@
 #include "console/output.h"
 #include "console/window.h"
 #include "diphone/translator.h"
-#include "platform/paths.h"
 #include "platform/platform.h"
 #include "platform/transcript.h"
 #include "settings/settings.h"
@@ -21,6 +20,7 @@
 #include "speech/replay.h"
 #include "speech/settings_appliers.h"
 #include "speech/unit_voice.h"
+#include "text/chars.h"
 
 namespace speech {
 
@@ -74,14 +74,11 @@ bool keyWaiting() {
     return sound::wavOptions().stopOnKey && console::keyPressed();
 }
 
-bool isDigit(uint8_t c) {
-    return c >= '0' && c <= '9';
-}
-bool isLetter(uint8_t c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 128;
-}
-bool isWordChar(uint8_t c) {
-    return c == ' ' || isLetter(c);
+using text::isDigit;
+using text::isWordByte;
+// A run of these goes out as one phrase: words and the blanks between them.
+bool isPhraseChar(uint8_t c) {
+    return c == ' ' || isWordByte(c);
 }
 
 void speakPunctuation(const std::string& text) {
@@ -142,17 +139,17 @@ void speakBuiltIn(std::string text) {
                 speakNumberWords(numberToWords(std::stoll(number)), false);
             continue;
         }
-        if (isWordChar(c)) {
+        if (isPhraseChar(c)) {
             size_t n = 0;
-            while (n < text.size() && isWordChar(static_cast<uint8_t>(text[n]))) ++n;
+            while (n < text.size() && isPhraseChar(static_cast<uint8_t>(text[n]))) ++n;
             std::string phrase = text.substr(0, n);
             text.erase(0, n);
-            if (upperCaseLatin(phrase) == "WWW")
+            if (text::upperCp1252(phrase) == "WWW")
                 spellText(phrase);
             else
                 speakPhrase(phrase);
             // A hyphen between two words is not spoken.
-            if (text.size() >= 2 && text[0] == '-' && isLetter(static_cast<uint8_t>(text[1])))
+            if (text.size() >= 2 && text[0] == '-' && isWordByte(static_cast<uint8_t>(text[1])))
                 text.erase(0, 1);
             continue;
         }
@@ -231,9 +228,6 @@ void speechInit(int speed, const std::string& programSoundFolder) {
         console::closeConsole(1);
     }
     s.settings.programSoundFolder = withSlash(programSoundFolder);
-    std::string letters = settings::readSetting("TRADUTOR", "DIRLETRAS");
-    if (letters.empty()) letters = platform::dataRoot() + "/som/letras";
-    s.settings.lettersFolder = withSlash(letters);
     // Read here, once, rather than for every phrase.
     s.silentCharacters = settings::readSettingOr("KIRANO", "CARACTERESNAOFALAR", "");
     s.settings.engineActive = false;
@@ -385,18 +379,6 @@ uint8_t readKeyAndSay() {
     stopSpeech();
     speakChar(key);
     return key;
-}
-
-std::string upperCaseLatin(const std::string& text) {
-    std::string out = text;
-    for (char& ch : out) {
-        auto c = static_cast<uint8_t>(ch);
-        if (c >= 'a' && c <= 'z')
-            ch = static_cast<char>(c - 32);
-        else if (c >= 224)
-            ch = static_cast<char>(c - 32);
-    }
-    return out;
 }
 
 std::string upperNoAccents(const std::string& text) {

@@ -40,7 +40,6 @@ void readKeyWithEcho(uint8_t& key, uint8_t& ext);
 uint8_t readKeyAndSay();
 
 std::string upperNoAccents(const std::string& text);
-std::string upperCaseLatin(const std::string& text);
 
 // Waits for pending speech, plays the samples and waits for their end (or a key).
 void playSamplesAndWait(const uint8_t* samples, size_t bytes, const wav::Format& format);
@@ -56,7 +55,6 @@ struct SpeechSettings {
     int currentSpeed = 3;
     int pausePeriodMs = 250, pauseCommaMs = 150, pauseColonMs = 200;
     std::string programSoundFolder;  // ends with "/" when not empty
-    std::string lettersFolder;       // ends with "/"
     bool engineActive = false;
 };
 const SpeechSettings& speechSettings();

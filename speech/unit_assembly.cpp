@@ -32,6 +32,14 @@ int pauseFor(char mark) {
 
 }  // namespace
 
+std::string lettersFolderIn(const std::string& dataRoot) {
+    return dataRoot + "/som/letras/";
+}
+
+std::string unitFolderIn(const std::string& dataRoot) {
+    return dataRoot + "/som/difones/";
+}
+
 void rampEdges(uint8_t* data, size_t n, size_t rampIn, size_t rampOut) {
     rampIn = std::min(rampIn, n);
     rampOut = std::min(rampOut, n);

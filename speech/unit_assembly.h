@@ -28,6 +28,11 @@ struct UnitTiming {
 // cut that lands mid-wave does not click (about 3 ms).
 constexpr size_t kEdgeRampSamples = 32;
 
+// The letters folder and the unit folder below a data root, each ending with
+// "/": where the unit voice looks when the settings name no other.
+std::string lettersFolderIn(const std::string& dataRoot);
+std::string unitFolderIn(const std::string& dataRoot);
+
 // Fades the first `rampIn` and the last `rampOut` samples of an 8-bit piece
 // towards the zero line (128).
 void rampEdges(uint8_t* data, size_t n, size_t rampIn, size_t rampOut);

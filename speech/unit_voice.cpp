@@ -41,12 +41,13 @@ bool folderExists(const std::string& cp1252Folder) {
 
 bool openDiphoneDatabase() {
     State& s = st();
+    const std::string root = text::utf8ToCp1252(platform::dataRoot());
     std::string letters = folderSetting("DIRLETRAS");
-    if (letters.empty()) letters = text::utf8ToCp1252(platform::dataRoot()) + "/som/letras";
+    if (letters.empty()) letters = lettersFolderIn(root);
     if (!folderExists(letters)) return false;
     s.letters = withSlash(letters);
     std::string difones = folderSetting("DIRDIFONES");
-    if (difones.empty()) difones = text::utf8ToCp1252(platform::dataRoot()) + "/som/difones";
+    if (difones.empty()) difones = unitFolderIn(root);
     if (!folderExists(difones)) return false;
     s.difones = withSlash(difones);
     return s.assembler.open(text::cp1252ToUtf8(s.letters), text::cp1252ToUtf8(s.difones));

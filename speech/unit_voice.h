@@ -16,7 +16,9 @@ void setDiphoneTiming(int cut, int minimumKept, int wordGap);
 // Plays the phonetic string and returns when it has been heard or cut short.
 void speakPhonetic(std::string_view phonetic);
 
-// Folders read by initDiphoneSynth, each ending with "/".
+// Folders read by initDiphoneSynth (TRADUTOR's DIRLETRAS and DIRDIFONES, else
+// the data root's), cp1252, each ending with "/". Every letter clip is looked
+// for in the first.
 const std::string& letterClipFolder();
 const std::string& diphoneFolder();
 const char* databaseBaseName();  // "DIFONES2"

@@ -30,9 +30,11 @@ std::string velnaEngineFolder() {
     return platform::dataRoot() + "/velnatts";
 }
 
-EngineFiles velnaFilesIn(const std::string& folder) {
-    const std::string base = folder + "/portug";
-    return {base + ".nrl", base + ".exc", base + ".abr", base + ".pro", base + ".dfn"};
+EngineFiles velnaFilesIn(const std::string& folder, const std::string& base) {
+    std::string stem = folder;
+    if (!stem.empty() && stem.back() != '/') stem += '/';
+    stem += base;
+    return {stem + ".nrl", stem + ".exc", stem + ".abr", stem + ".pro", stem + ".dfn"};
 }
 
 std::vector<std::string> velnaVoiceCandidates(const std::string& engineFolder) {

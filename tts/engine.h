@@ -23,8 +23,9 @@ constexpr int kSampleRate = 16000;
 
 // The engine's folder: the data root's velnatts folder.
 std::string velnaEngineFolder();
-// The five files "portug.*" in a folder.
-EngineFiles velnaFilesIn(const std::string& folder);
+// The five files base.nrl, .exc, .abr, .pro and .dfn in a folder (with or
+// without its closing "/"); the engine's own are "portug.*".
+EngineFiles velnaFilesIn(const std::string& folder, const std::string& base = "portug");
 // Where the voice is looked for, in order: the engine folder's br4, its
 // velnatts/br4, then Debian's mbrola-br4 package.
 std::vector<std::string> velnaVoiceCandidates(const std::string& engineFolder);

@@ -17,52 +17,19 @@ bool inSet(const char* set, char c) {
 
 }  // namespace
 
-char upperLatin1(char c) {
-    const unsigned char b = byteOf(c);
-    if (b >= 'a' && b <= 'z') return static_cast<char>(b - 32);
-    // 0xe0-0xfe map to 0xc0-0xde, except the division sign 0xf7.
-    if (b >= 0xe0 && b <= 0xfe && b != 0xf7) return static_cast<char>(b - 32);
-    return c;
-}
-
-char lowerLatin1(char c) {
-    const unsigned char b = byteOf(c);
-    if (b >= 'A' && b <= 'Z') return static_cast<char>(b + 32);
-    if (b >= 0xc0 && b <= 0xde && b != 0xd7) return static_cast<char>(b + 32);
-    return c;
-}
-
-std::string upperLatin1(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = upperLatin1(c);
-    return out;
-}
-
-std::string lowerLatin1(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = lowerLatin1(c);
-    return out;
-}
-
 bool isTextLetter(char c) {
-    const unsigned char b = byteOf(c);
-    if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) return true;
-    if (b < 0xc0) return false;
-    return inSet(kAccentedUpper, b >= 0xe0 ? static_cast<char>(b - 32) : c);
+    if (text::isAsciiLetter(byteOf(c))) return true;
+    return byteOf(c) >= 0xc0 && inSet(kAccentedUpper, text::upperCp1252(c));
 }
 
 bool isConsonantLetter(char c) {
-    const char u = upperLatin1(c);
+    const char u = text::upperCp1252(c);
     if (u >= 'B' && u <= 'Z') return !inSet("EIOU", u);
     return u == '\xc7' || u == '\xd1';
 }
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 bool isRuleVowel(char c) {
-    const char u = upperLatin1(c);
+    const char u = text::upperCp1252(c);
     return inSet("AEIOU", u) || inSet(kAccentedVowelsUpper, u);
 }
 

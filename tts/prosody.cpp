@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "text/chars.h"
 #include "tts/data_file.h"
 #include "tts/latin1.h"
 
@@ -48,7 +49,7 @@ bool sectionLines(const std::vector<DataLine>& lines, const std::string& header,
     for (const DataLine& line : lines) {
         const std::string t = trimBlanks(line.text);
         if (inside && !line.text.empty() && line.text[0] == '[') inside = false;
-        if (!found && upperLatin1(t) == header) {
+        if (!found && text::upperCp1252(t) == header) {
             found = inside = true;
             continue;
         }
@@ -110,9 +111,9 @@ bool loadProsody(const std::string& path, std::string& error) {
     for (const DataLine& line : section) {
         const size_t eq = line.text.find('=');
         const std::string word =
-            eq == std::string::npos ? "" : upperLatin1(trimBlanks(line.text.substr(0, eq)));
+            eq == std::string::npos ? "" : text::upperCp1252(trimBlanks(line.text.substr(0, eq)));
         const std::string code =
-            eq == std::string::npos ? "" : upperLatin1(trimBlanks(line.text.substr(eq + 1)));
+            eq == std::string::npos ? "" : text::upperCp1252(trimBlanks(line.text.substr(eq + 1)));
         if (word.empty() || code.size() != 2)
             return fail(line.number,
                         "Configura\xe7\xe3o da pros\xf3"
@@ -135,7 +136,7 @@ bool loadProsody(const std::string& path, std::string& error) {
                     "es ausentes");
     bool tableSeen = false;
     for (const DataLine& line : section) {
-        const std::string text = upperLatin1(line.text);
+        const std::string text = text::upperCp1252(line.text);
         if (text.starts_with("HERTZ=")) {
             if (!parseInt(text.substr(6), hertz) || hertz <= 0)
                 return fail(line.number, "HERTZ is not a positive whole number");
@@ -238,7 +239,7 @@ std::vector<std::string> splitPhrases(const std::string& text) {
             const size_t start = p;
             while (p < text.size() && isTextLetter(text[p])) ++p;
             token = text.substr(start, p - start);
-            const std::string upper = upperLatin1(token);
+            const std::string upper = text::upperCp1252(token);
             auto hit =
                 std::lower_bound(keywords.begin(), keywords.end(), upper,
                                  [](const Keyword& k, const std::string& w) { return k.word < w; });

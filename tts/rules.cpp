@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "diphone/rule_file.h"
+#include "text/chars.h"
 #include "tts/data_file.h"
 #include "tts/latin1.h"
 #include "tts/stress.h"
@@ -27,9 +28,7 @@ std::array<std::vector<Rule>, 224> chains;
 bool oneOf(const char* set, char c) {
     return c != 0 && std::strchr(set, c) != nullptr;
 }
-char upperAscii(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-}
+using text::upperAscii;
 bool isBackVowel(char c) {
     return oneOf("AOao\xc1\xc2\xd3\xd4\xe1\xe2\xf3\xf4", c);
 }
@@ -225,7 +224,8 @@ PhonemeList phonetizeLines(const std::vector<std::string>& taggedLines) {
     PhonemeList list;
     for (const std::string& tagged : taggedLines) {
         list.push_back(";" + tagged);
-        const std::string w = upperLatin1(tagged.size() > 4 ? tagged.substr(4) : std::string());
+        const std::string w =
+            text::upperCp1252(tagged.size() > 4 ? tagged.substr(4) : std::string());
         if (w.empty()) {
             list.push_back("__");
             list.push_back("");

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "text/chars.h"
 #include "tts/latin1.h"
 
 namespace tts {
@@ -44,7 +45,7 @@ bool isUnstressedWord(std::string_view word) {
 }
 
 int findStressPosition(std::string_view input) {
-    const std::string w = lowerLatin1(input);
+    const std::string w = text::lowerCp1252(input);
     const int n = static_cast<int>(w.size());
     bool anyVowel = false;
     for (int i = n; i >= 1; --i) {

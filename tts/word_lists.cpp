@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "text/chars.h"
 #include "tts/data_file.h"
 #include "tts/latin1.h"
 
@@ -38,7 +39,7 @@ bool loadExceptionList(const std::string& path, std::string& error) {
         if (line.text.size() > kMaxLine)
             return error = dataLineError(path, line.number, "line longer than 255 characters"),
                    false;
-        const std::string text = upperLatin1(line.text);
+        const std::string text = text::upperCp1252(line.text);
         const size_t eq = text.find('=');
         if (eq == std::string::npos || eq == 0)
             return error = dataLineError(path, line.number, "expected WORD=REPLACEMENT"), false;
@@ -68,7 +69,8 @@ bool loadAbbreviations(const std::string& path, std::string& error) {
         if (eq == std::string::npos)
             return error = dataLineError(path, line.number, "expected abbreviation=expansion"),
                    false;
-        Alias entry{upperLatin1(trimBlanks(text.substr(0, eq))), trimBlanks(text.substr(eq + 1))};
+        Alias entry{text::upperCp1252(trimBlanks(text.substr(0, eq))),
+                    trimBlanks(text.substr(eq + 1))};
         if (entry.word.empty() || entry.replacement.empty())
             return error = dataLineError(path, line.number, "empty abbreviation or expansion"),
                    false;
@@ -101,7 +103,7 @@ std::string applyExceptions(std::string_view word) {
 }
 
 std::string findAbbreviation(std::string_view word) {
-    const std::string key = upperLatin1(word);
+    const std::string key = text::upperCp1252(word);
     for (const Alias& a : abbreviations)
         if (a.word == key) return a.replacement;
     return {};

@@ -1,7 +1,6 @@
 #include "ui/krarq.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <ctime>
 #include <functional>
@@ -19,6 +18,7 @@
 #include "speech/clips.h"
 #include "speech/lineedit.h"
 #include "speech/speech.h"
+#include "text/chars.h"
 #include "text/cp1252.h"
 #include "ui/screenrect.h"
 
@@ -53,33 +53,14 @@ State& st() {
     return s;
 }
 
-// cp1252 case folding of the directory search.
-uint8_t fold(uint8_t c) {
-    if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(c - 32);
-    if (c >= 224 && c != 247 && c != 255) return static_cast<uint8_t>(c - 32);
-    switch (c) {
-        case 154:
-            return 138;  // š
-        case 156:
-            return 140;  // œ
-        case 158:
-            return 142;  // ž
-        case 255:
-            return 159;  // ÿ
-        default:
-            return c;
-    }
-}
-
 bool wildMatch(std::string_view pattern, std::string_view name) {
     size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
     while (n < name.size()) {
         if (p < pattern.size() && pattern[p] == '*') {
             star = p++;
             resume = n;
-        } else if (p < pattern.size() &&
-                   (pattern[p] == '?' || fold(static_cast<uint8_t>(pattern[p])) ==
-                                             fold(static_cast<uint8_t>(name[n])))) {
+        } else if (p < pattern.size() && (pattern[p] == '?' || text::upperCp1252(pattern[p]) ==
+                                                                   text::upperCp1252(name[n]))) {
             ++p;
             ++n;
         } else if (star != std::string_view::npos) {
@@ -117,7 +98,7 @@ std::vector<std::string> splitAt(const std::string& text, char separator) {
 // A lone vowel stands for itself with every accent.
 std::string expandVowel(const std::string& piece) {
     if (piece.size() != 1) return piece;
-    switch (std::toupper(static_cast<unsigned char>(piece[0]))) {
+    switch (text::upperAscii(piece[0])) {
         case 'A':
             return "|a|\xe1|\xe0|\xe3|\xe2|\xe4";
         case 'E':
@@ -183,7 +164,7 @@ bool taken(uint32_t attr, uint32_t filter) {
 std::string nameKey(const std::string& name) {
     std::string key = speech::upperNoAccents(name);
     size_t digits = 0;
-    while (digits < key.size() && std::isdigit(static_cast<unsigned char>(key[digits]))) ++digits;
+    while (digits < key.size() && text::isDigit(key[digits])) ++digits;
     if (digits > 0 && digits < 15) key.insert(0, 15 - digits, '0');
     return key;
 }
@@ -481,7 +462,7 @@ std::string shortNameFor(const std::string& longName) {
                 (!hasExtension || !extension.empty());
     for (char c : base + extension)
         if (c == ' ' || c == '.' || invalid(static_cast<uint8_t>(c))) fits = false;
-    if (fits) return speech::upperCaseLatin(longName);
+    if (fits) return text::upperCp1252(longName);
     auto clean = [&](const std::string& part, size_t keep) {
         std::string out;
         for (char c : part) {
@@ -489,7 +470,7 @@ std::string shortNameFor(const std::string& longName) {
             out += invalid(static_cast<uint8_t>(c)) ? '_' : c;
             if (out.size() == keep) break;
         }
-        return speech::upperCaseLatin(out);
+        return text::upperCp1252(out);
     };
     std::string shortBase = clean(base, 6);
     if (shortBase.empty()) shortBase = "_";

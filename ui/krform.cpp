@@ -13,6 +13,7 @@
 #include "speech/numbers.h"
 #include "speech/review.h"
 #include "speech/speech.h"
+#include "text/chars.h"
 #include "ui/screenrect.h"
 
 namespace krform {
@@ -96,7 +97,7 @@ bool beginsWith(const TOpcoes& item, uint8_t c) {
 
 // From the item after the current one round to the current one, a tick at each wrap.
 int jumpByLetter(int current, uint8_t key) {
-    uint8_t c = key >= 'a' && key <= 'z' ? static_cast<uint8_t>(key - 32) : key;
+    const uint8_t c = text::upperAscii(key);
     int item = current;
     for (int step = 0; step < count(); ++step) {
         if (++item > count()) {

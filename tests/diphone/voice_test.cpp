@@ -17,8 +17,8 @@
 #include "diphone/rule_file.h"
 #include "diphone/translator.h"
 #include "diphone/unit_index.h"
+#include "platform/pipe_process.h"
 #include "tools/difones/audio_convert.h"
-#include "tools/difones/child_process.h"
 #include "tools/difones/unit_inventory.h"
 #include "tools/vozcheck/broad_phonemes.h"
 
@@ -199,30 +199,16 @@ TEST(AudioConvert, SoftPartsAreLiftedAndLoudPartsKept) {
     EXPECT_NEAR(frameLevels(x, 1100)[0], reference, 5);
 }
 
-TEST(ChildProcess, FeedsAndReadsWithoutDeadlock) {
-    std::string input(1 << 20, 'x');  // larger than any pipe buffer
-    ChildResult r;
-    std::string error;
-    ASSERT_TRUE(runChild({"cat"}, input, r, error)) << error;
-    EXPECT_EQ(r.exitStatus, 0);
-    EXPECT_EQ(r.out.size(), input.size());
-    ASSERT_TRUE(runChild({"false"}, "", r, error));
-    EXPECT_EQ(r.exitStatus, 1);
-    EXPECT_FALSE(runChild({"/nonexistent/program"}, "", r, error));
-    EXPECT_NE(error.find("/nonexistent/program"), std::string::npos);
-    EXPECT_FALSE(runChild({}, "", r, error));
-}
-
 TEST(Builder, SmallRunWritesASortedIndexOfItsSamples) {
     if (!haveMbrola()) GTEST_SKIP() << "mbrola-br4 is not installed";
     const std::string out = testing::TempDir() + "difones_small_" + std::to_string(getpid());
     mkdir(out.c_str(), 0755);
-    ChildResult r;
+    platform::PipedRun r;
     std::string error;
-    ASSERT_TRUE(
-        runChild({std::string(KIRANO_BIN_DIR) + "/difones", "--rules", kRules, "--exceptions",
-                  kExceptions, "--units", "$S,$KA,$AWTIL,$R,$A,$TCHITIL", "--out", out},
-                 "", r, error))
+    ASSERT_TRUE(platform::runPiped(
+        {std::string(KIRANO_BIN_DIR) + "/difones", "--rules", kRules, "--exceptions", kExceptions,
+         "--units", "$S,$KA,$AWTIL,$R,$A,$TCHITIL", "--out", out},
+        "", r, error))
         << error;
     ASSERT_EQ(r.exitStatus, 0) << r.err;
     const std::string index = readAll(out + "/DIFONES2.IND");
@@ -248,16 +234,17 @@ TEST(Builder, SmallRunWritesASortedIndexOfItsSamples) {
 }
 
 TEST(Builder, BadRulesFailNamingTheFile) {
-    ChildResult r;
+    platform::PipedRun r;
     std::string error;
     const std::string bad = testing::TempDir() + "difones_bad_" + std::to_string(getpid()) + ".rgr";
     std::ofstream(bad) << "(A=a\n";
-    ASSERT_TRUE(runChild({std::string(KIRANO_BIN_DIR) + "/difones", "--rules", bad, "--exceptions",
-                          kExceptions, "--out", testing::TempDir()},
-                         "", r, error));
+    ASSERT_TRUE(platform::runPiped({std::string(KIRANO_BIN_DIR) + "/difones", "--rules", bad,
+                                    "--exceptions", kExceptions, "--out", testing::TempDir()},
+                                   "", r, error));
     EXPECT_EQ(r.exitStatus, 1);
     EXPECT_NE(r.err.find(bad + ":1: missing ')'"), std::string::npos) << r.err;
-    ASSERT_TRUE(runChild({std::string(KIRANO_BIN_DIR) + "/difones", "--rules"}, "", r, error));
+    ASSERT_TRUE(
+        platform::runPiped({std::string(KIRANO_BIN_DIR) + "/difones", "--rules"}, "", r, error));
     EXPECT_EQ(r.exitStatus, 2);
 }
 

@@ -200,4 +200,32 @@ TEST(PipedChild, TalksWhileItRunsAndTellsItsEnd) {
     EXPECT_EQ(platform::finishPiped(child, false), 1);
 }
 
+// A program run to its end: input larger than any pipe buffer goes in while
+// the output comes out, standard error is kept apart, and a child that leaves
+// its input unread ends without taking the caller with it.
+TEST(PipedRun, FeedsReadsAndTellsHowItEnded) {
+    std::string input(1 << 20, 'x');
+    input.replace(input.size() / 2, 3, "mid");
+    platform::PipedRun r;
+    std::string error;
+    ASSERT_TRUE(platform::runPiped({"cat"}, input, r, error)) << error;
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(r.out, input);
+    EXPECT_EQ(r.err, "");
+
+    ASSERT_TRUE(platform::runPiped({"true"}, input, r, error)) << error;
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(r.out, "");
+
+    ASSERT_TRUE(platform::runPiped({"cat", "/nonexistent/kirano"}, "", r, error)) << error;
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("/nonexistent/kirano"), std::string::npos) << r.err;
+
+    EXPECT_FALSE(platform::runPiped({"/nonexistent/program"}, "", r, error));
+    EXPECT_NE(error.find("/nonexistent/program"), std::string::npos) << error;
+    EXPECT_FALSE(platform::runPiped({}, "", r, error));
+    EXPECT_EQ(error, "no program to run");
+}
+
 }  // namespace

@@ -115,7 +115,6 @@ TEST_F(SpeechSettingsRead, UnitVoiceFoldersTakeTheMacros) {
         speech::speechInit(0, root + "/som/quadrim");
         EXPECT_TRUE(std::filesystem::equivalent(speech::letterClipFolder(), letters));
         EXPECT_TRUE(std::filesystem::equivalent(speech::diphoneFolder(), difones));
-        EXPECT_TRUE(std::filesystem::equivalent(speech::speechSettings().lettersFolder, letters));
         clearTranscript();
         speech::speakText("chuva");
         EXPECT_FALSE(eventsOf({"units"}).empty()) << "the unit voice speaks";

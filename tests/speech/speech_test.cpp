@@ -227,20 +227,16 @@ TEST_F(Clips, FoldersAndFallbacks) {
                                         "sound 100 11025 8 1", "char 98", "sound 100 11025 8 1"}));
 }
 
-TEST(TextCase, UpperNoAccentsAndUpperCaseLatin) {
+// The cp1252 case itself is text/chars.h's (tests/text).
+TEST(TextCase, UpperNoAccents) {
     const struct {
-        std::string in, noAccents, latin;
+        std::string in, noAccents;
     } cases[] = {
-        {"abc XYZ 1", "ABC XYZ 1", "ABC XYZ 1"},
-        {"\xe1\xe9\xed\xf3\xfa\xe7\xe3\xf5", "AEIOUCAO", "\xc1\xc9\xcd\xd3\xda\xc7\xc3\xd5"},
-        {"\xc0\xd1\xfd\xd7", "ANYX", "\xc0\xd1\xdd\xd7"},
-        {"\x87\x82\xa4", "CEN", "\x87\x82\xa4"},
-        {"\xe6\xff\xb0", "\x91\xfe\xfe", "\xc6\xdf\xb0"},
+        {"abc XYZ 1", "ABC XYZ 1"},       {"\xe1\xe9\xed\xf3\xfa\xe7\xe3\xf5", "AEIOUCAO"},
+        {"\xc0\xd1\xfd\xd7", "ANYX"},     {"\x87\x82\xa4", "CEN"},
+        {"\xe6\xff\xb0", "\x91\xfe\xfe"},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(speech::upperNoAccents(c.in), c.noAccents) << c.in;
-        EXPECT_EQ(speech::upperCaseLatin(c.in), c.latin) << c.in;
-    }
+    for (const auto& c : cases) EXPECT_EQ(speech::upperNoAccents(c.in), c.noAccents) << c.in;
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "speech/clips.h"
 #include "speech_fixture.h"
 
 using namespace diphone;
@@ -124,6 +125,9 @@ TEST_F(Synth, FoldersFromTheSettings) {
     EXPECT_EQ(speech::initDiphoneSynth(), 0);
     EXPECT_EQ(speech::letterClipFolder(), base + "/outros/letras/");
     EXPECT_EQ(speech::diphoneFolder(), base + "/outros/difones/");
+    // The "_" clips are looked for in that same folder.
+    EXPECT_TRUE(speech::clipExists("_zero"));
+    EXPECT_FALSE(speech::clipExists("_no_such_clip"));
 }
 
 }  // namespace

@@ -405,6 +405,7 @@ TEST_F(Chooser, ShortNameTable) {
         {"a+b.txt", "A_B~1.TXT"},
         {"nomecomprido", "NOMECO~1"},
         {"...", "_~1"},
+        {"o\xf7p\xff.txt", "O\xf7P\x9f.TXT"},  // the division sign stays; y-diaeresis has a capital
     };
     for (const auto& c : cases) EXPECT_EQ(krarq::shortNameFor(c.longName), c.shortName);
 }

@@ -17,9 +17,9 @@
 #include "diphone/rule_file.h"
 #include "diphone/translator.h"
 #include "diphone/unit_index.h"
+#include "platform/pipe_process.h"
 #include "sound/resample.h"
 #include "tools/difones/audio_convert.h"
-#include "tools/difones/child_process.h"
 #include "tools/difones/unit_inventory.h"
 
 using namespace diphone;
@@ -117,9 +117,9 @@ bool probeMissingDiphones(const Options& o, DiphoneSet& missing) {
     std::string pho;
     for (const std::string& p : everyPairSequence(kBr4Phonemes)) pho += p + " 40\n";
     pho += "#\n";
-    ChildResult r;
+    platform::PipedRun r;
     std::string error;
-    if (!runChild({o.mbrola, "-e", o.voice, "-", "-"}, pho, r, error)) return fail(error);
+    if (!platform::runPiped({o.mbrola, "-e", o.voice, "-", "-"}, pho, r, error)) return fail(error);
     if (r.exitStatus != 0) return fail(o.mbrola + " could not probe " + o.voice + ": " + r.err);
     const std::string tag = "Warning: ";
     for (size_t pos = r.err.find(tag); pos != std::string::npos; pos = r.err.find(tag, pos + 1)) {
@@ -134,14 +134,14 @@ bool probeMissingDiphones(const Options& o, DiphoneSet& missing) {
 // One unit's samples at the unit rate, cut to its own phonemes.
 bool synthesizeUnit(const Options& o, const std::string& name, const PhonePlan& plan,
                     std::vector<float>& unit) {
-    ChildResult r;
+    platform::PipedRun r;
     std::string error;
     std::string pho;
     // MBROLA gives up ("check your pitch") on a few diphones at a few exact
     // pitches; a fall a fraction of a hertz away sounds the same.
     for (int attempt = 0; attempt < 4; ++attempt) {
         pho = phoText(plan, kPitchHz, endsAWord(name) ? kFallHz + 0.5 * attempt : 0);
-        if (!runChild({o.mbrola, o.voice, "-", "-"}, pho, r, error)) return fail(error);
+        if (!platform::runPiped({o.mbrola, o.voice, "-", "-"}, pho, r, error)) return fail(error);
         if (r.exitStatus == 0 || !endsAWord(name)) break;
     }
     if (r.exitStatus != 0)

@@ -14,10 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/pipe_process.h"
+#include "text/chars.h"
 #include "text/cp1252.h"
-#include "tools/difones/child_process.h"
 #include "tools/velnacheck/strict_phonemes.h"
 #include "tools/vozcheck/broad_phonemes.h"
+#include "tts/engine.h"
 #include "tts/latin1.h"
 #include "tts/prosody.h"
 #include "tts/rules.h"
@@ -120,10 +122,10 @@ std::vector<std::string> espeakLines(const std::vector<std::string>& words) {
         const size_t end = std::min(words.size(), start + 400);
         std::string input;
         for (size_t i = start; i < end; ++i) input += text::cp1252ToUtf8(words[i]) + ".\n";
-        ChildResult r;
+        platform::PipedRun r;
         std::string error;
         std::vector<std::string> lines;
-        if (runChild({"espeak-ng", "-q", "-x", "-v", "pt-br"}, input, r, error) &&
+        if (platform::runPiped({"espeak-ng", "-q", "-x", "-v", "pt-br"}, input, r, error) &&
             r.exitStatus == 0) {
             size_t pos = 0;
             while (pos < r.out.size()) {
@@ -197,7 +199,7 @@ void compare(const std::vector<std::string>& words, const Overrides& overrides, 
     const std::vector<std::string> espeak = espeakLines(words);
     for (size_t i = 0; i < words.size(); ++i) {
         if (espeak[i].empty() || espeak[i].find(' ') != std::string::npos) continue;
-        const std::vector<std::string> names = wordNames(tts::upperLatin1(words[i]));
+        const std::vector<std::string> names = wordNames(text::upperCp1252(words[i]));
         const Sounds mine = fromBr4(names);
         if (mine.broad.empty()) continue;
         const auto reviewed = overrides.find(words[i]);
@@ -231,7 +233,7 @@ void compare(const std::vector<std::string>& words, const Overrides& overrides, 
                                joinSounds(strictMine) + "\t| " + joinSounds(strictTheirs) + "\t" +
                                espeak[i]);
         }
-        const bool unstressed = tts::isUnstressedWord(tts::upperLatin1(words[i]));
+        const bool unstressed = tts::isUnstressedWord(text::upperCp1252(words[i]));
         if (!unstressed && mine.stressedVowel >= 0 && theirs.stressedVowel >= 0) {
             ++t.stressCompared;
             if (mine.stressedVowel == theirs.stressedVowel)
@@ -322,14 +324,14 @@ int main(int argc, char** argv) {
         const std::string a = argv[i];
         if (a == "--say") {  // our names of the words that follow, for reviewing
             std::string error;
-            if (!tts::loadPronunciationRules(data + "/portug.nrl", error) ||
-                !tts::loadExceptionList(data + "/portug.exc", error)) {
+            if (!tts::loadPronunciationRules(tts::velnaFilesIn(data).rules, error) ||
+                !tts::loadExceptionList(tts::velnaFilesIn(data).exceptions, error)) {
                 std::fprintf(stderr, "velnacheck: %s\n", error.c_str());
                 return 1;
             }
             for (++i; i < argc; ++i) {
                 const std::string w = text::utf8ToCp1252(argv[i]);
-                std::printf("%s\t%s\n", argv[i], joined(wordNames(tts::upperLatin1(w))).c_str());
+                std::printf("%s\t%s\n", argv[i], joined(wordNames(text::upperCp1252(w))).c_str());
             }
             return 0;
         }
@@ -356,8 +358,8 @@ int main(int argc, char** argv) {
         }
     }
     std::string error;
-    if (!tts::loadPronunciationRules(data + "/portug.nrl", error) ||
-        !tts::loadExceptionList(data + "/portug.exc", error)) {
+    if (!tts::loadPronunciationRules(tts::velnaFilesIn(data).rules, error) ||
+        !tts::loadExceptionList(tts::velnaFilesIn(data).exceptions, error)) {
         std::fprintf(stderr, "velnacheck: %s\n", error.c_str());
         return 1;
     }

@@ -27,8 +27,9 @@
 #include "diphone/rule_file.h"
 #include "diphone/translator.h"
 #include "diphone/unit_index.h"
+#include "platform/pipe_process.h"
+#include "text/chars.h"
 #include "text/cp1252.h"
-#include "tools/difones/child_process.h"
 #include "tools/vozcheck/agreement.h"
 #include "tools/vozcheck/broad_phonemes.h"
 
@@ -59,9 +60,7 @@ ReviewedTable reviewedTable;
 
 std::set<std::string> indexNames;
 
-bool isWordByte(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0xC0;
-}
+using text::isWordByte;
 
 // The words of a cp1252 text, as speakText hands letter runs to the translator.
 std::vector<std::string> wordsOf(const std::string& text) {
@@ -97,9 +96,9 @@ std::vector<std::string> espeakWords(const Options& o, const std::vector<std::st
         const size_t end = std::min(words.size(), start + kChunk);
         std::string input;
         for (size_t i = start; i < end; ++i) input += text::cp1252ToUtf8(words[i]) + ".\n";
-        ChildResult r;
+        platform::PipedRun r;
         std::string error;
-        if (!runChild({o.espeak, "-q", "-x", "-v", "pt-br"}, input, r, error) ||
+        if (!platform::runPiped({o.espeak, "-q", "-x", "-v", "pt-br"}, input, r, error) ||
             r.exitStatus != 0) {
             std::fprintf(stderr, "vozcheck: %s\n", error.empty() ? r.err.c_str() : error.c_str());
             return {};

@@ -21,10 +21,10 @@
 
 #include "diphone/rule_file.h"
 #include "diphone/translator.h"
+#include "platform/pipe_process.h"
 #include "sound/wav.h"
 #include "speech/unit_assembly.h"
 #include "text/cp1252.h"
-#include "tools/difones/child_process.h"
 #include "tools/vozcheck/sound_measures.h"
 
 namespace {
@@ -108,7 +108,7 @@ class Renderer {
     explicit Renderer(const Options& o) : o_(o) {}
     bool open() {
         assembler_.setEdgeRamp(o_.ramp ? speech::kEdgeRampSamples : 0);
-        return assembler_.open(o_.data + "/som/letras/", o_.data + "/som/difones/");
+        return assembler_.open(speech::lettersFolderIn(o_.data), speech::unitFolderIn(o_.data));
     }
 
     Rendering render(const std::string& cp1252, const Speed& speed) {
@@ -186,7 +186,8 @@ class Renderer {
         wav::Format format;
         std::vector<uint8_t> samples;
         std::string error;
-        if (!wav::readFile(o_.data + "/som/letras/" + name + ".wav", format, samples, error))
+        if (!wav::readFile(speech::lettersFolderIn(o_.data) + name + ".wav", format, samples,
+                           error))
             std::fprintf(stderr, "vozsom: %s\n", error.c_str());
         return samples;
     }
@@ -243,9 +244,9 @@ bool parse(int argc, char** argv, Options& o) {
 // espeak-ng's mb-br4 voice saying the phrase, as 8-bit samples at its own rate.
 bool espeakPhrase(const Options& o, std::vector<uint8_t>& samples, int& rate) {
     const std::string path = "/tmp/vozsom-espeak-" + std::to_string(getpid()) + ".wav";
-    ChildResult r;
+    platform::PipedRun r;
     std::string error;
-    if (!runChild({o.espeak, "-v", "mb-br4", "-w", path, o.phrase}, "", r, error) ||
+    if (!platform::runPiped({o.espeak, "-v", "mb-br4", "-w", path, o.phrase}, "", r, error) ||
         r.exitStatus != 0) {
         std::fprintf(stderr, "vozsom: espeak-ng: %s\n",
                      error.empty() ? r.err.c_str() : error.c_str());
