@@ -18,25 +18,12 @@ namespace {
 
 constexpr size_t wordBufferSamples = 30000;
 
-// The built-in voice's number words: each is a clip name, so no accents.
-const text::NumberWordTable numberWordTable = {
-    {"zero", "um", "dois", "tres", "quatro", "cinco", "seis", "sete", "oito", "nove"},
-    {"dez", "onze", "doze", "treze", "quatorze", "quinze", "dezesseis", "dezessete", "dezoito",
-     "dezenove"},
-    {"", "", "vinte", "trinta", "quarenta", "cinquenta", "sessenta", "setenta", "oitenta",
-     "noventa"},
-    {"", "cento", "duzentos", "trezentos", "quatrocentos", "quinhentos", "seiscentos", "setecentos",
-     "oitocentos", "novecentos"},
-    "cem",
-    {"trilh\xe3o", "bilh\xe3o", "milh\xe3o", "mil"},
-    {"trilh\xf5"
-     "es",
-     "bilh\xf5"
-     "es",
-     "milh\xf5"
-     "es",
-     "mil"},
-    "e"};
+// The built-in voice's number words name its clips: "tres" is the clip _tres.
+const text::NumberWordTable numberWordTable = [] {
+    text::NumberWordTable words = text::kPortugueseNumberWords;
+    words.units[3] = "tres";
+    return words;
+}();
 
 std::string wordKey(std::string word) {
     for (char& c : word) {

@@ -7,27 +7,15 @@ namespace tts {
 
 namespace {
 
-// The front end's words are read by its rules, so they keep their accents.
-const text::NumberWordTable kWords = {
-    {"zero", "um", "dois", "tr\xeas", "quatro", "cinco", "seis", "sete", "oito", "nove"},
-    {"dez", "onze", "doze", "treze", "quatorze", "quinze", "dezesseis", "dezessete", "dezoito",
-     "dezenove"},
-    {"", "", "vinte", "trinta", "quarenta",
-     "cinq\xfc"
-     "enta",
-     "sessenta", "setenta", "oitenta", "noventa"},
-    {"", "cento", "duzentos", "trezentos", "quatrocentos", "quinhentos", "seiscentos", "setecentos",
-     "oitocentos", "novecentos"},
-    "cem",
-    {"trilh\xe3o", "bilh\xe3o", "milh\xe3o", "mil"},
-    {"trilh\xf5"
-     "es",
-     "bilh\xf5"
-     "es",
-     "milh\xf5"
-     "es",
-     "mil"},
-    "e"};
+// The front end's number words go through its rules, which read the u of
+// "cinq\xfcenta" by its trema.
+const text::NumberWordTable kWords = [] {
+    text::NumberWordTable words = text::kPortugueseNumberWords;
+    words.tens[5] =
+        "cinq\xfc"
+        "enta";
+    return words;
+}();
 const char* const kOrdinalUnits[] = {"",       "primeiro", "segundo",   "terceiro", "quarto",
                                      "quinto", "sexto",    "s\xe9timo", "oitavo",   "nono"};
 const char* const kOrdinalTens[] = {"",
