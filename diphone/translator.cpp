@@ -1,7 +1,6 @@
 #include "diphone/translator.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <unordered_set>
 #include <utility>
