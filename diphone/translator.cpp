@@ -1,24 +1,17 @@
 #include "diphone/translator.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <unordered_set>
 #include <utility>
 
 #include "diphone/rule_file.h"
 #include "text/chars.h"
+#include "text/rule_context.h"
 
 namespace diphone {
 
 namespace {
-
-struct TranslationRule {
-    std::string left;
-    std::string focus;
-    std::string right;
-    std::string output;
-};
 
 struct ExceptionWord {
     std::string word;
@@ -33,8 +26,6 @@ constexpr size_t kMaxExceptions = 15000;
 constexpr size_t kExceptionLineMax = 255;
 constexpr size_t kMaxWord = 256;
 
-// Rules of one chain keep file order: that order is the matching order.
-std::array<std::vector<TranslationRule>, kChains> chains;
 std::vector<ExceptionWord> exceptions;
 std::string lastError;
 std::vector<std::string> warnings;
@@ -309,125 +300,70 @@ void markStress(std::string& w, int vowels, bool accented) {
 
 // ---- Rule application ----
 
-// Positions are 1-based; 0 and n+1 are the two edges of the word.
-struct WordView {
-    const std::string& w;
-    int n;
-    char at(int pos) const { return (pos >= 1 && pos <= n) ? w[pos - 1] : '\0'; }
-    bool inside(int pos) const { return pos >= 1 && pos <= n; }
-};
-
-bool matchFocus(const WordView& v, int p, const std::string& focus) {
-    for (size_t k = 0; k < focus.size(); ++k) {
-        const int pos = p + static_cast<int>(k);
-        if (!v.inside(pos) || upper(v.at(pos)) != focus[k]) return false;
-    }
-    return true;
+// The context symbols of regras.rgr (see its header). A vowel written with an
+// accent is a letter and a mark ("a'"), and # _ ] + take the mark with it.
+bool isVowelOrMark(char c) {
+    return isVowel(c) || isAccentMark(c);
+}
+bool isAOrO(char c) {
+    return c == 'A' || c == 'O';
+}
+bool isEOrI(char c) {
+    return c == 'E' || c == 'I';
+}
+bool isNRS(char c) {
+    return isOneOf(c, "nrs");
+}
+bool isLMNRZ(char c) {
+    return isOneOf(c, "lmnrz");
+}
+bool isS(char c) {
+    return c == 'S';
+}
+bool isConsonantButH(char c) {
+    return isConsonant(c) && c != 'H';
+}
+bool isConsonantButRL(char c) {
+    return isConsonant(c) && !isOneOf(c, "rl");
 }
 
-bool matchLeft(const WordView& v, int s, const std::string& left) {
-    for (size_t k = left.size(); k-- > 0;) {
-        const char sym = left[k];
-        switch (sym) {
-            case '#':
-                if (!v.inside(s) || !(isVowel(v.at(s)) || isAccentMark(v.at(s)))) return false;
-                while (v.inside(s) && (isVowel(v.at(s)) || isAccentMark(v.at(s)))) --s;
-                break;
-            case '%':
-                if (s > 0) return false;
-                break;
-            case ']': {
-                if (!v.inside(s)) return false;
-                const char c = upper(v.at(s));
-                if (c == 'A' || c == 'O')
-                    s -= 1;
-                else if (isAccentMark(c) &&
-                         (upper(v.at(s - 1)) == 'A' || upper(v.at(s - 1)) == 'O'))
-                    s -= 2;
-                else
-                    return false;
-                break;
-            }
-            case '_':
-                if (s <= 0) break;
-                if (isVowel(v.at(s)))
-                    s -= 1;
-                else if (isAccentMark(v.at(s)) && isVowel(v.at(s - 1)))
-                    s -= 2;
-                else
-                    return false;
-                break;
-            case '|':
-                if (s <= 0 || !isOneOf(v.at(s), "nrs")) return false;
-                s -= 1;
-                break;
-            default:
-                if (!v.inside(s) || upper(v.at(s)) != sym) return false;
-                s -= 1;
-        }
-    }
-    return true;
-}
+using Kind = text::ContextStep::Kind;
 
-bool matchRight(const WordView& v, int s, const std::string& right) {
-    for (const char sym : right) {
-        switch (sym) {
-            case '#':
-                if (!v.inside(s) || !(isVowel(v.at(s)) || isAccentMark(v.at(s)))) return false;
-                while (v.inside(s) && (isVowel(v.at(s)) || isAccentMark(v.at(s)))) ++s;
-                break;
-            case '%':
-                if (s <= v.n) return false;
-                break;
-            case '[':
-                if (s > v.n) break;
-                if (!(isConsonant(v.at(s)) && lower(v.at(s)) != 'h')) return false;
-                break;
-            case '*':
-                if (!v.inside(s) || !isConsonant(v.at(s)) || isOneOf(v.at(s), "rl")) return false;
-                break;
-            case '+': {
-                if (!v.inside(s)) return false;
-                const char c = upper(v.at(s));
-                if (c != 'E' && c != 'I') return false;
-                s += isAccentMark(v.at(s + 1)) ? 2 : 1;
-                break;
-            }
-            case '\\':
-                if (v.inside(s) && lower(v.at(s)) == 's') s += 1;
-                break;
-            case '&':
-                if (s > v.n || !isOneOf(v.at(s), "lmnrz")) return false;
-                s += 1;
-                break;
-            default:
-                if (!v.inside(s) || upper(v.at(s)) != sym) return false;
-                s += 1;
-        }
-    }
-    return true;
-}
+const text::ContextTable contextTable(
+    {
+        {'#', {{Kind::run, isVowelOrMark}}},
+        {'%', {{Kind::edge}}},
+        {']', {{Kind::one, isAOrO, isAccentMark}}},
+        {'_', {{Kind::one, isVowel, isAccentMark, true}}},
+        {'|', {{Kind::one, isNRS}}},
+    },
+    {
+        {'#', {{Kind::run, isVowelOrMark}}},
+        {'%', {{Kind::edge}}},
+        {'[', {{Kind::peek, isConsonantButH, nullptr, true}}},
+        {'*', {{Kind::peek, isConsonantButRL}}},
+        {'+', {{Kind::one, isEOrI, isAccentMark}}},
+        {'\\', {{Kind::optional, isS}}},
+        {'&', {{Kind::one, isLMNRZ}}},
+    });
+
+// Rules of one chain keep file order: that order is the matching order.
+text::RuleChains rules(contextTable);
 
 void applyRules(const std::string& w, std::string& out) {
-    const WordView v{w, static_cast<int>(w.size())};
+    const size_t n = w.size();
     out += '[';
-    int p = 1;
-    while (p <= v.n) {
-        const char c = upper(v.at(p));
+    size_t p = 0;
+    while (p < n) {
+        const char c = upper(w[p]);
         std::string segment = std::string(" /_") + c;
         size_t advance = 1;
-        const int code = static_cast<unsigned char>(c);
-        if (code >= kFirstChain && code < kFirstChain + kChains) {
-            for (const TranslationRule& rule : chains[code - kFirstChain]) {
-                if (!matchFocus(v, p, rule.focus)) continue;
-                if (!matchLeft(v, p - 1, rule.left)) continue;
-                if (!matchRight(v, p + static_cast<int>(rule.focus.size()), rule.right)) continue;
-                segment = rule.output;
-                advance = rule.focus.size();
-                break;
-            }
+        // A letter is looked up upper-cased: the rules' letters are capitals.
+        if (const text::ContextRule* rule = rules.find(w, p, static_cast<unsigned char>(c))) {
+            segment = rule->output;
+            advance = rule->focus.size();
         }
-        if (isUpperVowel(v.at(p))) {
+        if (isUpperVowel(w[p])) {
             for (char& s : segment) {
                 if (isVowel(s)) {
                     s = upper(s);
@@ -436,8 +372,8 @@ void applyRules(const std::string& w, std::string& out) {
             }
         }
         out += segment;
-        p += static_cast<int>(advance);
-        if (p <= v.n) out += '/';
+        p += advance;
+        if (p < n) out += '/';
     }
     out += ']';
 }
@@ -513,8 +449,7 @@ bool loadTranslationRules(const std::string& path) {
         f.focus.resize(std::min(f.focus.size(), kContextMax));
         f.right.resize(std::min(f.right.size(), kContextMax));
         f.output.resize(std::min(f.output.size(), kOutputMax));
-        const int first = static_cast<unsigned char>(f.focus[0]);
-        chains[first - kFirstChain].push_back({f.left, f.focus, f.right, f.output});
+        rules.add({f.left, f.focus, f.right, f.output});
         ++count;
     }
     if (count == 0) {
@@ -567,7 +502,7 @@ bool loadExceptionWords(const std::string& path) {
 }
 
 void freeTranslationRules() {
-    for (auto& chain : chains) chain.clear();
+    rules.clear();
 }
 
 void resetTranslator() {
@@ -588,9 +523,9 @@ const std::vector<std::string>& translatorWarnings() {
 std::vector<std::string> translationRuleOutputs() {
     std::vector<std::string> outputs;
     std::unordered_set<std::string> seen;
-    for (const auto& chain : chains)
-        for (const TranslationRule& rule : chain)
-            if (seen.insert(rule.output).second) outputs.push_back(rule.output);
+    rules.forEachRule([&](const text::ContextRule& rule) {
+        if (seen.insert(rule.output).second) outputs.push_back(rule.output);
+    });
     return outputs;
 }
 

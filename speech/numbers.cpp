@@ -1,6 +1,5 @@
 #include "speech/numbers.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "console/window.h"
@@ -11,6 +10,7 @@
 #include "speech/speech.h"
 #include "speech/unit_voice.h"
 #include "text/cp1252.h"
+#include "text/number_words.h"
 
 namespace speech {
 
@@ -18,44 +18,12 @@ namespace {
 
 constexpr size_t wordBufferSamples = 30000;
 
-const char* const units[] = {"zero",  "um",   "dois", "tres", "quatro",
-                             "cinco", "seis", "sete", "oito", "nove"};
-const char* const teens[] = {"dez",    "onze",      "doze",      "treze",   "quatorze",
-                             "quinze", "dezesseis", "dezessete", "dezoito", "dezenove"};
-const char* const tens[] = {"",          "",         "vinte",   "trinta",  "quarenta",
-                            "cinquenta", "sessenta", "setenta", "oitenta", "noventa"};
-const char* const hundreds[] = {
-    "",           "cento",      "duzentos",   "trezentos",  "quatrocentos",
-    "quinhentos", "seiscentos", "setecentos", "oitocentos", "novecentos"};
-const char* const scaleOne[] = {"trilh\xe3o ", "bilh\xe3o ", "milh\xe3o ", "mil "};
-const char* const scaleMany[] = {
-    "trilh\xf5"
-    "es ",
-    "bilh\xf5"
-    "es ",
-    "milh\xf5"
-    "es ",
-    "mil "};
-
-std::string hundredsToWords(const std::string& hdu) {
-    if (hdu == "000") return "";
-    if (hdu == "100") return "cem";
-    int h = hdu[0] - '0', d = hdu[1] - '0', u = hdu[2] - '0';
-    std::string r;
-    if (h != 0) {
-        r = hundreds[h];
-        if (d == 0 && u == 0) return r;
-        r += " e ";
-    }
-    if (d == 1) return r + teens[u];
-    if (d != 0) {
-        r += tens[d];
-        if (u == 0) return r;
-        r += " e ";
-    }
-    if (u != 0) r += units[u];
-    return r;
-}
+// The built-in voice's number words name its clips: "tres" is the clip _tres.
+const text::NumberWordTable numberWordTable = [] {
+    text::NumberWordTable words = text::kPortugueseNumberWords;
+    words.units[3] = "tres";
+    return words;
+}();
 
 std::string wordKey(std::string word) {
     for (char& c : word) {
@@ -82,27 +50,7 @@ void playWords(const std::vector<uint8_t>& buffer, const wav::Format& format) {
 }  // namespace
 
 std::string numberToWords(long long n) {
-    if (n <= 0) return "zero";
-    if (n >= 1000000000000000LL) return "";  // beyond the trillions: no words
-    char digits[32];
-    std::snprintf(digits, sizeof digits, "%015lld", n);
-    std::string text[5];
-    int last = -1;
-    for (int i = 0; i < 5; ++i) {
-        std::string group(digits + 3 * i, 3);
-        text[i] = hundredsToWords(group);
-        if (i < 4 && group != "000")
-            text[i] += std::string(" ") + (group == "001" ? scaleOne[i] : scaleMany[i]);
-        if (!text[i].empty()) last = i;
-    }
-    std::string result, connector;
-    for (int i = 0; i <= last; ++i) {
-        result += i == last ? connector + text[i] : text[i];
-        if (!text[i].empty()) connector = "e ";
-    }
-    // One thousand is "mil", not "um mil".
-    if (result.rfind("um mil", 0) == 0 && result.rfind("um milh", 0) != 0) result.erase(0, 3);
-    return result;
+    return text::numberWords(n <= 0 ? 0 : static_cast<uint64_t>(n), numberWordTable);
 }
 
 std::vector<std::string> numberWordKeys(const std::string& words, bool feminine) {

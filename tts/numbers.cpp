@@ -1,38 +1,21 @@
 #include "tts/numbers.h"
 
+#include "text/number_words.h"
 #include "tts/latin1.h"
 
 namespace tts {
 
 namespace {
 
-const char* const kUnits[] = {"zero",  "um",   "dois", "tr\xeas", "quatro",
-                              "cinco", "seis", "sete", "oito",    "nove"};
-const char* const kTeens[] = {"dez",    "onze",      "doze",      "treze",   "quatorze",
-                              "quinze", "dezesseis", "dezessete", "dezoito", "dezenove"};
-const char* const kTens[] = {"",
-                             "",
-                             "vinte",
-                             "trinta",
-                             "quarenta",
-                             "cinq\xfc"
-                             "enta",
-                             "sessenta",
-                             "setenta",
-                             "oitenta",
-                             "noventa"};
-const char* const kHundreds[] = {
-    "",           "cento",      "duzentos",   "trezentos",  "quatrocentos",
-    "quinhentos", "seiscentos", "setecentos", "oitocentos", "novecentos"};
-const char* const kScaleOne[] = {"trilh\xe3o ", "bilh\xe3o ", "milh\xe3o ", "mil "};
-const char* const kScaleMany[] = {
-    "trilh\xf5"
-    "es ",
-    "bilh\xf5"
-    "es ",
-    "milh\xf5"
-    "es ",
-    "mil "};
+// The front end's number words go through its rules, which read the u of
+// "cinq\xfcenta" by its trema.
+const text::NumberWordTable kWords = [] {
+    text::NumberWordTable words = text::kPortugueseNumberWords;
+    words.tens[5] =
+        "cinq\xfc"
+        "enta";
+    return words;
+}();
 const char* const kOrdinalUnits[] = {"",       "primeiro", "segundo",   "terceiro", "quarto",
                                      "quinto", "sexto",    "s\xe9timo", "oitavo",   "nono"};
 const char* const kOrdinalTens[] = {"",
@@ -57,29 +40,8 @@ const char* const kOrdinalHundreds[] = {"",
                                         "octigent\xe9simo",
                                         "nongent\xe9simo"};
 const char* const kOrdinalThousand = "mil\xe9simo";
-constexpr uint64_t kLimit = 1000000000000000ULL;  // the first value of 16 digits
 constexpr char kMasculineOrdinal = '\xba';
 constexpr char kFeminineOrdinal = '\xaa';
-
-std::string groupWords(int group) {
-    if (group == 0) return {};
-    if (group == 100) return "cem";
-    const int h = group / 100, t = group / 10 % 10, u = group % 10;
-    std::string words;
-    if (h != 0) {
-        words = kHundreds[h];
-        if (t == 0 && u == 0) return words;
-        words += " e ";
-    }
-    if (t == 1) return words + kTeens[u];
-    if (t != 0) {
-        words += kTens[t];
-        if (u == 0) return words;
-        words += " e ";
-    }
-    if (u != 0) words += kUnits[u];
-    return words;
-}
 
 bool at(std::string_view text, size_t pos, std::string_view what) {
     return text.substr(pos, what.size()) == what;
@@ -88,29 +50,7 @@ bool at(std::string_view text, size_t pos, std::string_view what) {
 }  // namespace
 
 std::string cardinalWords(uint64_t value) {
-    if (value == 0) return "zero";
-    int groups[5];
-    for (int i = 4; i >= 0; --i) {
-        groups[i] = static_cast<int>(value % 1000);
-        value /= 1000;
-    }
-    std::string texts[5];
-    for (int i = 0; i < 5; ++i) {
-        texts[i] = groupWords(groups[i]);
-        if (i < 4 && !texts[i].empty())
-            texts[i] += std::string(" ") + (groups[i] == 1 ? kScaleOne[i] : kScaleMany[i]);
-    }
-    int last = -1;
-    for (int i = 0; i < 5; ++i)
-        if (!texts[i].empty()) last = i;
-    std::string result;
-    for (int i = 0; i < 5; ++i) {
-        if (i == last && !result.empty()) result += "e ";
-        result += texts[i];
-    }
-    // "um mil" is said "mil", but "um milhão" keeps its "um".
-    if (result.starts_with("um mil") && !result.starts_with("um milh")) result.erase(0, 3);
-    return result;
+    return text::numberWords(value, kWords);
 }
 
 std::string ordinalWords(uint64_t value, bool feminine) {
@@ -142,7 +82,7 @@ std::string readNumber(std::string_view text, size_t& pos) {
         std::string words;
         for (; pos < runEnd; ++pos)
             words += text[pos] == '-' ? std::string(" tra\xe7o")
-                                      : std::string(" ") + kUnits[text[pos] - '0'];
+                                      : std::string(" ") + kWords.units[text[pos] - '0'];
         return words;
     }
     std::string zeros;
@@ -155,7 +95,7 @@ std::string readNumber(std::string_view text, size_t& pos) {
         const char c = text[pos];
         if (isDigit(c)) {
             const uint64_t next = value * 10 + static_cast<uint64_t>(c - '0');
-            if (next >= kLimit) break;
+            if (next >= text::kNumberWordsLimit) break;
             value = next;
             ++pos;
         } else if (c == '.' && pos + 3 < text.size() && isDigit(text[pos + 1]) &&

@@ -1,10 +1,10 @@
 #include "tts/rules.h"
 
-#include <array>
 #include <cstring>
 
 #include "diphone/rule_file.h"
 #include "text/chars.h"
+#include "text/rule_context.h"
 #include "tts/data_file.h"
 #include "tts/latin1.h"
 #include "tts/stress.h"
@@ -14,21 +14,13 @@ namespace tts {
 
 namespace {
 
-struct Rule {
-    std::string left, focus, right, output;
-};
-
 constexpr size_t kMaxContext = 5;
 constexpr size_t kUsedOutput = 11;
 constexpr char kUnstressMark = '\xa8';
 
-// One chain per first character of the focus, codes 32 to 255, in file order.
-std::array<std::vector<Rule>, 224> chains;
-
 bool oneOf(const char* set, char c) {
     return c != 0 && std::strchr(set, c) != nullptr;
 }
-using text::upperAscii;
 bool isBackVowel(char c) {
     return oneOf("AOao\xc1\xc2\xd3\xd4\xe1\xe2\xf3\xf4", c);
 }
@@ -40,109 +32,53 @@ bool isMarkedVowel(char c) {
     return oneOf("\xc1\xc2\xc9\xca\xcd\xd3\xd4\xda\xe1\xe2\xe9\xea\xed\xf3\xf4\xfa", c);
 }
 
-// Scan state of one match: the word and where the scan stands.
-struct Scan {
-    std::string_view word;
-    int s;
-    bool inside() const { return s >= 0 && s < static_cast<int>(word.size()); }
-    char at() const { return upperAscii(word[static_cast<size_t>(s)]); }
-};
-
-bool matchLeft(std::string_view context, Scan scan) {
-    for (int k = static_cast<int>(context.size()) - 1; k >= 0; --k) {
-        const char sym = context[static_cast<size_t>(k)];
-        switch (sym) {
-            case '#':
-                if (!scan.inside() || !isRuleVowel(scan.at())) return false;
-                --scan.s;
-                break;
-            case '%':
-                if (scan.inside()) return false;
-                break;
-            case ']':
-                if (!scan.inside() || !isBackVowel(scan.at())) return false;
-                --scan.s;
-                break;
-            case '_':
-                if (scan.s < 0) break;  // the start of the word
-                if (!isRuleVowel(scan.at())) return false;
-                --scan.s;
-                break;
-            case '|':
-                if (!scan.inside() || !oneOf("NRS", scan.at())) return false;
-                --scan.s;
-                break;
-            case '\'': {
-                // After the stressed syllable of a word with an accent mark: one
-                // or more consonants, then the marked vowel.
-                const int start = scan.s;
-                while (scan.inside() && isConsonantLetter(scan.at())) --scan.s;
-                if (scan.s == start || !scan.inside() || !isMarkedVowel(scan.at())) return false;
-                --scan.s;
-                break;
-            }
-            default:
-                if (!scan.inside() || scan.at() != sym) return false;
-                --scan.s;
-        }
-    }
-    return true;
+bool isNRS(char c) {
+    return oneOf("NRS", c);
+}
+bool isLMNRZ(char c) {
+    return oneOf("LMNRZ", c);
+}
+bool isS(char c) {
+    return c == 'S';
+}
+bool isConsonantButH(char c) {
+    return isConsonantLetter(c) && c != 'H';
+}
+bool isConsonantButLR(char c) {
+    return isConsonantLetter(c) && !oneOf("LR", c);
 }
 
-bool matchRight(std::string_view context, Scan scan) {
-    const int n = static_cast<int>(scan.word.size());
-    for (const char sym : context) {
-        switch (sym) {
-            case '#':
-                if (!scan.inside() || !isRuleVowel(scan.at())) return false;
-                ++scan.s;
-                break;
-            case '%':
-                if (scan.inside()) return false;
-                break;
-            case '&':
-                if (!scan.inside() || !oneOf("LMNRZ", scan.at())) return false;
-                ++scan.s;
-                break;
-            case '*':
-                if (!scan.inside() || !isConsonantLetter(scan.at()) || oneOf("LR", scan.at()))
-                    return false;
-                break;
-            case '+':
-                if (!scan.inside() || !isFrontVowel(scan.at())) return false;
-                ++scan.s;
-                break;
-            case '[':
-                if (scan.s >= n) break;  // the end of the word
-                if (!scan.inside() || !isConsonantLetter(scan.at()) || scan.at() == 'H')
-                    return false;
-                break;
-            case '\\':
-                if (scan.inside() && scan.at() == 'S') ++scan.s;
-                break;
-            default:
-                if (!scan.inside() || scan.at() != sym) return false;
-                ++scan.s;
-        }
-    }
-    return true;
-}
+using Kind = text::ContextStep::Kind;
 
-const Rule* findRule(std::string_view word, int p) {
-    const unsigned char first = byteOf(word[static_cast<size_t>(p)]);
-    if (first < 32) return nullptr;
-    for (const Rule& rule : chains[first - 32]) {
-        const size_t len = rule.focus.size();
-        if (static_cast<size_t>(p) + len > word.size()) continue;
-        bool focus = true;
-        for (size_t k = 0; k < len && focus; ++k)
-            focus = upperAscii(word[static_cast<size_t>(p) + k]) == rule.focus[k];
-        if (!focus) continue;
-        if (!matchLeft(rule.left, Scan{word, p - 1})) continue;
-        if (!matchRight(rule.right, Scan{word, p + static_cast<int>(len)})) continue;
-        return &rule;
-    }
-    return nullptr;
+// The context symbols of portug.nrl (see its header). Accented vowels are
+// letters of their own here, and # is a single vowel.
+const text::ContextTable contextTable(
+    {
+        {'#', {{Kind::one, isRuleVowel}}},
+        {'%', {{Kind::edge}}},
+        {']', {{Kind::one, isBackVowel}}},
+        {'_', {{Kind::one, isRuleVowel, nullptr, true}}},
+        {'|', {{Kind::one, isNRS}}},
+        // After the stressed syllable of a word with an accent mark: one or
+        // more consonants, then the marked vowel.
+        {'\'', {{Kind::run, isConsonantLetter}, {Kind::one, isMarkedVowel}}},
+    },
+    {
+        {'#', {{Kind::one, isRuleVowel}}},
+        {'%', {{Kind::edge}}},
+        {'&', {{Kind::one, isLMNRZ}}},
+        {'*', {{Kind::peek, isConsonantButLR}}},
+        {'+', {{Kind::one, isFrontVowel}}},
+        {'[', {{Kind::peek, isConsonantButH, nullptr, true}}},
+        {'\\', {{Kind::optional, isS}}},
+    });
+
+// One chain per first character of the focus, in file order.
+text::RuleChains rules(contextTable);
+
+// The rule for word[p]; its chain is the letter as written.
+const text::ContextRule* findRule(std::string_view word, int p) {
+    return rules.find(word, static_cast<size_t>(p), byteOf(word[static_cast<size_t>(p)]));
 }
 
 const char* kPunctuation = "!(),.:;?";
@@ -173,13 +109,13 @@ bool loadPronunciationRules(const std::string& path, std::string& error) {
             freePronunciationRules();
             return false;
         }
-        chains[byteOf(f.focus[0]) - 32].push_back({f.left, f.focus, f.right, f.output});
+        rules.add({f.left, f.focus, f.right, f.output});
     }
     return true;
 }
 
 void freePronunciationRules() {
-    for (auto& chain : chains) chain.clear();
+    rules.clear();
 }
 
 void wordToPhonemes(std::string_view word, int stressPosition, PhonemeList& list) {
@@ -189,7 +125,7 @@ void wordToPhonemes(std::string_view word, int stressPosition, PhonemeList& list
     bool marked = false;
     int p = 1;
     while (p <= n) {
-        const Rule* rule = findRule(word, p - 1);
+        const text::ContextRule* rule = findRule(word, p - 1);
         if (!rule) {
             ++p;  // a letter without a rule says nothing
             continue;

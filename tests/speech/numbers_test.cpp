@@ -1,7 +1,67 @@
 #include "speech/numbers.h"
 #include "speech_fixture.h"
+#include "text/number_words.h"
 
 namespace {
+
+// The builder both voices share, with a word table of the test's own: the
+// words, the joining word and the scale words all come from the table.
+TEST(NumberWords, SharedBuilderGoldenTable) {
+    const text::NumberWordTable words = {
+        {"Z", "u1", "u2", "u3", "u4", "u5", "u6", "u7", "u8", "u9"},
+        {"t10", "t11", "t12", "t13", "t14", "t15", "t16", "t17", "t18", "t19"},
+        {"", "", "d2", "d3", "d4", "d5", "d6", "d7", "d8", "d9"},
+        {"", "c1", "c2", "c3", "c4", "c5", "c6", "c7", "c8", "c9"},
+        "C",
+        {"T", "B", "M", "K"},
+        {"Ts", "Bs", "Ms", "Ks"},
+        "&"};
+    const struct {
+        uint64_t n;
+        const char* words;
+    } cases[] = {
+        {0, "Z"},
+        {1, "u1"},
+        {9, "u9"},
+        {10, "t10"},
+        {11, "t11"},
+        {12, "t12"},
+        {13, "t13"},
+        {14, "t14"},
+        {15, "t15"},
+        {16, "t16"},
+        {17, "t17"},
+        {18, "t18"},
+        {19, "t19"},
+        {20, "d2"},
+        {21, "d2 & u1"},
+        {100, "C"},  // a hundred alone: "cem"
+        {101, "c1 & u1"},
+        {110, "c1 & t10"},
+        {200, "c2"},
+        {999, "c9 & d9 & u9"},
+        {1000, "K "},  // a thousand at the head is "mil"
+        {1001, "K & u1"},
+        {1100, "K & C"},
+        {1234, "K & c2 & d3 & u4"},  // the joining word before the last group
+        {2000, "u2 Ks "},
+        {21000, "d2 & u1 Ks "},
+        {100000, "C Ks "},
+        {1000000, "u1 M "},  // "um" stays before the larger scales
+        {1000001, "u1 M & u1"},
+        {1001000, "u1 M & u1 K "},
+        {1002003, "u1 M u2 Ks & u3"},
+        {2000000, "u2 Ms "},
+        {123456789, "c1 & d2 & u3 Ms c4 & d5 & u6 Ks & c7 & d8 & u9"},
+        {1000000000, "u1 B "},
+        {2000000000000, "u2 Ts "},
+        {999999999999999,
+         "c9 & d9 & u9 Ts c9 & d9 & u9 Bs c9 & d9 & u9 Ms c9 & d9 & u9 Ks & c9 & d9 & u9"},
+        {text::kNumberWordsLimit, ""},  // 16 digits have no words
+        {UINT64_MAX, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(text::numberWords(c.n, words), c.words) << c.n;
+}
 
 TEST(NumberWords, Table) {
     const struct {
@@ -33,6 +93,8 @@ TEST(NumberWords, Table) {
          "es novecentos e noventa e nove milh\xf5"
          "es novecentos e noventa e nove mil e "
          "novecentos e noventa e nove"},
+        {1000000000000000LL, ""},
+        {-1, "zero"},
     };
     for (const auto& c : cases) EXPECT_EQ(speech::numberToWords(c.n), c.words) << c.n;
 }

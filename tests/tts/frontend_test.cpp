@@ -78,6 +78,12 @@ TEST(Numbers, ReadNumberMovesPastWhatItUsed) {
     }
 }
 
+TEST(Numbers, CardinalsStopAt15Digits) {
+    // A 16th digit leaves the whole number without words, not its last 15 read.
+    EXPECT_EQ(tts::cardinalWords(1000000000000000ULL), "");
+    EXPECT_EQ(tts::cardinalWords(1000000000000001ULL), "");
+}
+
 TEST(Stress, GoldenTable) {
     for (const GoldenCase& c : readGoldenTable(kGolden + "tonica.txt")) {
         if (c.expected == "u") {
@@ -130,6 +136,7 @@ TEST(Rules, ContextSymbols) {
         {"LT", "lend/t"},     {"LH", "l/h"},           {"LA", "l/a"},     // [ right: end or not H
         {"MS", "mfin/s"},     {"M", "mfin"},           {"MA", "m/a"},     // \ then %: optional S
         {"NA", "nv/a"},       {"N", "nedge"},          {"NT", "n/t"},     // # and % right
+        {"SAT", "s/a/svt"},   {"SAAT", "s/a/a/t"},                        // # is one vowel
         {"P", "pstart"},      {"AP", "a/pend"},        {"APA", "a/p/a"},  // % left and right
         {"AQA", "a/a"},                                                   // no rule: nothing
         {"\xc1TU", "t/upos"}, {"\xc1STU", "s/t/upos"},                    // ' left: after a marked
