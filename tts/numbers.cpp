@@ -10,17 +10,8 @@ const char* const kUnits[] = {"zero",  "um",   "dois", "tr\xeas", "quatro",
                               "cinco", "seis", "sete", "oito",    "nove"};
 const char* const kTeens[] = {"dez",    "onze",      "doze",      "treze",   "quatorze",
                               "quinze", "dezesseis", "dezessete", "dezoito", "dezenove"};
-const char* const kTens[] = {"",
-                             "",
-                             "vinte",
-                             "trinta",
-                             "quarenta",
-                             "cinq\xfc"
-                             "enta",
-                             "sessenta",
-                             "setenta",
-                             "oitenta",
-                             "noventa"};
+const char* const kTens[] = {"",         "",        "vinte",   "trinta", "quarenta", "cinq\374enta",
+                             "sessenta", "setenta", "oitenta", "noventa"};
 const char* const kHundreds[] = {
     "",           "cento",      "duzentos",   "trezentos",  "quatrocentos",
     "quinhentos", "seiscentos", "setecentos", "oitocentos", "novecentos"};
@@ -36,8 +27,7 @@ const char* const kScaleMany[] = {
 const char* const kOrdinalUnits[] = {"",       "primeiro", "segundo",   "terceiro", "quarto",
                                      "quinto", "sexto",    "s\xe9timo", "oitavo",   "nono"};
 const char* const kOrdinalTens[] = {"",
-                                    "d\xe9"
-                                    "cimo",
+                                    "d\351cimo",
                                     "vig\xe9simo",
                                     "trig\xe9simo",
                                     "quadrag\xe9simo",
