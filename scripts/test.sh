@@ -1,12 +1,22 @@
 #!/usr/bin/env bash
 # Installs what the project needs, builds it with warnings as errors and runs
-# every test. With --sanitize the build uses AddressSanitizer and UBSan.
+# every test. With --sanitize the build uses AddressSanitizer and UBSan. With
+# --clang the tree (benchmarks and tests too) is only built, with clang and
+# warnings as errors, in build-clang: clang warns of what gcc lets through.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
 jobs=$(nproc 2>/dev/null || echo 2)
-if [ "${1:-}" = "--sanitize" ]; then
+if [ "${1:-}" = "--clang" ]; then
+  for tool in clang clang++; do
+    command -v "$tool" >/dev/null 2>&1 || bash tests/lib/missing_tool.sh "$tool" clang || exit $?
+  done
+  cmake -S . -B build-clang -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DKIRANO_WERROR=ON -DKIRANO_BENCH=ON
+  cmake --build build-clang -j "$jobs"
+  exit 0
+elif [ "${1:-}" = "--sanitize" ]; then
   build=build-asan
   options=(-DKIRANO_SANITIZE=ON -DKIRANO_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug)
   # libspeechd parses its voice list with strstr in a loop; checking every call

@@ -26,6 +26,7 @@ std::string errorText;         // the running process's standard error, up to a 
 std::vector<int16_t> block;    // one read's samples
 char oddByte = 0;              // a sample cut in two by a read
 bool haveOddByte = false;
+bool openingFirst = true;  // the opening lines go first
 
 bool startChild(platform::PipedChild& child, std::string& error) {
     if (child.pid > 0) return true;
@@ -119,7 +120,7 @@ enum class Talk { Done, Stopped, Ended };
 // it could otherwise wait for MBROLA to finish the whole utterance.
 Talk speak(const std::vector<std::string>& lines, size_t from, const SampleSink& sink,
            std::string& complaints) {
-    const size_t opening = openingEnd(lines, from);
+    const size_t opening = openingFirst ? openingEnd(lines, from) : lines.size();
     std::string text;
     size_t openingBytes = 0;
     for (size_t i = from; i < lines.size(); ++i) {
@@ -221,6 +222,10 @@ bool mbrolaOpen(const std::string& programName, const std::string& voicePath, st
     startChild(spare, error);  // loads while the first utterances are spoken
     error.clear();
     return true;
+}
+
+void mbrolaSendOpeningFirst(bool on) {
+    openingFirst = on;
 }
 
 bool mbrolaIsOpen() {

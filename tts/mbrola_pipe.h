@@ -44,4 +44,8 @@ enum class MbrolaOutcome { Done, Stopped, Refused };
 MbrolaOutcome mbrolaSynthesize(const std::vector<std::string>& lines, const SampleSink& sink,
                                std::string& refusal);
 
+// Whether an utterance's opening lines go first (the default). Off, every line
+// goes at once; bench/velna times the first samples both ways.
+void mbrolaSendOpeningFirst(bool on);
+
 }  // namespace tts

@@ -74,8 +74,7 @@ const char* const kSignNames[33] = {"espa\xe7o",
                                     "igual",
                                     "maior que",
                                     "interroga\xe7\xe3o",
-                                    "arr\xf4"
-                                    "ba"};
+                                    "arr\364ba"};
 
 // Codes 91 to 96.
 const char* const kBracketNames[6] = {"abre colchete", "raiz",       "fecha colchete",

@@ -11,16 +11,13 @@ namespace {
 // "cinq\xfcenta" by its trema.
 const text::NumberWordTable kWords = [] {
     text::NumberWordTable words = text::kPortugueseNumberWords;
-    words.tens[5] =
-        "cinq\xfc"
-        "enta";
+    words.tens[5] = "cinq\374enta";
     return words;
 }();
 const char* const kOrdinalUnits[] = {"",       "primeiro", "segundo",   "terceiro", "quarto",
                                      "quinto", "sexto",    "s\xe9timo", "oitavo",   "nono"};
 const char* const kOrdinalTens[] = {"",
-                                    "d\xe9"
-                                    "cimo",
+                                    "d\351cimo",
                                     "vig\xe9simo",
                                     "trig\xe9simo",
                                     "quadrag\xe9simo",

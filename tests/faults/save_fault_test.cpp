@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/lib/skip_or_fail.h"
+
 extern char** environ;
 
 namespace {
@@ -204,12 +206,45 @@ TEST_F(SaveUnderFault, FailedCallsLeaveTheOldFileAndSaySo) {
 }
 
 // A real full filesystem and a real read-only folder, in a private mount
-// namespace: where the system does not allow one, these are skipped.
+// namespace. Where the system refuses one (no user namespaces), these are
+// skipped with what unshare said, or fail under CI=true. KIRANO_TEST_UNSHARE
+// names the program run as unshare, so a refusal can be played.
 class SaveOnRealFilesystems : public SaveUnderFault {
   protected:
+    void SetUp() override {
+        SaveUnderFault::SetUp();
+        if (HasFatalFailure()) return;
+        const std::string refusal = namespaceRefusal();
+        if (!refusal.empty()) KIRANO_SKIP_OR_FAIL(refusal);
+    }
+
+    static std::string unshareProgram() {
+        const char* program = std::getenv("KIRANO_TEST_UNSHARE");
+        return program != nullptr && *program != '\0' ? program : "unshare";
+    }
+
+    // Empty when a private namespace can mount a tmpfs and make a folder of it
+    // read-only, as the tests do; else why not.
+    std::string namespaceRefusal() {
+        const fs::path probe = dir / "probe", log = dir / "probe.log";
+        fs::create_directories(probe);
+        const int status =
+            run({unshareProgram(), "-rm", "sh", "-c",
+                 "mount -t tmpfs -o size=16k tmpfs \"$1\" && mount --bind \"$1\" \"$1\" && "
+                 "mount -o remount,bind,ro \"$1\"",
+                 "sh", probe.string()},
+                log.string());
+        if (status == 0) return "";
+        std::string said = readAll(log);
+        said = said.substr(0, said.find('\n'));
+        return "no private mount namespace here (" + unshareProgram() + " -rm ended with " +
+               std::to_string(status) + (said.empty() ? "" : ": " + said) + ")";
+    }
+
     // Runs the child on `file` inside a small tmpfs mounted on the test's
     // folder; `setup` is shell run there first. The file's text after the save
-    // is copied out to `out`. Exit status of the child, or -1 without a namespace.
+    // is copied out to `out`. Exit status of the child; 99 when the namespace,
+    // the mount or the setup failed.
     int runMounted(const Kind& k, const std::string& setup, const fs::path& out) {
         const fs::path mnt = dir / "mnt";
         fs::create_directories(mnt);
@@ -224,9 +259,9 @@ class SaveOnRealFilesystems : public SaveUnderFault {
             "status=$?\n"
             "cat \"$1/$3\" > \"$6\"\n"
             "exit $status\n";
-        const int status = run({"unshare", "-rm", "sh", "-c", script, "sh", mnt.string(),
+        const int status = run({unshareProgram(), "-rm", "sh", "-c", script, "sh", mnt.string(),
                                 original.string(), k.name, child, k.mode, out.string()});
-        return status == 99 || status < 0 ? -1 : status;
+        return status < 0 ? 99 : status;
     }
 };
 
@@ -236,7 +271,7 @@ TEST_F(SaveOnRealFilesystems, AFullDiskLeavesTheOldFile) {
         // Fill every free block, then the save needs one more.
         const int status =
             runMounted(k, "dd if=/dev/zero of=filler bs=1k count=64 2>/dev/null; true", out);
-        if (status < 0) GTEST_SKIP() << "no private mount namespace here";
+        ASSERT_NE(status, 99) << k.mode << ": the namespace or its mount failed";
         EXPECT_EQ(status, 3) << k.mode << ": the failed save is reported";
         EXPECT_EQ(readAll(out), k.text) << k.mode;
     }
@@ -247,7 +282,7 @@ TEST_F(SaveOnRealFilesystems, AReadOnlyFolderLeavesTheOldFile) {
         const fs::path out = dir / "after";
         const int status = runMounted(
             k, "mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" || exit 99", out);
-        if (status < 0) GTEST_SKIP() << "no private mount namespace here";
+        ASSERT_NE(status, 99) << k.mode << ": the namespace or its mount failed";
         EXPECT_EQ(status, 3) << k.mode << ": the failed save is reported";
         EXPECT_EQ(readAll(out), k.text) << k.mode;
     }
