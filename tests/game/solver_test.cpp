@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "bench_sets.h"
+#include "game/grader.h"
 #include "game/susolve.h"
 #include "solver_table.h"
-#include "tools/puzzles/grader.h"
 
 using susolve::Grid;
 using susolve::SolveStatus;
