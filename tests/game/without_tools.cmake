@@ -1,11 +1,14 @@
 # Configures the tree with tools/ left out and builds the game alone: nothing
 # of tools/ may be needed to compile or link it (the builders of generated data
-# use the game's logic, never the other way round).
+# use the game's logic, never the other way round). The tests' folders are
+# configured too, so they must allow tools/ to be missing; the benchmarks are
+# left out, so the check needs no benchmark library.
 cmake_minimum_required(VERSION 3.20)
 
 execute_process(
   COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${BUILD_DIR} -G ${GENERATOR}
-    -DKIRANO_SKIP=tools -DKIRANO_WERROR=${WERROR} -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
+    -DKIRANO_SKIP=tools -DKIRANO_WERROR=${WERROR} -DKIRANO_BENCH=OFF
+    -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
     -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
