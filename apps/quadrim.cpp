@@ -8,6 +8,7 @@
 #include "console/window.h"
 #include "game/suconfig.h"
 #include "game/sucores.h"
+#include "game/sufala.h"
 #include "game/sujoga.h"
 #include "game/suvars.h"
 
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
     braille::install();
 #endif
     sucores::applyRememberedContrast();
-    if (suconfig::startUp() && sujoga::loadGame(suvars::workFileName())) sujoga::playLoop();
+    if (suconfig::startUp() && sufala::loadWithNotes(suvars::workFileName())) sujoga::playLoop();
     suconfig::endGame();
     console::closeConsole(0);
 }

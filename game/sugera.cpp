@@ -6,12 +6,12 @@
 #include <random>
 
 #include "console/window.h"
+#include "game/generator.h"
 #include "game/suarq.h"
 #include "game/susolve.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "text/cp1252.h"
-#include "tools/puzzles/generator.h"
 
 namespace sugera {
 

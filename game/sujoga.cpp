@@ -7,12 +7,12 @@
 #include "console/output.h"
 #include "console/screen.h"
 #include "console/window.h"
-#include "game/suarq.h"
 #include "game/sucalc.h"
 #include "game/suconfig.h"
 #include "game/sucores.h"
 #include "game/sudesen.h"
 #include "game/sudica.h"
+#include "game/sufala.h"
 #include "game/sumsg.h"
 #include "game/sunotecmd.h"
 #include "game/suundocmd.h"
@@ -31,18 +31,15 @@ namespace {
 
 namespace key = console::key;
 
+// The cell announcement the commands share.
+using sufala::speakCell;
+
 constexpr int panelColumn = 50;
 
 // The character last dispatched; the game is saved at its end unless it is Esc.
 uint8_t lastDispatched = key::escape;
 
 using text::upperAscii;
-
-bool answeredYes() {
-    uint8_t key = 0, ext = 0;
-    speech::readKeyWithEcho(key, ext);
-    return upperAscii(key) == 'S';
-}
 
 int column() {
     return suvars::boardColumn();
@@ -154,7 +151,7 @@ void dispatchPlain(uint8_t key) {
             sayElapsedTime();
             break;
         case 'Z':
-            suundocmd::clearEntries();
+            suundocmd::zeroCommand();
             break;
         case 'N':
             sunotecmd::toggleNoteMode();
@@ -192,10 +189,10 @@ void dispatchExtended(uint8_t scan) {
             sudesen::drawBoard();
             break;
         case key::f2:
-            saveGame(suvars::workFileName());
+            sufala::saveWithNotes(suvars::workFileName());
             break;
         case key::f3:
-            suundocmd::reloadGame();
+            suundocmd::reloadCommand();
             break;
         case key::f5:
             findDigit(true);
@@ -307,7 +304,7 @@ void playLoop() {
         suvars::setGameOver(true);
     }
     console::gotoXY(panelColumn, 23);
-    if (lastDispatched != key::escape) saveGame(suvars::workFileName());
+    if (lastDispatched != key::escape) sufala::saveWithNotes(suvars::workFileName());
 }
 
 void clampCursor() {
@@ -339,7 +336,7 @@ void clearPanel() {
 
 bool confirmAbandon() {
     sumsg::showMessage("SUABAND", 0);
-    if (answeredYes()) return true;
+    if (sufala::answeredYes()) return true;
     console::gotoXY(panelColumn, 7);
     sumsg::showMessage("SUDESIST", 0);
     return false;
@@ -359,56 +356,6 @@ void celebrate() {
         speech::pauseMs(300);
     }
     speech::flushKeys();
-}
-
-// ---- Cells ----
-
-void speakCell(int cellColumn, int cellRow) {
-    const std::string digit = std::to_string(suvars::cellValue(cellColumn, cellRow));
-    switch (suvars::cellVoice(suvars::board(), cellColumn, cellRow)) {
-        case suvars::CellVoice::empty:
-            speech::playClick();
-            sunotecmd::speakNotes(cellColumn, cellRow);
-            break;
-        case suvars::CellVoice::clue:
-            speech::speakText(digit);
-            break;
-        case suvars::CellVoice::entry:
-            speech::spellText(digit);
-            break;
-    }
-}
-
-void enterDigit(char c) {
-    const suvars::EntryCheck check = suvars::enterDigitChecked(c);
-    switch (check.outcome) {
-        case suvars::EntryOutcome::stored:
-            speakCell(column(), row());
-            break;
-        case suvars::EntryOutcome::clueRefused:
-            speech::flushKeys();
-            sumsg::showMessage("SUNAOPOS", 0);
-            speakCell(column(), row());
-            waitForKey();
-            break;
-        case suvars::EntryOutcome::conflict: {
-            for (int i = 0; i < 3; ++i) speech::beep();
-            const int x = console::whereX();
-            sumsg::showMessage("SUCONFLI", 0);
-            console::gotoXY(x, console::whereY() + 1);
-            if (check.flags & suvars::conflictRow) sumsg::showMessage("SUNALIN", 0);
-            if (check.flags & suvars::conflictColumn) sumsg::showMessage("SUNACOL", 0);
-            if (check.flags & suvars::conflictBox) sumsg::showMessage("SUNAGREL", 0);
-            waitForKey();
-            break;
-        }
-        case suvars::EntryOutcome::invalid:
-            break;
-    }
-}
-
-void waitForKey() {
-    while (!console::keyPressed()) console::waitAndPump();
 }
 
 // ---- Assistance commands ----
@@ -489,18 +436,6 @@ void sayStatistics() {
     }
 }
 
-void clearEntries() {
-    sumsg::showMessage("SUQUERZE", 0);
-    if (answeredYes()) {
-        for (int r = 0; r < 9; ++r)
-            for (int c = 0; c < 9; ++c)
-                if (!suvars::isClue(c, r)) suvars::setCell(c, r, 0);
-        for (int i = 0; i < 3; ++i) speech::playClick();
-    }
-    moveCursor(0, 0);
-    speech::flushKeys();
-}
-
 void findDigit(bool ask) {
     if (ask) {
         sumsg::showMessage("SUNUMBUS", 0);
@@ -562,33 +497,6 @@ uint8_t optionsMenu() {
     if (chosen < 1 || chosen > int(std::size(items))) return key::tab;
     // Each item's text begins with the letter of its command.
     return uint8_t(sumsg::messageText(items[chosen - 1])[0]);
-}
-
-// ---- Game files, spoken ----
-
-bool loadGame(const std::string& name) {
-    const suarq::TFileResult result = suarq::loadGame(name);
-    if (!result.ok()) {
-        speech::beep();
-        sumsg::showMessage(result.messageKey, 1);
-        return false;
-    }
-    for (int i = 0; i < 3; ++i) speech::playClick();
-    sunotecmd::loadNotes(name);
-    return true;
-}
-
-bool saveGame(const std::string& name) {
-    const suarq::TFileResult result = sunotecmd::saveBoardAndNotes(name);
-    if (!result.ok()) {
-        console::gotoXY(panelColumn, 5);
-        console::clearToEndOfLine();
-        speech::beep();
-        sumsg::showMessage(result.messageKey, 1);
-        return false;
-    }
-    sumsg::showMessage(result.messageKey, 0);
-    return true;
 }
 
 }  // namespace sujoga

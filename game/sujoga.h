@@ -1,12 +1,13 @@
 // The play loop and the player's commands: it draws the board, reads one key
 // at a time, runs the command bound to it, keeps the cursor on the board,
 // announces the cursor cell after navigation keys, and ends the game by
-// abandon, by the solve command or by a full board. The assistance commands,
-// the spoken side of entering digits and of the game files live here too.
+// abandon, by the solve command or by a full board. The assistance commands
+// that only look at the board live here too; the commands that change it and
+// are recorded for undo are suundocmd's and sunotecmd's, the announcements
+// they share sufala's. Nothing below calls back into this module.
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 namespace sujoga {
 
@@ -23,17 +24,6 @@ bool confirmAbandon();
 // Time spent, the congratulation, and the fireworks until a key is pressed.
 void celebrate();
 
-// ---- Cells ----
-
-// A click for an empty cell (then its marks, if any), the synthesizer for a
-// clue, the spelled clip voice for the player's own digit.
-void speakCell(int column, int row);
-// Places '1'-'9' in the cursor cell or empties it for '0', under the rules:
-// a clue is refused, a conflict names the units that hold the digit.
-void enterDigit(char c);
-// Waits until a key is waiting, without taking it.
-void waitForKey();
-
 // ---- Assistance commands ----
 
 void sayMissingInRow();
@@ -44,7 +34,6 @@ void gotoEasiestCell();
 void sayCursorPosition();
 void sayElapsedTime();
 void sayStatistics();
-void clearEntries();
 // F5 (ask = true) asks for the digit; Ctrl+F5 looks for the last one again.
 void findDigit(bool ask);
 void readRow();
@@ -54,14 +43,5 @@ void readBox();
 // The F9 menu of the assistance commands: the letter of the chosen item, or
 // Tab (9) when none was chosen.
 uint8_t optionsMenu();
-
-// ---- Game files, spoken ----
-
-// Reads board and clues from the file: three clicks on success; a beep and
-// SUARQNAO otherwise (the board stays as it was).
-bool loadGame(const std::string& name);
-// Writes the board: SUSALVO, or a beep and SUERRGRV at column 50, line 5
-// (the old file is kept).
-bool saveGame(const std::string& name);
 
 }  // namespace sujoga

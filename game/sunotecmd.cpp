@@ -1,11 +1,10 @@
 #include "game/sunotecmd.h"
 
-#include "game/sujoga.h"
 #include "game/sumsg.h"
 #include "game/sunotes.h"
+#include "game/suundo.h"
 #include "game/suundocmd.h"
 #include "game/suvars.h"
-#include "game/suverb.h"
 #include "speech/speech.h"
 
 namespace sunotecmd {
@@ -42,13 +41,13 @@ void noteKey(int digit) {
             return;
         }
         sumsg::showMessage("SUNTLIMP", 0);
-        suundocmd::record({suundo::Action::notesCleared, 0, column(), row()}, before);
+        suundo::recordStep({suundo::Action::notesCleared, 0, column(), row()}, before);
         return;
     }
     const bool set = sunotes::toggleNote(column(), row(), digit);
     sumsg::showMessage(set ? "SUNTNOTA" : "SUNTSEM", 0);
     speech::writeAndSpeakNumber(digit);
-    suundocmd::record(
+    suundo::recordStep(
         {set ? suundo::Action::noteOn : suundo::Action::noteOff, digit, column(), row()}, before);
 }
 
@@ -65,26 +64,6 @@ void digitKey(char c) {
         noteKey(c - '0');
     else
         suundocmd::enterDigit(c);
-}
-
-void speakNotes(int cellColumn, int cellRow) {
-    if (suvars::cellValue(cellColumn, cellRow) != 0 || !suverb::wordsAroundContent()) return;
-    const suvars::DigitSet marks = sunotes::notesOf(cellColumn, cellRow);
-    if (marks == 0) return;
-    sumsg::showMessage("SUNTNOTS", -1);
-    speech::speakText(suvars::digitListText(marks));
-}
-
-suarq::TFileResult saveBoardAndNotes(const std::string& workFileName) {
-    const suarq::TFileResult board = suarq::saveGame(workFileName);
-    if (!board.ok()) return board;
-    if (!sunotes::saveNotes(workFileName)) return {suarq::FileStatus::writeFailed, "SUERRGRV"};
-    return board;
-}
-
-void loadNotes(const std::string& workFileName) {
-    if (sunotes::loadNotes(workFileName) == sunotes::LoadStatus::refused)
-        sumsg::showMessage("SUNTINVA", 0);
 }
 
 }  // namespace sunotecmd

@@ -314,9 +314,10 @@ Grid gridFromBoard(const suvars::TBoard& board) {
     return g;
 }
 
-void copyGridToBoard(const Grid& grid, suvars::TBoard& board) {
+void copyGridToBoard(const Grid& source, suvars::TBoard& board) {
     for (int r = 0; r < 9; ++r)
-        for (int c = 0; c < 9; ++c) board.cell[c][r] = grid[r * 9 + c] <= 9 ? grid[r * 9 + c] : 0;
+        for (int c = 0; c < 9; ++c)
+            board.cell[c][r] = source[r * 9 + c] <= 9 ? source[r * 9 + c] : 0;
 }
 
 bool solveGameBoard() {

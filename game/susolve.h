@@ -50,7 +50,7 @@ long lastPlacementCount();
 
 // The game board, row by row, and back; clue flags are not part of a grid.
 Grid gridFromBoard(const suvars::TBoard& board);
-void copyGridToBoard(const Grid& grid, suvars::TBoard& board);
+void copyGridToBoard(const Grid& source, suvars::TBoard& board);
 
 // Completes the game board from its current state, every filled cell taken as
 // fixed, with solveKeepingFirstFound; the clue flags stay. False (board

@@ -1,8 +1,12 @@
 #include "game/suundocmd.h"
 
-#include "game/sujoga.h"
+#include "console/keyboard.h"
+#include "console/screen.h"
+#include "console/window.h"
+#include "game/sufala.h"
 #include "game/sumsg.h"
 #include "game/sunotes.h"
+#include "game/suundo.h"
 #include "game/suvars.h"
 #include "game/suverb.h"
 #include "speech/speech.h"
@@ -59,6 +63,39 @@ void sayStep(const char* doneKey, const suundo::TStep& step) {
     }
 }
 
+// Waits until a key is waiting, without taking it.
+void waitForKey() {
+    while (!console::keyPressed()) console::waitAndPump();
+}
+
+// What the entry led to, heard: the cell when stored, else why not.
+void sayEntry(const suvars::EntryCheck& check, int column, int row) {
+    switch (check.outcome) {
+        case suvars::EntryOutcome::stored:
+            sufala::speakCell(column, row);
+            break;
+        case suvars::EntryOutcome::clueRefused:
+            speech::flushKeys();
+            sumsg::showMessage("SUNAOPOS", 0);
+            sufala::speakCell(column, row);
+            waitForKey();
+            break;
+        case suvars::EntryOutcome::conflict: {
+            for (int i = 0; i < 3; ++i) speech::beep();
+            const int x = console::whereX();
+            sumsg::showMessage("SUCONFLI", 0);
+            console::gotoXY(x, console::whereY() + 1);
+            if (check.flags & suvars::conflictRow) sumsg::showMessage("SUNALIN", 0);
+            if (check.flags & suvars::conflictColumn) sumsg::showMessage("SUNACOL", 0);
+            if (check.flags & suvars::conflictBox) sumsg::showMessage("SUNAGREL", 0);
+            waitForKey();
+            break;
+        }
+        case suvars::EntryOutcome::invalid:
+            break;
+    }
+}
+
 }  // namespace
 
 void undoCommand() {
@@ -82,33 +119,36 @@ void redoCommand() {
 void enterDigit(char c) {
     const suundo::TSnapshot before = suundo::capture();
     const int column = before.column, row = before.row;
-    sujoga::enterDigit(c);
+    sayEntry(suvars::enterDigitChecked(c), column, row);
     if (column < 0 || column > 8 || row < 0 || row > 8) return;  // nothing was entered
     const int was = before.board.cell[column][row];
     const int now = suvars::cellValue(column, row);
     if (now == was) return;
     if (now != 0) {
         sunotes::digitEntered(column, row, now);
-        record({suundo::Action::entry, now, column, row}, before);
+        suundo::recordStep({suundo::Action::entry, now, column, row}, before);
     } else {
-        record({suundo::Action::erase, was, column, row}, before);
+        suundo::recordStep({suundo::Action::erase, was, column, row}, before);
     }
 }
 
-void clearEntries() {
+void zeroCommand() {
     const suundo::TSnapshot before = suundo::capture();
-    sujoga::clearEntries();
-    if (changedGame(before)) record({suundo::Action::clearEntries, 0, 0, 0}, before);
+    sumsg::showMessage("SUQUERZE", 0);
+    if (sufala::answeredYes()) {
+        if (suvars::clearEntries())
+            suundo::recordStep({suundo::Action::clearEntries, 0, 0, 0}, before);
+        for (int i = 0; i < 3; ++i) speech::playClick();
+    }
+    suvars::setBoardColumn(0);
+    suvars::setBoardRow(0);
+    speech::flushKeys();
 }
 
-void reloadGame() {
+void reloadCommand() {
     const suundo::TSnapshot before = suundo::capture();
-    if (sujoga::loadGame(suvars::workFileName()) && changedGame(before))
-        record({suundo::Action::reload, 0, 0, 0}, before);
-}
-
-void record(const suundo::TStep& step, const suundo::TSnapshot& before) {
-    suundo::recordStep(step, before);
+    if (sufala::loadWithNotes(suvars::workFileName()) && changedGame(before))
+        suundo::recordStep({suundo::Action::reload, 0, 0, 0}, before);
 }
 
 }  // namespace suundocmd

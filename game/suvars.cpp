@@ -159,6 +159,17 @@ EntryCheck enterDigitChecked(char c) {
     return check;
 }
 
+bool clearEntries() {
+    bool changed = false;
+    for (int r = 0; r < 9; ++r)
+        for (int c = 0; c < 9; ++c)
+            if (!state.board.clue[c][r] && state.board.cell[c][r] != 0) {
+                state.board.cell[c][r] = 0;
+                changed = true;
+            }
+    return changed;
+}
+
 void startClock(uint64_t nowMs) {
     state.startMs = nowMs;
     state.clockStarted = true;

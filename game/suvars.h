@@ -86,6 +86,9 @@ void setBoardRow(int row);
 
 // checkEntry on the cursor cell of the game board; on `stored` the digit is put in.
 EntryCheck enterDigitChecked(char c);
+// Every cell that is not a clue emptied (the zero command's change); true when
+// one of them held a digit.
+bool clearEntries();
 
 // The clock takes monotonic milliseconds from the caller, so a game that
 // spans midnight still counts real seconds.

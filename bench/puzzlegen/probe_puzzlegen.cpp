@@ -10,7 +10,7 @@
 #include <ctime>
 #include <vector>
 
-#include "tools/puzzles/generator.h"
+#include "game/generator.h"
 
 using namespace puzzlegen;
 

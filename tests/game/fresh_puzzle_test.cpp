@@ -8,11 +8,11 @@
 #include <filesystem>
 
 #include "game/fastsolve.h"
+#include "game/generator.h"
 #include "game/suarq.h"
 #include "game/sugera.h"
 #include "game/susolve.h"
 #include "tests/console/console_fixture.h"
-#include "tools/puzzles/generator.h"
 
 namespace {
 

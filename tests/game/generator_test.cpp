@@ -9,8 +9,8 @@
 #include <string>
 
 #include "bench_sets.h"
+#include "game/generator.h"
 #include "game/suarq.h"
-#include "tools/puzzles/generator.h"
 
 namespace fs = std::filesystem;
 using puzzlegen::Grid;

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "game/fastsolve.h"
+#include "game/grader.h"
 #include "game/suarq.h"
 #include "game/suhint.h"
 #include "game/susolve.h"
-#include "tools/puzzles/grader.h"
 
 namespace fs = std::filesystem;
 using suhint::Outcome;

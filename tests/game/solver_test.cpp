@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "bench_sets.h"
+#include "game/grader.h"
 #include "game/susolve.h"
 #include "solver_table.h"
-#include "tools/puzzles/grader.h"
 
 using susolve::Grid;
 using susolve::SolveStatus;
@@ -60,9 +60,11 @@ TEST(PuzzleTable, GameSolver) {
         if (status != SolveStatus::solved) continue;
         EXPECT_TRUE(solves(puzzle, out));
         EXPECT_EQ(text, textOf(out));
-        if (!t.answer.empty()) {
-            EXPECT_EQ(text, t.answer);
-        }
+        // With several solutions this is the first-found answer: a change to the
+        // look-ahead or to the branching order shows here.
+        EXPECT_FALSE(t.answer.empty()) << "a line with a solution names its answer";
+        EXPECT_EQ(textOf(out), t.answer);
+        EXPECT_EQ(text, t.answer);
     }
 }
 

@@ -6,9 +6,9 @@
 #include <regex>
 
 #include "game/fastsolve.h"
+#include "game/generator.h"
 #include "game/suarq.h"
 #include "tests/quadrim/scenario.h"
-#include "tools/puzzles/generator.h"
 
 namespace {
 

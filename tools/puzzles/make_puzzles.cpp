@@ -10,7 +10,7 @@
 #include <string>
 
 #include "game/fastsolve.h"
-#include "tools/puzzles/generator.h"
+#include "game/generator.h"
 
 namespace fs = std::filesystem;
 using namespace puzzlegen;

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "tools/puzzles/grader.h"
+#include "game/grader.h"
 
 namespace puzzlegen {
 

@@ -1,4 +1,4 @@
-#include "tools/puzzles/grader.h"
+#include "game/grader.h"
 
 #include <bit>
 

@@ -1,4 +1,4 @@
-#include "tools/puzzles/generator.h"
+#include "game/generator.h"
 
 #include <bit>
 #include <string>

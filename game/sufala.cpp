@@ -1,0 +1,86 @@
+#include "game/sufala.h"
+
+#include <cstdint>
+#include <string>
+
+#include "console/screen.h"
+#include "game/suarq.h"
+#include "game/sumsg.h"
+#include "game/sunotes.h"
+#include "game/suvars.h"
+#include "game/suverb.h"
+#include "speech/clips.h"
+#include "speech/speech.h"
+
+namespace sufala {
+
+namespace {
+
+constexpr int panelColumn = 50;
+
+// Heard after an empty cell's click.
+void speakNotes(int column, int row) {
+    if (suvars::cellValue(column, row) != 0 || !suverb::wordsAroundContent()) return;
+    const suvars::DigitSet marks = sunotes::notesOf(column, row);
+    if (marks == 0) return;
+    sumsg::showMessage("SUNTNOTS", -1);
+    speech::speakText(suvars::digitListText(marks));
+}
+
+suarq::TFileResult saveBoardThenNotes(const std::string& name) {
+    const suarq::TFileResult board = suarq::saveGame(name);
+    if (!board.ok()) return board;
+    if (!sunotes::saveNotes(name)) return {suarq::FileStatus::writeFailed, "SUERRGRV"};
+    return board;
+}
+
+}  // namespace
+
+void speakCell(int column, int row) {
+    const std::string digit = std::to_string(suvars::cellValue(column, row));
+    switch (suvars::cellVoice(suvars::board(), column, row)) {
+        case suvars::CellVoice::empty:
+            speech::playClick();
+            speakNotes(column, row);
+            break;
+        case suvars::CellVoice::clue:
+            speech::speakText(digit);
+            break;
+        case suvars::CellVoice::entry:
+            speech::spellText(digit);
+            break;
+    }
+}
+
+bool answeredYes() {
+    uint8_t key = 0, ext = 0;
+    speech::readKeyWithEcho(key, ext);
+    return key == 'S' || key == 's';
+}
+
+bool loadWithNotes(const std::string& name) {
+    const suarq::TFileResult result = suarq::loadGame(name);
+    if (!result.ok()) {
+        speech::beep();
+        sumsg::showMessage(result.messageKey, 1);
+        return false;
+    }
+    for (int i = 0; i < 3; ++i) speech::playClick();
+    if (sunotes::loadNotes(name) == sunotes::LoadStatus::refused) sumsg::showMessage("SUNTINVA", 0);
+    return true;
+}
+
+bool saveWithNotes(const std::string& name) {
+    const suarq::TFileResult result = saveBoardThenNotes(name);
+    if (!result.ok()) {
+        console::gotoXY(panelColumn, 5);
+        console::clearToEndOfLine();
+        speech::beep();
+        sumsg::showMessage(result.messageKey, 1);
+        return false;
+    }
+    sumsg::showMessage(result.messageKey, 0);
+    return true;
+}
+
+}  // namespace sufala
