@@ -187,6 +187,40 @@ void pushKey(uint8_t b) {
     platform::postWakeUp();
 }
 
+namespace {
+
+// One key's bytes; onKey runs between the first byte and the code byte.
+Key readBytes(void (*onKey)()) {
+    Key k;
+    k.code = readKey();
+    if (onKey) onKey();
+    if (k.code == key::extendedPrefix) {
+        k.extended = true;
+        k.code = readKey();
+    }
+    return k;
+}
+
+bool serveHotKey(const HotKeys* table, uint8_t code) {
+    bool alt = st().mods & platform::modAlt;
+    for (; table != nullptr; table = table->below)
+        for (const HotKey& hot : table->keys)
+            if (hot.code == code && (alt || !hot.onlyWithAlt)) {
+                hot.action();
+                return true;
+            }
+    return false;
+}
+
+}  // namespace
+
+Key readWholeKey(const KeyReading& reading) {
+    Key k = readBytes(reading.onKey);
+    if (reading.altPrefix && k.extended && key::isAltPrefix(k.code)) k = readBytes(nullptr);
+    if (k.extended && reading.hotKeys) k.served = serveHotKey(reading.hotKeys, k.code);
+    return k;
+}
+
 int keyCount() {
     return st().count;
 }

@@ -269,13 +269,12 @@ void askAndFind(Review& r) {
     std::string& text = searchText();
     text.clear();
     for (;;) {
-        uint8_t key = console::readKey();
+        const console::Key read = console::readWholeKey();
+        const uint8_t key = read.code;
+        if (read.extended) continue;  // a function or cursor key is not text
         if (key == key::escape) return;
         if (key == key::enter) break;
-        if (key == key::extendedPrefix) {
-            // A function or cursor key is not text.
-            console::readKey();
-        } else if (key == key::backspace) {
+        if (key == key::backspace) {
             if (text.empty()) continue;
             playClip("_DEL");
             speakChar(static_cast<uint8_t>(text.back()));
@@ -552,9 +551,10 @@ void screenReview() {
             key = 0xFF;  // not Escape: the loop goes on at the routed cell
             continue;
         }
-        key = console::readKey();
-        if (key == key::extendedPrefix)
-            extendedKey(r, console::readKey());
+        const console::Key read = console::readWholeKey();
+        key = read.extended ? key::extendedPrefix : read.code;
+        if (read.extended)
+            extendedKey(r, read.code);
         else
             keyByte(r, key);
         keepOnScreen(r);
@@ -564,6 +564,12 @@ void screenReview() {
     console::clearLargeText();
     console::gotoXY(savedX, savedY);
     routing().reviewing = false;
+}
+
+const console::HotKeys& reviewHotKeys() {
+    static constexpr console::HotKey keys[] = {{key::ctrlF9, true, screenReview}};
+    static const console::HotKeys table{keys, &clockHotKeys()};
+    return table;
 }
 
 bool routeReviewCursor(int column, int row) {
