@@ -79,6 +79,14 @@ void append(State& s, uint8_t b) {
     s.buffer[s.count++] = b;
 }
 
+// A two-byte code goes in whole or not at all: half of one would make the
+// next key read as an extended code.
+void appendExtended(State& s, uint8_t code) {
+    if (s.count > keyBufferSize - 2) return;
+    append(s, key::extendedPrefix);
+    append(s, code);
+}
+
 uint8_t takeByte(State& s) {
     uint8_t b = s.buffer[0];
     std::memmove(s.buffer, s.buffer + 1, static_cast<size_t>(--s.count));
@@ -288,11 +296,8 @@ bool translateKeyDown(uint16_t key, uint8_t mods) {
         }
         bool letter = isLetterKey(key), digit = key >= '0' && key <= '9';
         if (letter || digit) {
-            if (s.count <= keyBufferSize - 2) {
-                append(s, 0);
-                append(s, letter ? key::altLetter(static_cast<char>(key))
-                                 : key::altDigit(static_cast<char>(key)));
-            }
+            appendExtended(s, letter ? key::altLetter(static_cast<char>(key))
+                                     : key::altDigit(static_cast<char>(key)));
             return true;
         }
     }
@@ -301,16 +306,14 @@ bool translateKeyDown(uint16_t key, uint8_t mods) {
         s.held |= dotBit(key);
         return true;
     }
-    if (s.count > keyBufferSize - 2) return true;
     for (const ExtendedKey& k : extendedKeys) {
         if (k.key != key) continue;
-        append(s, key::extendedPrefix);
         if (ctrl)
-            append(s, k.ctrlCode);
+            appendExtended(s, k.ctrlCode);
         else if (k.code == key::insert && shift)
-            append(s, key::shiftInsert);
+            appendExtended(s, key::shiftInsert);
         else
-            append(s, k.code);
+            appendExtended(s, k.code);
         break;
     }
     return true;
@@ -362,8 +365,8 @@ bool translateMouse(const platform::Event& e) {
     }
     if (e.type == platform::EventType::wheel) {
         if (e.delta == 0) return true;
-        pushKey(key::extendedPrefix);
-        pushKey(e.delta > 0 ? key::up : key::down);
+        appendExtended(s, e.delta > 0 ? key::up : key::down);
+        platform::postWakeUp();
         return true;
     }
     switch (e.button) {
@@ -374,8 +377,8 @@ bool translateMouse(const platform::Event& e) {
             pushKey(key::escape);
             break;
         case platform::MouseButton::middle:
-            pushKey(key::extendedPrefix);
-            pushKey(key::f9);
+            appendExtended(s, key::f9);
+            platform::postWakeUp();
             break;
     }
     return true;

@@ -92,17 +92,33 @@ TEST_F(Keys, TwoByteCodesNeedTwoFreeSlots) {
         const char* key;
         int expectedCount;
     } cases[] = {
-        {62, "Up", 64},          // 62 waiting: room for both bytes
-        {63, "Up", 63},          // dropped whole, never half a code
-        {63, "Ctrl+Alt+A", 63},  // Alt codes too
-        {63, "a", 64},           // a character still fits
-        {64, "a", 64},
+        {62, "Up", 64},           // 62 waiting: room for both bytes
+        {63, "Up", 63},           // dropped whole, never half a code
+        {63, "Ctrl+Alt+A", 63},   // Alt codes too
+        {63, "a", 64},            // a character still fits
+        {64, "a", 64},            // full
+        {62, "WheelUp", 64},      // the mouse's codes as well
+        {63, "WheelDown", 63},    // a wheel turn is dropped whole
+        {63, "MouseMiddle", 63},  // so is the middle button's F9
+        {63, "MouseLeft", 64},    // Enter is one byte
     };
     for (const auto& c : cases) {
         console::discardKeys();
         for (int i = 0; i < c.waiting; ++i) console::pushKey('x');
         press(c.key);
         EXPECT_EQ(console::keyCount(), c.expectedCount) << c.waiting << " " << c.key;
+    }
+}
+
+TEST_F(Keys, AMouseCodeThatDoesNotFitLeavesThePlayersNextKeyWhole) {
+    for (const char* mouse : {"WheelUp", "WheelDown", "MouseMiddle"}) {
+        console::discardKeys();
+        for (int i = 0; i < 63; ++i) console::pushKey('x');
+        press(mouse);
+        press("a");
+        for (int i = 0; i < 63; ++i) console::readKey();
+        EXPECT_EQ(console::readKey(), 'a') << mouse << ": the player's key, not half a code";
+        EXPECT_EQ(console::keyCount(), 0) << mouse;
     }
 }
 
