@@ -168,12 +168,12 @@ void logKey(State& s, uint8_t b) {
 }  // namespace
 
 bool keyPressed() {
-    openConsoleWindow();
     pumpAllMessages();
     return st().count > 0;
 }
 
 uint8_t readKey() {
+    openConsoleWindow();
     if (!keyPressed()) {
         setWaitingForKey(true);
         if (windowHasFocus()) showCaret();

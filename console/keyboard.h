@@ -13,9 +13,11 @@ namespace console {
 
 constexpr int keyBufferSize = 64;
 
-// Processes pending events, then tells whether a key byte is waiting. Never blocks.
+// Processes pending events, then tells whether a key byte is waiting. Never
+// blocks, and opens nothing: with no window yet, no key can be waiting.
 bool keyPressed();
-// The next key byte, waiting for one if needed.
+// The next key byte, waiting for one if needed. Keys come from the window, so
+// this opens it first.
 uint8_t readKey();
 // Appends a byte when fewer than 64 wait, and always wakes a waiting readKey.
 void pushKey(uint8_t b);

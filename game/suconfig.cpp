@@ -235,6 +235,7 @@ bool startUp() {
         sound::wavOptions().stopOnKey = false;
         sumsg::showMessage("GONG", -1);
     }
+    console::openConsoleWindow();
     sudesen::drawTitle();
     speech::waitForSpeechEnd();
     sumsg::showMessage("SUINIC", 0);

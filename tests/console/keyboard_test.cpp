@@ -391,6 +391,16 @@ TEST_F(Braille, ModeFromTheSettings) {
     }
 }
 
+// Asking whether a key waits opens nothing; reading one opens the window,
+// whose events bring the keys.
+TEST_F(ConsoleTest, KeyPressedIsAQuestionAndReadKeyOpensTheWindow) {
+    platform::headless::injectEvent(platform::keyPressEvents('Q', 0, 'q')[1]);
+    EXPECT_TRUE(console::keyPressed());
+    EXPECT_FALSE(console::consoleIsOpen());
+    EXPECT_EQ(console::readKey(), 'q');
+    EXPECT_TRUE(console::consoleIsOpen());
+}
+
 class LineInput : public Keys {};
 
 TEST_F(LineInput, ReadLineTable) {
