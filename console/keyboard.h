@@ -28,14 +28,15 @@ struct Key {
     uint8_t code = 0;     // the character, or the code byte after the 0
     bool served = false;  // a hot key whose action the reader has run
     constexpr bool isChar(uint8_t c) const { return !extended && code == c; }
-    constexpr bool isExtended(uint8_t c) const { return extended && code == c; }
 };
 
 // Hot keys: extended keys that do the same in every reader serving them (F8
 // the time, Ctrl+F8 the date, ...). Their actions belong to the layers above
 // the console; each layer keeps one table, chained to the table of the layer
 // below, so a key is named once and a reader serves a layer's keys and those
-// of the layers under it.
+// of the layers under it. The keyboard's own switches (Ctrl+Alt+F11 and F12 for
+// the braille keyboard, Ctrl+Break, Alt+F4) act as the key goes down and never
+// reach a reader.
 struct HotKey {
     uint8_t code;      // the extended code
     bool onlyWithAlt;  // served only while Alt is held; without it the reader gets the key
@@ -59,6 +60,7 @@ struct KeyReading {
 // Reads one whole key, waiting for one if needed. A served hot key is still
 // handed back (served set): some readers answer it, others read on.
 Key readWholeKey(const KeyReading& reading = {});
+
 int keyCount();
 // Drops every waiting key byte.
 void discardKeys();
