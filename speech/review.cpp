@@ -233,8 +233,9 @@ void goToPosition(Review& r) {
     speakText("Entre linha e coluna");
     int digits[4];
     for (int& d : digits) {
-        uint8_t key = console::readKey();
-        if (key < '0' || key > '9') {
+        const console::Key read = console::readWholeKey();
+        const uint8_t key = read.code;
+        if (read.extended || key < '0' || key > '9') {
             beep();
             beep();
             return;
@@ -321,7 +322,8 @@ void twoLetterCommand(Review& r, uint8_t letter) {
         errorSignal();
         return;
     }
-    uint8_t second = upper(console::readKey());
+    const console::Key read = console::readWholeKey();
+    const uint8_t second = read.extended ? 0 : upper(read.code);
     if (second != 'C' && second != 'L' && second != 'T') {
         errorSignal();
         return;
