@@ -1,9 +1,8 @@
 // The console's key codes by name. readKey hands out one byte per call: a
 // character as its cp1252 code, or 0 followed by the code byte of a function,
 // cursor or editing key (the extended codes below); readWholeKey hands out both
-// as one Key. The keyboard builds its
-// translation tables from these same constants, so a name and what the key
-// produces cannot disagree.
+// as one Key. The keyboard builds its translation tables from these same
+// constants, so a name and what the key produces cannot disagree.
 #pragma once
 
 #include <cstdint>
