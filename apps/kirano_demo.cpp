@@ -73,6 +73,7 @@ void drawTitle() {
 int main(int argc, char** argv) {
     console::launch(argc, argv);
     speech::speechInit(0, platform::dataRoot() + "/som/quadrim");
+    console::openConsoleWindow();
     drawTitle();
     speech::speakText("Kirano: demonstra\xe7\xe3o");
     std::string text;

@@ -27,10 +27,10 @@ int main(int argc, char** argv) {
     console::setTextColor(11);
     int escapes = 0;
     while (escapes < 2) {
-        uint8_t b = console::readKey();
-        std::string codes = std::to_string(b);
-        if (b == 0) codes += " " + std::to_string(console::readKey());
-        escapes = b == 27 ? escapes + 1 : 0;
+        const console::Key k = console::readWholeKey();
+        std::string codes = std::to_string(k.code);
+        if (k.extended) codes = "0 " + codes;
+        escapes = k.isChar(27) ? escapes + 1 : 0;
         console::writeLn(codes);
     }
     console::closeConsole(0);

@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
         text += (text.empty() ? "" : " ") + text::utf8ToCp1252(word);
     if (text.empty()) text = "Quadrim: sudoku falado. 1, 2, 3.";
     speech::speechInit(0, platform::dataRoot() + "/som/quadrim");
+    console::openConsoleWindow();
     speech::writelnAndSpeak(text);
     speech::waitForSpeechEnd();
     speech::speechDone();

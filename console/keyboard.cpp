@@ -79,6 +79,14 @@ void append(State& s, uint8_t b) {
     s.buffer[s.count++] = b;
 }
 
+// A two-byte code goes in whole or not at all: half of one would make the
+// next key read as an extended code.
+void appendExtended(State& s, uint8_t code) {
+    if (s.count > keyBufferSize - 2) return;
+    append(s, key::extendedPrefix);
+    append(s, code);
+}
+
 uint8_t takeByte(State& s) {
     uint8_t b = s.buffer[0];
     std::memmove(s.buffer, s.buffer + 1, static_cast<size_t>(--s.count));
@@ -160,12 +168,12 @@ void logKey(State& s, uint8_t b) {
 }  // namespace
 
 bool keyPressed() {
-    openConsoleWindow();
     pumpAllMessages();
     return st().count > 0;
 }
 
 uint8_t readKey() {
+    openConsoleWindow();
     if (!keyPressed()) {
         setWaitingForKey(true);
         if (windowHasFocus()) showCaret();
@@ -185,6 +193,40 @@ void pushKey(uint8_t b) {
     State& s = st();
     if (s.count < keyBufferSize) append(s, b);
     platform::postWakeUp();
+}
+
+namespace {
+
+// One key's bytes; onKey runs between the first byte and the code byte.
+Key readBytes(void (*onKey)()) {
+    Key k;
+    k.code = readKey();
+    if (onKey) onKey();
+    if (k.code == key::extendedPrefix) {
+        k.extended = true;
+        k.code = readKey();
+    }
+    return k;
+}
+
+bool serveHotKey(const HotKeys* table, uint8_t code) {
+    bool alt = st().mods & platform::modAlt;
+    for (; table != nullptr; table = table->below)
+        for (const HotKey& hot : table->keys)
+            if (hot.code == code && (alt || !hot.onlyWithAlt)) {
+                hot.action();
+                return true;
+            }
+    return false;
+}
+
+}  // namespace
+
+Key readWholeKey(const KeyReading& reading) {
+    Key k = readBytes(reading.onKey);
+    if (reading.altPrefix && k.extended && key::isAltPrefix(k.code)) k = readBytes(nullptr);
+    if (k.extended && reading.hotKeys) k.served = serveHotKey(reading.hotKeys, k.code);
+    return k;
 }
 
 int keyCount() {
@@ -254,11 +296,8 @@ bool translateKeyDown(uint16_t key, uint8_t mods) {
         }
         bool letter = isLetterKey(key), digit = key >= '0' && key <= '9';
         if (letter || digit) {
-            if (s.count <= keyBufferSize - 2) {
-                append(s, 0);
-                append(s, letter ? key::altLetter(static_cast<char>(key))
-                                 : key::altDigit(static_cast<char>(key)));
-            }
+            appendExtended(s, letter ? key::altLetter(static_cast<char>(key))
+                                     : key::altDigit(static_cast<char>(key)));
             return true;
         }
     }
@@ -267,16 +306,14 @@ bool translateKeyDown(uint16_t key, uint8_t mods) {
         s.held |= dotBit(key);
         return true;
     }
-    if (s.count > keyBufferSize - 2) return true;
     for (const ExtendedKey& k : extendedKeys) {
         if (k.key != key) continue;
-        append(s, key::extendedPrefix);
         if (ctrl)
-            append(s, k.ctrlCode);
+            appendExtended(s, k.ctrlCode);
         else if (k.code == key::insert && shift)
-            append(s, key::shiftInsert);
+            appendExtended(s, key::shiftInsert);
         else
-            append(s, k.code);
+            appendExtended(s, k.code);
         break;
     }
     return true;
@@ -328,8 +365,8 @@ bool translateMouse(const platform::Event& e) {
     }
     if (e.type == platform::EventType::wheel) {
         if (e.delta == 0) return true;
-        pushKey(key::extendedPrefix);
-        pushKey(e.delta > 0 ? key::up : key::down);
+        appendExtended(s, e.delta > 0 ? key::up : key::down);
+        platform::postWakeUp();
         return true;
     }
     switch (e.button) {
@@ -340,8 +377,8 @@ bool translateMouse(const platform::Event& e) {
             pushKey(key::escape);
             break;
         case platform::MouseButton::middle:
-            pushKey(key::extendedPrefix);
-            pushKey(key::f9);
+            appendExtended(s, key::f9);
+            platform::postWakeUp();
             break;
     }
     return true;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "platform/platform.h"
 
@@ -12,12 +13,54 @@ namespace console {
 
 constexpr int keyBufferSize = 64;
 
-// Processes pending events, then tells whether a key byte is waiting. Never blocks.
+// Processes pending events, then tells whether a key byte is waiting. Never
+// blocks, and opens nothing: with no window yet, no key can be waiting.
 bool keyPressed();
-// The next key byte, waiting for one if needed.
+// The next key byte, waiting for one if needed. Keys come from the window, so
+// this opens it first.
 uint8_t readKey();
 // Appends a byte when fewer than 64 wait, and always wakes a waiting readKey.
 void pushKey(uint8_t b);
+
+// A whole key: a character byte, or an extended key (the 0 and its code byte).
+struct Key {
+    bool extended = false;
+    uint8_t code = 0;     // the character, or the code byte after the 0
+    bool served = false;  // a hot key whose action the reader has run
+    constexpr bool isChar(uint8_t c) const { return !extended && code == c; }
+};
+
+// Hot keys: extended keys that do the same in every reader serving them (F8
+// the time, Ctrl+F8 the date, ...). Their actions belong to the layers above
+// the console; each layer keeps one table, chained to the table of the layer
+// below, so a key is named once and a reader serves a layer's keys and those
+// of the layers under it. The keyboard's own switches (Ctrl+Alt+F11 and F12 for
+// the braille keyboard, Ctrl+Break, Alt+F4) act as the key goes down and never
+// reach a reader.
+struct HotKey {
+    uint8_t code;      // the extended code
+    bool onlyWithAlt;  // served only while Alt is held; without it the reader gets the key
+    void (*action)();
+};
+struct HotKeys {
+    std::span<const HotKey> keys;
+    const HotKeys* below = nullptr;
+};
+
+// What a loop's reader does besides reading.
+struct KeyReading {
+    // Alt+Q, Alt+W and Alt+E are dropped and the key after them is read.
+    bool altPrefix = false;
+    const HotKeys* hotKeys = nullptr;
+    // Runs once the key's first byte is taken: before its code byte is read and
+    // before a hot key's action.
+    void (*onKey)() = nullptr;
+};
+
+// Reads one whole key, waiting for one if needed. A served hot key is still
+// handed back (served set): some readers answer it, others read on.
+Key readWholeKey(const KeyReading& reading = {});
+
 int keyCount();
 // Drops every waiting key byte.
 void discardKeys();

@@ -1,8 +1,8 @@
 // The console's key codes by name. readKey hands out one byte per call: a
 // character as its cp1252 code, or 0 followed by the code byte of a function,
-// cursor or editing key (the extended codes below). The keyboard builds its
-// translation tables from these same constants, so a name and what the key
-// produces cannot disagree.
+// cursor or editing key (the extended codes below); readWholeKey hands out both
+// as one Key. The keyboard builds its translation tables from these same
+// constants, so a name and what the key produces cannot disagree.
 #pragma once
 
 #include <cstdint>
@@ -48,7 +48,8 @@ constexpr uint8_t altLetter(char letter) {
 constexpr uint8_t altDigit(char digit) {
     return altDigitCodes[digit - '0'];
 }
-// After Alt+Q, Alt+W or Alt+E the readers take the byte that follows as the key.
+// After Alt+Q, Alt+W or Alt+E the readers that drop these take the key that
+// follows as the key (readWholeKey with KeyReading::altPrefix).
 constexpr uint8_t altQ = altLetter('Q'), altW = altLetter('W'), altE = altLetter('E');
 constexpr bool isAltPrefix(uint8_t code) {
     return code == altQ || code == altW || code == altE;

@@ -400,9 +400,6 @@ bool isPainting() {
 bool windowHasFocus() {
     return st().focus;
 }
-bool waitingForKey() {
-    return st().waitingForKey;
-}
 void setWaitingForKey(bool waiting) {
     st().waitingForKey = waiting;
 }

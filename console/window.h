@@ -70,7 +70,7 @@ bool legacyCursor();
 bool maximiseWindow();
 bool isPainting();
 bool windowHasFocus();
-bool waitingForKey();
+// While a reader waits for a key, the caret follows the focus.
 void setWaitingForKey(bool waiting);
 
 // Drawing helpers for the screen and the large-print echo.

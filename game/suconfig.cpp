@@ -234,6 +234,7 @@ bool startUp() {
         gong.noWait(true).stopOnKey(false);
         sumsg::showMessage("GONG", -1);
     }
+    console::openConsoleWindow();
     sudesen::drawTitle();
     speech::waitForSpeechEnd();
     sumsg::showMessage("SUINIC", 0);

@@ -197,9 +197,6 @@ void dispatchExtended(uint8_t scan) {
         case key::f5:
             findDigit(true);
             break;
-        case key::f8:
-            speech::speakTime();
-            break;
         case key::home:
             suvars::setBoardColumn(0);
             break;
@@ -226,9 +223,6 @@ void dispatchExtended(uint8_t scan) {
             break;
         case key::ctrlF5:
             findDigit(false);
-            break;
-        case key::ctrlF8:
-            speech::speakDate();
             break;
         default:
             break;
@@ -260,24 +254,24 @@ void playLoop() {
         while (!suvars::gameOver()) {
             sudesen::drawBoard();
             bool announce = false;
-            const uint8_t key = console::readKey();
-            suverb::commandBegins();
-            if (key != key::extendedPrefix) {
-                lastDispatched = key;
+            // The command begins with its key, so R says a hot key's words again.
+            const console::Key read = console::readWholeKey(
+                {.hotKeys = &speech::clockHotKeys(), .onKey = suverb::commandBegins});
+            if (!read.extended) {
+                lastDispatched = read.code;
                 clearPanel();
-                dispatchPlain(key);
+                dispatchPlain(read.code);
             } else {
                 announce = true;
                 lastDispatched = 0;
-                const uint8_t scan = console::readKey();
-                if (scan == key::f9) {
+                if (read.code == key::f9) {
                     suverb::menuOpens();
                     lastDispatched = optionsMenu();
                     suverb::commandBegins();
                     clearPanel();
                     dispatchPlain(lastDispatched);
-                } else {
-                    dispatchExtended(scan);
+                } else if (!read.served) {
+                    dispatchExtended(read.code);
                 }
             }
             clampCursor();

@@ -327,9 +327,6 @@ Step extendedKey(Editor& e, uint8_t ext, bool alt, uint8_t& code) {
             playClip(echo ? "_FALACI" : "_FALDLG");
             break;
         }
-        case key::f8:
-            speakTime();
-            break;
         case key::f12:
             openWordAtCursor(e);
             break;
@@ -387,16 +384,9 @@ Step extendedKey(Editor& e, uint8_t ext, bool alt, uint8_t& code) {
         case key::ctrlF4:
             changeSpeed();
             break;
-        case key::ctrlF8:
-            speakDate();
-            break;
-        case key::ctrlF9:
-            if (!alt) {
-                code = key::ctrlF9;
-                return Step::finish;
-            }
-            screenReview();
-            break;
+        case key::ctrlF9:  // with Alt the reader has run the screen review
+            code = key::ctrlF9;
+            return Step::finish;
         case key::ctrlF11:
             sayBatteryStatus();
             break;
@@ -539,22 +529,20 @@ uint8_t editLine(std::string& text, int x, int y, int maxLen, int width, bool ed
         draw(e);
         console::gotoXY(e.x + e.pos - e.viewStart, e.y);
 
-        uint8_t key = console::readKey();
-        stopSpeech();
+        const console::Key read = console::readWholeKey(
+            {.altPrefix = true, .hotKeys = &reviewHotKeys(), .onKey = stopSpeech});
         uint8_t mods = console::heldModifiers();
         bool shift = mods & platform::modShift, alt = mods & platform::modAlt;
-        uint8_t ext = 0;
-        if (key == key::extendedPrefix) {
-            ext = console::readKey();
-            if (key::isAltPrefix(ext)) key = console::readKey();
-        }
-        if (key == key::extendedPrefix) {
-            stopSpeech();
+        uint8_t key = read.extended ? key::extendedPrefix : read.code;
+        uint8_t ext = read.extended ? read.code : 0;
+        if (read.extended) {
+            // A hot key has spoken already: stopping now would cut it.
+            if (!read.served) stopSpeech();
             // Paste and copy work on the selection; so does Delete, held Shift or not.
             if (!shift && ext != key::shiftInsert && ext != key::ctrlInsert && ext != key::del)
                 e.selStart = e.selEnd = 0;
             if (shift && e.selStart < 1) e.selStart = e.pos;
-            step = extendedKey(e, ext, alt, code);
+            if (!read.served) step = extendedKey(e, ext, alt, code);
             if (shift) e.selEnd = e.pos;
         } else {
             if (key != key::ctrlC && key != key::ctrlV && key != key::readAll &&

@@ -235,8 +235,9 @@ void goToPosition(Review& r) {
     speakText("Entre linha e coluna");
     int digits[4];
     for (int& d : digits) {
-        uint8_t key = console::readKey();
-        if (key < '0' || key > '9') {
+        const console::Key read = console::readWholeKey();
+        const uint8_t key = read.code;
+        if (read.extended || key < '0' || key > '9') {
             beep();
             beep();
             return;
@@ -271,13 +272,12 @@ void askAndFind(Review& r) {
     std::string& text = searchText();
     text.clear();
     for (;;) {
-        uint8_t key = console::readKey();
+        const console::Key read = console::readWholeKey();
+        const uint8_t key = read.code;
+        if (read.extended) continue;  // a function or cursor key is not text
         if (key == key::escape) return;
         if (key == key::enter) break;
-        if (key == key::extendedPrefix) {
-            // A function or cursor key is not text.
-            console::readKey();
-        } else if (key == key::backspace) {
+        if (key == key::backspace) {
             if (text.empty()) continue;
             playClip("_DEL");
             speakChar(static_cast<uint8_t>(text.back()));
@@ -318,7 +318,8 @@ void twoLetterCommand(Review& r, uint8_t letter) {
         errorSignal();
         return;
     }
-    uint8_t second = text::upperAscii(console::readKey());
+    const console::Key read = console::readWholeKey();
+    const uint8_t second = read.extended ? 0 : text::upperAscii(read.code);
     if (second != 'C' && second != 'L' && second != 'T') {
         errorSignal();
         return;
@@ -548,9 +549,10 @@ void screenReview() {
             key = 0xFF;  // not Escape: the loop goes on at the routed cell
             continue;
         }
-        key = console::readKey();
-        if (key == key::extendedPrefix)
-            extendedKey(r, console::readKey());
+        const console::Key read = console::readWholeKey();
+        key = read.extended ? key::extendedPrefix : read.code;
+        if (read.extended)
+            extendedKey(r, read.code);
         else
             keyByte(r, key);
         keepOnScreen(r);
@@ -560,6 +562,12 @@ void screenReview() {
     console::clearLargeText();
     console::gotoXY(savedX, savedY);
     routing().reviewing = false;
+}
+
+const console::HotKeys& reviewHotKeys() {
+    static constexpr console::HotKey keys[] = {{key::ctrlF9, true, screenReview}};
+    static const console::HotKeys table{keys, &clockHotKeys()};
+    return table;
 }
 
 bool routeReviewCursor(int column, int row) {

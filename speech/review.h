@@ -5,10 +5,17 @@
 
 #include <string>
 
+namespace console {
+struct HotKeys;
+}
+
 namespace speech {
 
 // Runs the review until Escape; the console cursor goes back where it was.
 void screenReview();
+// Ctrl+Alt+F9 runs the review, and the clock's hot keys below it: the hot keys
+// of the readers that offer the review.
+const console::HotKeys& reviewHotKeys();
 
 // A braille display's routing key on a cell (1-based): while a review runs,
 // its cursor goes to that cell and the character there is spoken when the

@@ -347,27 +347,24 @@ void flushKeys() {
     while (console::keyPressed()) console::readKey();
 }
 
+const console::HotKeys& clockHotKeys() {
+    static constexpr console::HotKey keys[] = {
+        {console::key::f8, false, speakTime},
+        {console::key::ctrlF8, false, speakDate},
+    };
+    static constexpr console::HotKeys table{keys};
+    return table;
+}
+
 void readKeyWithEcho(uint8_t& key, uint8_t& ext) {
     ensureStarted();
-    for (;;) {
+    console::Key k;
+    do {
         waitForWavEnd();
-        ext = ' ';
-        key = console::readKey();
-        if (key == console::key::readAll || key == console::key::waitForKey) continue;
-        if (key == console::key::extendedPrefix) {
-            ext = console::readKey();
-            if (console::key::isAltPrefix(ext)) key = console::readKey();
-        }
-        if (key == console::key::extendedPrefix && ext == console::key::f8) {
-            speakTime();
-            continue;
-        }
-        if (key == console::key::extendedPrefix && ext == console::key::ctrlF8) {
-            speakDate();
-            continue;
-        }
-        break;
-    }
+        k = console::readWholeKey({.altPrefix = true, .hotKeys = &clockHotKeys()});
+    } while (k.served || k.isChar(console::key::readAll) || k.isChar(console::key::waitForKey));
+    key = k.extended ? console::key::extendedPrefix : k.code;
+    ext = k.extended ? k.code : ' ';
     if (key >= console::key::space) {
         console::write(std::string(1, static_cast<char>(key)));
         if (st().settings.echoKeys) speakChar(key);

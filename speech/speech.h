@@ -11,6 +11,10 @@
 
 #include "sound/wav.h"
 
+namespace console {
+struct HotKeys;
+}
+
 namespace speech {
 
 // Starts speech: large print, speed settings, the unit voice (a failure to start
@@ -34,6 +38,8 @@ void playClick();
 void beep();
 void pauseMs(int milliseconds);
 void flushKeys();
+// The hot keys of every reader that serves any: F8 says the time, Ctrl+F8 the date.
+const console::HotKeys& clockHotKeys();
 // Waits for speech to end, reads a key (two bytes for extended keys: key 0 and
 // the code in ext, else ext = 32), serves F8 (time) and Ctrl+F8 (date), echoes it.
 void readKeyWithEcho(uint8_t& key, uint8_t& ext);

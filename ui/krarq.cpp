@@ -317,8 +317,9 @@ void listStep(int& index, uint8_t& key, uint8_t& ext) {
         bool shift = false;
         if (!neutral) {
             speech::waitForSpeechEnd();
-            key = console::readKey();
-            ext = key == key::extendedPrefix ? console::readKey() : 0;
+            const console::Key read = console::readWholeKey();
+            key = read.extended ? key::extendedPrefix : read.code;
+            ext = read.extended ? read.code : 0;
             shift = console::heldModifiers() & platform::modShift;
             speech::stopSpeech();
         }
@@ -541,9 +542,9 @@ std::string readSearchText(uint8_t& endKey) {
     // The echo in force (FALANDO, as F4 in a field last left it).
     const bool echo = speech::speechSettings().echoTyping;
     for (;;) {
-        uint8_t key = console::readKey();
-        if (key == key::extendedPrefix) {
-            console::readKey();  // before the beep, which would drop it
+        const console::Key read = console::readWholeKey();
+        const uint8_t key = read.code;
+        if (read.extended) {
             speech::beep();
         } else if (key == key::backspace) {
             if (text.empty()) {

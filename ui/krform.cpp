@@ -176,9 +176,11 @@ int menuRun(int start) {
     bool haveKey = start != 0;
     for (;;) {
         if (!haveKey) {
-            key = console::readKey();
-            speech::stopSpeech();
-            ext = key == key::extendedPrefix ? console::readKey() : 0;
+            // A hot key is answered by the reader; the item is said again after it.
+            const console::Key read = console::readWholeKey(
+                {.hotKeys = &speech::reviewHotKeys(), .onKey = speech::stopSpeech});
+            key = read.extended ? key::extendedPrefix : read.code;
+            ext = read.extended ? read.code : 0;
         }
         haveKey = false;
         if (valid(current)) drawItem(current, normalColour);
@@ -204,15 +206,6 @@ int menuRun(int start) {
                 case key::end:
                 case key::ctrlPageDown:
                     current = count();
-                    break;
-                case key::f8:
-                    speech::speakTime();
-                    break;
-                case key::ctrlF8:
-                    speech::speakDate();
-                    break;
-                case key::ctrlF9:
-                    if (console::heldModifiers() & platform::modAlt) speech::screenReview();
                     break;
                 default:
                     break;

@@ -1,5 +1,6 @@
 #include <fstream>
 
+#include "console/keycodes.h"
 #include "console/tone.h"
 #include "console_fixture.h"
 #include "platform/transcript.h"
@@ -91,17 +92,33 @@ TEST_F(Keys, TwoByteCodesNeedTwoFreeSlots) {
         const char* key;
         int expectedCount;
     } cases[] = {
-        {62, "Up", 64},          // 62 waiting: room for both bytes
-        {63, "Up", 63},          // dropped whole, never half a code
-        {63, "Ctrl+Alt+A", 63},  // Alt codes too
-        {63, "a", 64},           // a character still fits
-        {64, "a", 64},
+        {62, "Up", 64},           // 62 waiting: room for both bytes
+        {63, "Up", 63},           // dropped whole, never half a code
+        {63, "Ctrl+Alt+A", 63},   // Alt codes too
+        {63, "a", 64},            // a character still fits
+        {64, "a", 64},            // full
+        {62, "WheelUp", 64},      // the mouse's codes as well
+        {63, "WheelDown", 63},    // a wheel turn is dropped whole
+        {63, "MouseMiddle", 63},  // so is the middle button's F9
+        {63, "MouseLeft", 64},    // Enter is one byte
     };
     for (const auto& c : cases) {
         console::discardKeys();
         for (int i = 0; i < c.waiting; ++i) console::pushKey('x');
         press(c.key);
         EXPECT_EQ(console::keyCount(), c.expectedCount) << c.waiting << " " << c.key;
+    }
+}
+
+TEST_F(Keys, AMouseCodeThatDoesNotFitLeavesThePlayersNextKeyWhole) {
+    for (const char* mouse : {"WheelUp", "WheelDown", "MouseMiddle"}) {
+        console::discardKeys();
+        for (int i = 0; i < 63; ++i) console::pushKey('x');
+        press(mouse);
+        press("a");
+        for (int i = 0; i < 63; ++i) console::readKey();
+        EXPECT_EQ(console::readKey(), 'a') << mouse << ": the player's key, not half a code";
+        EXPECT_EQ(console::keyCount(), 0) << mouse;
     }
 }
 
@@ -147,6 +164,115 @@ TEST_F(Keys, CtrlBreakEndsTheProgram) {
 
 TEST_F(Keys, AltF4ClosesTheWindow) {
     EXPECT_THROW(press("Alt+F4"), ProgramEnded);
+}
+
+// ---- Whole keys and hot keys.
+
+std::vector<std::string>& heard() {
+    static std::vector<std::string> what;
+    return what;
+}
+void sayTime() {
+    heard().push_back("time");
+}
+void sayDate() {
+    heard().push_back("date");
+}
+void review() {
+    heard().push_back("review");
+}
+void keyTaken() {
+    heard().push_back("taken");
+}
+
+constexpr console::HotKey clockKeys[] = {{console::key::f8, false, sayTime},
+                                         {console::key::ctrlF8, false, sayDate}};
+constexpr console::HotKeys clock{clockKeys};
+constexpr console::HotKey reviewKeys[] = {{console::key::ctrlF9, true, review}};
+constexpr console::HotKeys withReview{reviewKeys, &clock};
+
+class WholeKeys : public Keys {
+  protected:
+    void SetUp() override {
+        Keys::SetUp();
+        heard().clear();
+    }
+    // "97", or "0 62" for an extended key; " served" once its action has run.
+    static std::string shown(const console::Key& k) {
+        std::string text = (k.extended ? "0 " : "") + std::to_string(k.code);
+        return k.served ? text + " served" : text;
+    }
+    // Presses the keys (one a line), then reads every whole key they made.
+    static std::vector<std::string> readAll(const std::string& keys,
+                                            const console::KeyReading& reading) {
+        std::vector<platform::ScriptEntry> entries;
+        std::string error;
+        EXPECT_TRUE(platform::parseKeyScript(keys, entries, error)) << error;
+        for (const auto& entry : entries)
+            for (const auto& event : platform::eventsForEntry(entry)) console::handleEvent(event);
+        std::vector<std::string> got;
+        while (console::keyPressed()) got.push_back(shown(console::readWholeKey(reading)));
+        return got;
+    }
+};
+
+TEST_F(WholeKeys, Table) {
+    const console::KeyReading plain, clockOnly{.hotKeys = &clock},
+        editor{.altPrefix = true, .hotKeys = &withReview};
+    const struct {
+        const char* label;
+        const char* keys;
+        const console::KeyReading& reading;
+        std::vector<std::string> keysRead, actions;
+    } cases[] = {
+        {"a character", "a", editor, {"97"}, {}},
+        {"an extended key", "Up", editor, {"0 72"}, {}},
+        {"the clock's key", "F8", clockOnly, {"0 66 served"}, {"time"}},
+        {"no table, no hot key", "F8", plain, {"0 66"}, {}},
+        {"a key of the table below", "Ctrl+F8", editor, {"0 101 served"}, {"date"}},
+        {"without Alt the key is the reader's", "Ctrl+F9", editor, {"0 102"}, {}},
+        {"with Alt it is served", "Ctrl+Alt+F9", editor, {"0 102 served"}, {"review"}},
+        {"a hot key is run once a press",
+         "F8\nF8",
+         editor,
+         {"0 66 served", "0 66 served"},
+         {"time", "time"}},
+        {"the prefix is dropped", "Ctrl+Alt+Q\n/", editor, {"47"}, {}},
+        {"the prefix is a key to a reader without it",
+         "Ctrl+Alt+Q\n/",
+         clockOnly,
+         {"0 16", "47"},
+         {}},
+        {"after the prefix a whole extended key",
+         "Ctrl+Alt+W\nF8\na",
+         editor,
+         {"0 66 served", "97"},
+         {"time"}},
+        {"after the prefix a whole key", "Ctrl+Alt+E\nRight\na", editor, {"0 77", "97"}, {}},
+    };
+    for (const auto& c : cases) {
+        heard().clear();
+        EXPECT_EQ(readAll(c.keys, c.reading), c.keysRead) << c.label;
+        EXPECT_EQ(heard(), c.actions) << c.label;
+    }
+}
+
+TEST_F(WholeKeys, OnKeyRunsOnceAKeyBeforeItsHotKey) {
+    const console::KeyReading reading{.altPrefix = true, .hotKeys = &clock, .onKey = keyTaken};
+    EXPECT_EQ(readAll("a\nUp\nCtrl+Alt+Q\n/\nF8", reading),
+              (std::vector<std::string>{"97", "0 72", "47", "0 66 served"}));
+    EXPECT_EQ(heard(), (std::vector<std::string>{"taken", "taken", "taken", "taken", "time"}));
+}
+
+TEST_F(WholeKeys, TheTranscriptHasALineAKey) {
+    std::string path = base + "/keys.txt";
+    ASSERT_TRUE(platform::transcriptOpen(path));
+    readAll("F8\nUp\nz", {.hotKeys = &clock});
+    platform::transcriptClose();
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line.substr(line.find(' ')));
+    EXPECT_EQ(lines, (std::vector<std::string>{" key 0 66", " key 0 72", " key 122"}));
 }
 
 // Braille keyboard: dots 1-6 on F D S J K L, space is bit 64.
@@ -263,6 +389,16 @@ TEST_F(Braille, ModeFromTheSettings) {
         console::openConsoleWindow();
         EXPECT_EQ(console::brailleKeyMode(), c.expected) << c.modo;
     }
+}
+
+// Asking whether a key waits opens nothing; reading one opens the window,
+// whose events bring the keys.
+TEST_F(ConsoleTest, KeyPressedIsAQuestionAndReadKeyOpensTheWindow) {
+    platform::headless::injectEvent(platform::keyPressEvents('Q', 0, 'q')[1]);
+    EXPECT_TRUE(console::keyPressed());
+    EXPECT_FALSE(console::consoleIsOpen());
+    EXPECT_EQ(console::readKey(), 'q');
+    EXPECT_TRUE(console::consoleIsOpen());
 }
 
 class LineInput : public Keys {};

@@ -192,6 +192,9 @@ TEST_F(LineEditor, KeysAndWhatTheyDo) {
         {"Alt+digits are ignored", "", "abc", "Ctrl+Alt+1\nEnter", 20, true, "abc", ""},
         {"Ctrl+Alt+F9 runs the screen review", "", "abc", "Ctrl+Alt+F9\nEsc\nEnter", 20, true,
          "abc", "beep; beep; beep"},
+        {"F8 and Ctrl+F8 say the time and the date; the key after them is not the first", "", "abc",
+         "F8\nCtrl+F8\nx\nEnter", 20, true, "xabc",
+         "clip _horas; clip _Segunda; clip _de; clip _Janeiro; clip _de; char 120"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

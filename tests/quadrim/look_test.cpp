@@ -43,6 +43,16 @@ TEST_F(Look, RepeatSaysTheLastAnswerAgain) {
     EXPECT_EQ(afterKey(t, 15), (std::vector<std::string>{"beep", "click"}));
 }
 
+TEST_F(Look, RepeatAfterAHotKeySaysTheTimeAndTheCellAgain) {
+    // 4 F8 (the time, then the cell announced), 5 R
+    const Transcript t = play("F8\nR\n");
+    const auto time = afterKey(t, 4);
+    ASSERT_GE(time.size(), 2u);
+    EXPECT_EQ(time.front(), "clip _horas");
+    EXPECT_EQ(time.back(), "click");
+    EXPECT_EQ(afterKey(t, 5), time);
+}
+
 TEST_F(Look, RepeatKeepsTheVoicesOfCluesAndEntries) {
     // 4 a digit entered (spelled), 5 R, 6 End (a clue, said), 7 R
     const Transcript t = play("4\nR\nEnd\nR\n");

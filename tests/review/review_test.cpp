@@ -136,11 +136,15 @@ TEST_F(Review, KeysAndWhatTheyRead) {
         {"a two-letter command with a bad second letter", 1, 1, "t\nx\nEsc",
          "beep; beep; click; beep; beep; beep"},
         {"an unknown extended key", 1, 1, "F2\nEsc", "beep; beep; click; beep; beep; beep"},
+        {"a two-letter command ended by a cursor key, which is dropped whole", 1, 1,
+         "t\nRight\nCtrl+K\nEsc", "beep; beep; click; beep; say 1 1; beep; beep"},
         // Position entry.
         {"F6 then 0510", 1, 1, "F6\n0\n5\n1\n0\nCtrl+K\nEsc",
          "beep; say Entre linha e coluna; char 48; char 53; char 49; char 48; say 5 10; beep; "
          "beep"},
         {"F6 then a letter", 7, 2, "F6\n0\nx\nCtrl+K\nEsc",
+         "beep; say Entre linha e coluna; char 48; beep; beep; say 2 7; beep; beep"},
+        {"F6 then a cursor key, which is dropped whole", 7, 2, "F6\n0\nRight\nCtrl+K\nEsc",
          "beep; say Entre linha e coluna; char 48; beep; beep; say 2 7; beep; beep"},
         {"F6 past the screen is clamped", 1, 1, "F6\n9\n9\n9\n9\nCtrl+K\nEsc",
          "beep; say Entre linha e coluna; char 57; char 57; char 57; char 57; beep; beep; "
