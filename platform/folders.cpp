@@ -39,6 +39,11 @@ std::string pathIn(const std::string& folder, const std::string& name) {
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
+std::string withTrailingSlash(std::string folder) {
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
+}
+
 std::string resolvedPath(const std::string& path) {
     char buffer[PATH_MAX];
     if (!::realpath(path.empty() ? "." : path.c_str(), buffer)) return {};

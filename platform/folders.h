@@ -28,6 +28,8 @@ std::optional<EntryInfo> entryInfo(const std::string& path);
 // `name` taken from `folder`: an absolute name or an empty folder leaves it as
 // it is, else the two joined with one "/".
 std::string pathIn(const std::string& folder, const std::string& name);
+// The folder with one "/" at its end, for names to be appended; "" stays "".
+std::string withTrailingSlash(std::string folder);
 // The absolute form of an existing path, links resolved ("" is the working
 // folder); empty when it does not exist.
 std::string resolvedPath(const std::string& path);

@@ -6,6 +6,7 @@
 
 #include "console/keyboard.h"
 #include "console/window.h"
+#include "platform/folders.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
@@ -97,9 +98,9 @@ VelnaConfig loadVelnaConfig() {
     std::string base = text::cp1252ToUtf8(settings::readSetting("VELNATTS", "BASE"));
     if (dir.empty()) dir = tts::velnaEngineFolder();
     if (base.empty()) base = "portug";
-    if (dir.back() != '/') dir += '/';
     c.files = tts::velnaFilesIn(dir, base);
-    if (!platform::fileExists(c.files.rules)) c.files = tts::velnaFilesIn(dir + "velnatts", base);
+    if (!platform::fileExists(c.files.rules))
+        c.files = tts::velnaFilesIn(platform::pathIn(dir, "velnatts"), base);
     return c;
 }
 

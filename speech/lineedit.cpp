@@ -601,9 +601,7 @@ std::vector<std::string> linkCommand(const std::string& word, const std::string&
         text::upperCp1252(dot == std::string::npos ? word.substr(0, 3) : word.substr(dot + 1, 3));
     if (ext == "EXE" || ext == "COM") {
         if (utf8.starts_with("/")) return {utf8};
-        std::string folder = cwd;
-        if (!folder.empty() && folder.back() != '/') folder += '/';
-        return {folder + utf8};
+        return {platform::pathIn(cwd, utf8)};
     }
     return withOpener(program("PROG." + ext));
 }

@@ -10,6 +10,7 @@
 #include "console/output.h"
 #include "console/window.h"
 #include "diphone/translator.h"
+#include "platform/folders.h"
 #include "platform/platform.h"
 #include "platform/transcript.h"
 #include "settings/settings.h"
@@ -40,11 +41,6 @@ struct State {
 State& st() {
     static State s;
     return s;
-}
-
-std::string withSlash(std::string folder) {
-    if (!folder.empty() && folder.back() != '/') folder += '/';
-    return folder;
 }
 
 // Module start: the behaviour settings and the click, drawn once per run.
@@ -227,7 +223,7 @@ void speechInit(int speed, const std::string& programSoundFolder) {
         console::readLineText();
         console::closeConsole(1);
     }
-    s.settings.programSoundFolder = withSlash(programSoundFolder);
+    s.settings.programSoundFolder = platform::withTrailingSlash(programSoundFolder);
     // Read here, once, rather than for every phrase.
     s.silentCharacters = settings::readSettingOr("KIRANO", "CARACTERESNAOFALAR", "");
     s.settings.engineActive = false;

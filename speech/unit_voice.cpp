@@ -1,6 +1,7 @@
 #include "speech/unit_voice.h"
 
 #include "diphone/translator.h"
+#include "platform/folders.h"
 #include "platform/paths.h"
 #include "platform/transcript.h"
 #include "settings/settings.h"
@@ -24,11 +25,6 @@ State& st() {
     return s;
 }
 
-std::string withSlash(std::string folder) {
-    if (!folder.empty() && folder.back() != '/') folder += '/';
-    return folder;
-}
-
 // A folder of section TRADUTOR, read with the "@" macros as every folder
 // setting is (the default Kirano.ini writes its folders that way).
 std::string folderSetting(const char* key) {
@@ -45,11 +41,11 @@ bool openDiphoneDatabase() {
     std::string letters = folderSetting("DIRLETRAS");
     if (letters.empty()) letters = lettersFolderIn(root);
     if (!folderExists(letters)) return false;
-    s.letters = withSlash(letters);
+    s.letters = platform::withTrailingSlash(letters);
     std::string difones = folderSetting("DIRDIFONES");
     if (difones.empty()) difones = unitFolderIn(root);
     if (!folderExists(difones)) return false;
-    s.difones = withSlash(difones);
+    s.difones = platform::withTrailingSlash(difones);
     return s.assembler.open(text::cp1252ToUtf8(s.letters), text::cp1252ToUtf8(s.difones));
 }
 

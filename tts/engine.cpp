@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/folders.h"
 #include "platform/paths.h"
 #include "tts/latin1.h"
 #include "tts/normalize.h"
@@ -31,9 +32,7 @@ std::string velnaEngineFolder() {
 }
 
 EngineFiles velnaFilesIn(const std::string& folder, const std::string& base) {
-    std::string stem = folder;
-    if (!stem.empty() && stem.back() != '/') stem += '/';
-    stem += base;
+    const std::string stem = platform::pathIn(folder, base);
     return {stem + ".nrl", stem + ".exc", stem + ".abr", stem + ".pro", stem + ".dfn"};
 }
 

@@ -84,6 +84,9 @@ TEST_F(OsServices, PathsInAFolder) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(platform::pathIn(c.folder, c.name), c.path) << c.folder << " + " << c.name;
+    for (const auto& [folder, slashed] :
+         {std::pair{"", ""}, {"/x/y", "/x/y/"}, {"/x/y/", "/x/y/"}, {"rel", "rel/"}})
+        EXPECT_EQ(platform::withTrailingSlash(folder), slashed) << folder;
 
     fs::create_directories(path("real/inner"));
     fs::create_directory_symlink(path("real"), path("link"));
