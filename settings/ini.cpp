@@ -57,6 +57,67 @@ bool sameName(std::string_view a, std::string_view b) {
     return true;
 }
 
+// Whether text is well-formed UTF-8: shortest forms only, no surrogates,
+// nothing beyond U+10FFFF.
+bool isUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        std::size_t extra;
+        unsigned char low = 0x80, high = 0xBF;  // bounds of the second byte
+        if (b < 0x80) {
+            ++i;
+            continue;
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            extra = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            extra = 2;
+            if (b == 0xE0) low = 0xA0;   // overlong
+            if (b == 0xED) high = 0x9F;  // surrogates
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            extra = 3;
+            if (b == 0xF0) low = 0x90;   // overlong
+            if (b == 0xF4) high = 0x8F;  // beyond U+10FFFF
+        } else {
+            return false;
+        }
+        if (i + extra >= text.size()) return false;
+        for (std::size_t k = 1; k <= extra; ++k) {
+            const auto c = static_cast<unsigned char>(text[i + k]);
+            if (k == 1 ? c < low || c > high : (c & 0xC0) != 0x80) return false;
+        }
+        i += extra + 1;
+    }
+    return true;
+}
+
+bool hasHighBytes(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return true;
+    return false;
+}
+
+// A value as the program holds it: one a desktop editor wrote in UTF-8 is
+// turned into cp1252; any other is cp1252 already.
+std::string programText(std::string_view value) {
+    if (hasHighBytes(value) && isUtf8(value)) return text::utf8ToCp1252(value);
+    return std::string(value);
+}
+
+// Whether a name as the file holds it names `wanted` (cp1252).
+bool nameIs(std::string_view inFile, std::string_view wanted) {
+    return hasHighBytes(inFile) ? sameName(programText(inFile), wanted) : sameName(inFile, wanted);
+}
+
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+
+// A file that is UTF-8 stays UTF-8: a byte-order mark, or bytes beyond ASCII
+// that all read as UTF-8. Others, ASCII alone included, are the family's cp1252.
+bool writtenInUtf8(std::string_view file) {
+    if (file.substr(0, byteOrderMark.size()) == byteOrderMark) return true;
+    return hasHighBytes(file) && isUtf8(file);
+}
+
 void classify(const std::string& text, IniLine& line) {
     std::size_t i = line.start;
     while (i < line.end && isBlank(text[i])) ++i;
@@ -89,7 +150,8 @@ std::vector<IniLine> parseLines(const std::string& text) {
     std::vector<IniLine> lines;
     std::size_t pos = 0;
     // A byte-order mark left by an editor would hide the first header.
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;
+    if (std::string_view(text).substr(0, byteOrderMark.size()) == byteOrderMark)
+        pos = byteOrderMark.size();
     while (pos < text.size()) {
         IniLine line;
         line.start = pos;
@@ -110,7 +172,7 @@ std::vector<IniLine> parseLines(const std::string& text) {
 // Index of the first header named section, or lines.size().
 std::size_t findSection(const std::vector<IniLine>& lines, std::string_view section) {
     for (std::size_t i = 0; i < lines.size(); ++i)
-        if (lines[i].kind == LineKind::section && sameName(lines[i].name, section)) return i;
+        if (lines[i].kind == LineKind::section && nameIs(lines[i].name, section)) return i;
     return lines.size();
 }
 
@@ -269,8 +331,8 @@ bool breaksTheLine(std::string_view s) {
 
 }  // namespace
 
-std::string readIniValue(const std::string& section, const std::string& key,
-                         const std::string& defaultValue, const std::string& file) {
+std::optional<std::string> findIniValue(const std::string& section, const std::string& key,
+                                        const std::string& file) {
     const std::size_t limit = iniValueBufferSize - 1;
     std::string_view wantedSection = trimmed(section);
     std::string_view wantedKey = trimmed(key);
@@ -281,7 +343,7 @@ std::string readIniValue(const std::string& section, const std::string& key,
         std::vector<IniLine> lines = parseLines(text);
         for (std::size_t i = findSection(lines, wantedSection) + 1; i < lines.size(); ++i) {
             if (lines[i].kind == LineKind::section) break;
-            if (lines[i].kind != LineKind::key || !sameName(lines[i].name, wantedKey)) continue;
+            if (lines[i].kind != LineKind::key || !nameIs(lines[i].name, wantedKey)) continue;
             std::string_view value(text.data() + lines[i].valueStart,
                                    lines[i].valueEnd - lines[i].valueStart);
             // The value was a C string: it ends at a zero byte.
@@ -289,10 +351,16 @@ std::string readIniValue(const std::string& section, const std::string& key,
             if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') &&
                 value.back() == value[0])
                 value = value.substr(1, value.size() - 2);
-            return std::string(value.substr(0, limit));
+            return programText(value).substr(0, limit);
         }
     }
-    return defaultValue.substr(0, limit);
+    return std::nullopt;
+}
+
+std::string readIniValue(const std::string& section, const std::string& key,
+                         const std::string& defaultValue, const std::string& file) {
+    std::optional<std::string> value = findIniValue(section, key, file);
+    return value ? *value : defaultValue.substr(0, iniValueBufferSize - 1);
 }
 
 bool writeIniValue(const std::string& section, const std::string& key, const std::string& value,
@@ -314,7 +382,13 @@ bool writeIniValue(const std::string& section, const std::string& key, const std
     std::vector<IniLine> lines = parseLines(text);
     std::string eol = "\n";
     if (!lines.empty() && lines[0].next > lines[0].end + 1) eol = "\r\n";
-    std::string keyLine = std::string(keyName) + "=" + value + eol;
+    // What is written takes the file's encoding, so a UTF-8 file stays UTF-8.
+    const bool utf8 = writtenInUtf8(text);
+    auto stored = [utf8](std::string_view cp1252) {
+        return utf8 ? ::text::cp1252ToUtf8(cp1252) : std::string(cp1252);
+    };
+    const std::string storedValue = stored(value);
+    std::string keyLine = stored(keyName) + "=" + storedValue + eol;
 
     std::string updated;
     std::size_t sectionIndex = findSection(lines, sectionName);
@@ -327,7 +401,7 @@ bool writeIniValue(const std::string& section, const std::string& key, const std
             if (!trimmed(std::string_view(text.data() + last.start, last.end - last.start)).empty())
                 updated += eol;
         }
-        updated += "[" + std::string(sectionName) + "]" + eol + keyLine;
+        updated += "[" + stored(sectionName) + "]" + eol + keyLine;
     } else {
         std::size_t anchor = sectionIndex;
         std::size_t found = lines.size();
@@ -335,14 +409,14 @@ bool writeIniValue(const std::string& section, const std::string& key, const std
             if (lines[i].kind == LineKind::section) break;
             if (lines[i].kind != LineKind::key) continue;
             anchor = i;
-            if (sameName(lines[i].name, keyName)) {
+            if (nameIs(lines[i].name, keyName)) {
                 found = i;
                 break;
             }
         }
         if (found < lines.size()) {
             const IniLine& line = lines[found];
-            updated = text.substr(0, line.prefixEnd) + value + text.substr(line.end);
+            updated = text.substr(0, line.prefixEnd) + storedValue + text.substr(line.end);
         } else {
             const IniLine& line = lines[anchor];
             updated = text.substr(0, line.next);

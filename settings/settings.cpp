@@ -3,10 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
-
 #include <string_view>
 
 #include "platform/paths.h"
@@ -16,8 +12,6 @@
 namespace settings {
 
 namespace {
-
-bool fallbackOn = false;
 
 // Folders as the platform gives them, UTF-8.
 std::string userFolderOnDisk() {
@@ -32,8 +26,9 @@ std::string settingsFolderOnDisk() {
     return user;
 }
 
-std::string settingsFilePath() {
-    return settingsFolder() + "/" + settingsFileName;
+// The player's own file: every write goes there.
+std::string userFilePath() {
+    return text::utf8ToCp1252(userFolderOnDisk()) + "/" + settingsFileName;
 }
 
 std::string programFolder() {
@@ -55,10 +50,11 @@ bool sameName(std::string_view a, std::string_view b) {
     return true;
 }
 
-// The value as stored: the settings file, then the legacy copy when that is on.
+// The value as stored: the player's file, and where that has none (or an
+// empty one), the installation's. A bare name is the data root's file.
 std::string storedSetting(const std::string& section, const std::string& key) {
-    std::string value = readIniValue(section, key, "", settingsFilePath());
-    if (value.empty() && fallbackOn) value = readIniValue(section, key, "", settingsFileName);
+    std::string value = readIniValue(section, key, "", userFilePath());
+    if (value.empty()) value = readIniValue(section, key, "", settingsFileName);
     return value;
 }
 
@@ -122,7 +118,9 @@ std::string readSettingOr(const std::string& section, const std::string& key,
     while (begin < end && isBlankByte(value[begin])) ++begin;
     while (end > begin && isBlankByte(value[end - 1])) --end;
     if (begin == end) {
-        writeSetting(section, key, defaultValue);
+        // A key the installation has, empty or not, stays the installation's:
+        // a copy in the player's file would hide a later version's default.
+        if (!findIniValue(section, key, settingsFileName)) writeSetting(section, key, defaultValue);
         return defaultValue;
     }
     return value.substr(begin, end - begin);
@@ -172,50 +170,21 @@ bool readYesOr(const std::string& section, const std::string& key,
 
 namespace {
 
-// The installation's settings file copied whole into the user's folder (by a
-// temporary file renamed into place), so the user's own file starts with every
-// default the installation had.
-bool copyToUserFolder(const std::string& installed, const std::string& userFolder) {
-    std::ifstream in(installed, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    if (!in) return false;
-    const std::string target = userFolder + "/" + settingsFileName, temporary = target + ".novo";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << bytes.str();
-        out.flush();
-        if (!out) {
-            std::remove(temporary.c_str());
-            return false;
-        }
+// Makes each missing folder of path, as mkdir -p would, with the given mode.
+void makeFolders(const std::string& path, mode_t mode) {
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        mkdir(path.substr(0, slash).c_str(), mode);
+        if (slash == std::string::npos) return;
     }
-    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
 
 void writeSetting(const std::string& section, const std::string& key, const std::string& value) {
-    std::string folder = settingsFolderOnDisk();
-    const std::string user = userFolderOnDisk();
-    const std::string installed = folder + "/" + settingsFileName;
-    const bool installedReadOnly = folder != user && ::access(installed.c_str(), W_OK) != 0;
-    if (installedReadOnly || (folder == user && !platform::directoryExists(folder))) {
-        // The user folder is ours to create (and its XDG parent, as XDG asks);
-        // failures show up as a failed write below.
-        mkdir(platform::userConfigHome().c_str(), 0700);
-        mkdir(user.c_str(), 0700);
-    }
-    // An installation's file the user cannot write (a system-wide install):
-    // the setting would be lost, so it goes into the user's own copy instead.
-    if (installedReadOnly && copyToUserFolder(installed, user)) folder = user;
-    writeIniValue(section, key, value, text::utf8ToCp1252(folder) + "/" + settingsFileName);
-    if (fallbackOn && platform::fileExists(platform::dataRoot() + "/" + settingsFileName))
-        writeIniValue(section, key, value, settingsFileName);
+    // The player's folder is ours to create, and its XDG parent, private as
+    // XDG asks; a failure shows up as a failed write below.
+    if (!platform::directoryExists(userFolderOnDisk())) makeFolders(userFolderOnDisk(), 0700);
+    writeIniValue(section, key, value, userFilePath());
 }
 
 std::size_t lastCharPos(char c, const std::string& text) {
@@ -223,16 +192,7 @@ std::size_t lastCharPos(char c, const std::string& text) {
     return at == std::string::npos ? 0 : at + 1;
 }
 
-void setLegacyFallback(bool on) {
-    fallbackOn = on;
-}
-
-bool legacyFallback() {
-    return fallbackOn;
-}
-
 void resetSettings() {
-    fallbackOn = false;
     forgetIniFiles();
 }
 

@@ -1,9 +1,11 @@
 // The family settings file Kirano.ini: where it is, reading values with the path
-// macros, writing values. Every call looks the file up again; nothing is cached.
+// macros, writing values. Every call looks the files up again.
 //
-// The file lives in the user folder ($XDG_CONFIG_HOME/Kirano) when it exists
-// there, else in the data root (the "Windows folder", which also holds the legacy
-// copy), else the user folder is where a write creates it.
+// Two files: the player's own ($XDG_CONFIG_HOME/Kirano/Kirano.ini) and the
+// installation's, in the data root (the "Windows folder"). The player's file
+// need only hold what the player changed: a key it lacks, or leaves empty, is
+// read from the installation's, which holds every default and is never
+// written. Every write goes to the player's file, created when missing.
 //
 // Macros in values read by readSetting:
 //   "@" (the whole value)  the folder of the running program
@@ -25,15 +27,17 @@ namespace settings {
 
 inline constexpr const char* settingsFileName = "Kirano.ini";
 
-// Folder of the settings file, without a trailing "/".
+// Folder of the settings file in use, without a trailing "/": the player's
+// when the player has one, else the data root when it holds one, else the
+// player's (where a write creates it).
 std::string settingsFolder();
 
 // The expanded value; empty when the key is absent.
 std::string readSetting(const std::string& section, const std::string& key);
 
 // The value with blanks trimmed from both ends; when that is empty, defaultValue,
-// which is then written to the settings file and returned as given (neither
-// expanded nor trimmed).
+// returned as given (neither expanded nor trimmed) and written to the player's
+// file unless the installation's file has the key (empty or not).
 std::string readSettingOr(const std::string& section, const std::string& key,
                           const std::string& defaultValue);
 
@@ -53,23 +57,17 @@ bool saysYes(std::string_view value);
 int readNumber(const std::string& section, const std::string& key, int fallback,
                int lowest = INT_MIN, int highest = INT_MAX);
 bool readSwitch(const std::string& section, const std::string& key);
-// readSettingOr (a missing value is written back with defaultValue), then saysYes.
+// readSettingOr (a missing value may be written back, as there), then saysYes.
 bool readYesOr(const std::string& section, const std::string& key, const std::string& defaultValue);
 
-// Writes the value to the settings file, creating the user folder when that is
-// where the file goes; also to the legacy copy when the fallback is on and the
-// copy exists. Failures are silent.
+// Writes the value to the player's file, creating the folder and the file when
+// missing (never to the installation's). Failures are silent.
 void writeSetting(const std::string& section, const std::string& key, const std::string& value);
 
 // 1-based position of the last c in text, 0 when there is none.
 std::size_t lastCharPos(char c, const std::string& text);
 
-// The fallback to the legacy copy in the data root (setting KIRANO/LEGADO, read
-// by the speech core at start-up). Off until set.
-void setLegacyFallback(bool on);
-bool legacyFallback();
-
-// Back to the start-up state (fallback off, no file kept in memory), for tests.
+// Back to the start-up state (no file kept in memory), for tests.
 void resetSettings();
 
 }  // namespace settings

@@ -50,7 +50,6 @@ void ensureStarted() {
     s.started = true;
     SpeechSettings& k = s.settings;
     k.echoTyping = settings::readYesOr("KIRANO", "FALANDO", "Sim");
-    settings::setLegacyFallback(settings::saysYes(settings::readSetting("KIRANO", "LEGADO")));
     k.echoKeys = settings::readYesOr("KIRANO", "ECOAROPCAO", "Sim");
     k.sayEverything = settings::readYesOr("KIRANO", "FALARTUDO", "Sim");
     k.beepDivisor = settings::readYesOr("KIRANO", "BIPSCLECSCURTOS", "NAO") ? 2 : 1;
@@ -213,7 +212,6 @@ void speechInit(int speed, const std::string& programSoundFolder) {
     ensureStarted();
     State& s = st();
     applyLowVisionSettings();
-    settings::setLegacyFallback(settings::saysYes(settings::readSetting("KIRANO", "LEGADO")));
     if (speed <= 0) speed = settings::readNumber("TRADUTOR", "VELOCIDADE", 3, 1, 5);
     setSpeed(speed);
     if (int code = speech::initDiphoneSynth(); code != 0) {

@@ -23,12 +23,17 @@ const char* const kFolderKeys[][2] = {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzzing::writeFile(fuzzing::userIni(), fuzzing::asText(data, size));
-    for (bool fallback : {false, true}) {
+    const std::string& user = fuzzing::userIni();
+    const std::string installed = fuzzing::scratchFolder() + "/root/Kirano.ini";
+    // The input as the player's file, then as the installation's under an
+    // empty file of the player's, which every read then falls through.
+    for (bool asInstalled : {false, true}) {
+        const std::string& file = asInstalled ? installed : user;
+        fuzzing::writeFile(file, fuzzing::asText(data, size));
+        fuzzing::writeFile(asInstalled ? user : installed, "");
         settings::resetSettings();
-        settings::setLegacyFallback(fallback);
         for (const auto& k : kFolderKeys) {
-            const std::string stored = settings::readIniValue(k[0], k[1], "", fuzzing::userIni());
+            const std::string stored = settings::readIniValue(k[0], k[1], "", file);
             const std::string value = settings::readSetting(k[0], k[1]);
             const bool hasMacro =
                 stored.find("@/") != std::string::npos || stored.find("@\\") != std::string::npos;
@@ -36,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         settings::readNumber("TRADUTOR", "VELOCIDADE", 3, 1, 5);
         settings::readSwitch("KIRANO", "FALANDO");
-        settings::readYesOr("KIRANO", "LEGADO", "Nao");
+        settings::readYesOr("KIRANO", "ECOAROPCAO", "Nao");
         settings::readSettingOr("KIRANO", "CARACTERESNAOFALAR", "");
     }
     settings::resetSettings();

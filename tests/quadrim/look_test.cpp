@@ -86,7 +86,7 @@ TEST_F(Look, VerbosityCyclesAndIsRememberedAcrossARestart) {
 }
 
 // An installation's settings file the player cannot write (a system-wide
-// install): the choice goes into the player's own copy of it, defaults and all.
+// install): the choice goes into the player's own file, which holds only it.
 TEST_F(Look, AChoiceIsKeptWhenTheInstallationsSettingsAreReadOnly) {
     namespace fs = std::filesystem;
     const fs::path installed = base / "installed";
@@ -109,8 +109,7 @@ TEST_F(Look, AChoiceIsKeptWhenTheInstallationsSettingsAreReadOnly) {
     EXPECT_EQ(afterKey(first, 4), std::vector<std::string>{say("SUVBCURT")});
     EXPECT_EQ(readFile((installed / "Kirano.ini").string()), installedSettings);
     const std::string own = userSettings();
-    EXPECT_NE(own.find("VERBOSIDADE=2"), std::string::npos) << own;
-    EXPECT_NE(own.find("DIRFACIL=@/../share/karumi/sudoku/facil"), std::string::npos) << own;
+    EXPECT_EQ(own, "[QUADRIM]\nVERBOSIDADE=2\n");
     // The next game starts at the remembered level.
     const Transcript second = run("n\nn\nf\nEnter\nV\nEsc\nS\n");
     EXPECT_EQ(afterKey(second, 4), std::vector<std::string>{say("SUVBMINI")});

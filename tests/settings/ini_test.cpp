@@ -2,6 +2,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <optional>
 #include <random>
 
 #include "settings/ini.h"
@@ -62,6 +63,46 @@ TEST_F(IniTest, ReadsByTheProfileRules) {
         writeFile(file, c.file);
         EXPECT_EQ(settings::readIniValue(c.section, c.key, "dflt", file), c.expected) << c.label;
     }
+}
+
+// The program's text is cp1252, but a player's editor writes UTF-8: a value
+// that is valid UTF-8 with letters beyond ASCII is read as UTF-8, any other
+// value as the cp1252 bytes it is.
+TEST_F(IniTest, ValuesWrittenInUtf8ReadAsTheProgramsText) {
+    const std::vector<ReadCase> cases = {
+        {"UTF-8 path", "[Q]\nARQTRAB=/home/ana/\xc3\x81rea de Trabalho/quadrim.tmp\n", "Q",
+         "ARQTRAB", "/home/ana/\xc1rea de Trabalho/quadrim.tmp"},
+        {"cp1252 path", "[Q]\nARQTRAB=/home/ana/\xc1rea de Trabalho/quadrim.tmp\n", "Q", "ARQTRAB",
+         "/home/ana/\xc1rea de Trabalho/quadrim.tmp"},
+        {"UTF-8 three-byte sign", "[Q]\nK=5 \xe2\x82\xac\n", "Q", "K", "5 \x80"},
+        {"UTF-8 quoted", "[Q]\nK=\"  n\xc3\xa3o \"\n", "Q", "K", "  n\xe3o "},
+        {"UTF-8 letter cp1252 lacks", "[Q]\nK=\xc5\x91\n", "Q", "K", "?"},
+        {"cp1252 letters that would start a UTF-8 sequence", "[Q]\nK=N\xc3O \xc7\xc3O\n", "Q", "K",
+         "N\xc3O \xc7\xc3O"},
+        {"overlong form is not UTF-8", "[Q]\nK=\xc0\xaf\n", "Q", "K", "\xc0\xaf"},
+        {"encoded surrogate is not UTF-8", "[Q]\nK=\xed\xa0\x80\n", "Q", "K", "\xed\xa0\x80"},
+        {"beyond U+10FFFF is not UTF-8", "[Q]\nK=\xf4\x90\x80\x80\n", "Q", "K", "\xf4\x90\x80\x80"},
+        {"cut sequence is not UTF-8", "[Q]\nK=a\xc3\n", "Q", "K", "a\xc3"},
+        {"each value on its own", "; configura\xe7\xe3o\n[Q]\nA=\xe9\nB=\xc3\xa9\n", "Q", "B",
+         "\xe9"},
+        {"after a byte-order mark", "\xEF\xBB\xBF[Q]\nK=S\xc3\xa3o Paulo\n", "Q", "K",
+         "S\xe3o Paulo"},
+    };
+    const std::string file = base + "/u.ini";
+    for (const ReadCase& c : cases) {
+        writeFile(file, c.file);
+        EXPECT_EQ(settings::readIniValue(c.section, c.key, "dflt", file), c.expected) << c.label;
+    }
+}
+
+TEST_F(IniTest, FindTellsAnEmptyValueFromAnAbsentKey) {
+    const std::string file = base + "/f.ini";
+    writeFile(file, "[A]\nEMPTY=\nFULL=1\n");
+    EXPECT_EQ(settings::findIniValue("A", "EMPTY", file), std::optional<std::string>(""));
+    EXPECT_EQ(settings::findIniValue("A", "FULL", file), std::optional<std::string>("1"));
+    EXPECT_EQ(settings::findIniValue("A", "NONE", file), std::nullopt);
+    EXPECT_EQ(settings::findIniValue("B", "FULL", file), std::nullopt);
+    EXPECT_EQ(settings::findIniValue("A", "FULL", base + "/none.ini"), std::nullopt);
 }
 
 TEST_F(IniTest, MissingFileReadsAsEmpty) {
@@ -152,6 +193,31 @@ TEST_F(IniTest, WriteChangesOnlyWhatItMust) {
         std::string value = c.value;
         value.erase(0, value.find_first_not_of(' '));
         EXPECT_EQ(settings::readIniValue(c.section, c.key, "dflt", file), value) << c.label;
+    }
+}
+
+// A file in UTF-8 stays UTF-8 when a value is written to it; a cp1252 file
+// stays cp1252, and so does a file of ASCII alone, as the family writes.
+TEST_F(IniTest, WriteKeepsTheFilesEncoding) {
+    const std::vector<WriteCase> cases = {
+        {"UTF-8 file, value replaced", "; configura\xc3\xa7\xc3\xa3o\n[A]\nK=1\n", "A", "K",
+         "N\xe3o", "; configura\xc3\xa7\xc3\xa3o\n[A]\nK=N\xc3\xa3o\n"},
+        {"UTF-8 file, key added", "[A]\nK=S\xc3\xa3o\n", "A", "L", "\xc1rea \x80",
+         "[A]\nK=S\xc3\xa3o\nL=\xc3\x81rea \xe2\x82\xac\n"},
+        {"UTF-8 file, same value again", "[A]\nK=N\xc3\xa3o\n", "A", "K", "N\xe3o",
+         "[A]\nK=N\xc3\xa3o\n"},
+        {"byte-order mark marks UTF-8", "\xEF\xBB\xBF[A]\nK=1\n", "A", "K", "\xe9",
+         "\xEF\xBB\xBF[A]\nK=\xc3\xa9\n"},
+        {"cp1252 file", "; configura\xe7\xe3o\n[A]\nK=1\n", "A", "K", "N\xe3o",
+         "; configura\xe7\xe3o\n[A]\nK=N\xe3o\n"},
+        {"ASCII file", "[A]\nK=1\n", "A", "K", "N\xe3o", "[A]\nK=N\xe3o\n"},
+    };
+    const std::string file = base + "/e.ini";
+    for (const WriteCase& c : cases) {
+        writeFile(file, c.before);
+        EXPECT_TRUE(settings::writeIniValue(c.section, c.key, c.value, file)) << c.label;
+        EXPECT_EQ(readFile(file), c.after) << c.label;
+        EXPECT_EQ(settings::readIniValue(c.section, c.key, "dflt", file), c.value) << c.label;
     }
 }
 

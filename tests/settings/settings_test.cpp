@@ -34,20 +34,20 @@ class SettingsTest : public TempHome {
 TEST_F(SettingsTest, FolderIsLookedUpAtEveryCall) {
     struct Case {
         const char* label;
-        bool userFile, legacyFile;
+        bool userFile, installedFile;
         bool expectUser;
     };
     const std::vector<Case> cases = {
         {"no file anywhere", false, false, true},
-        {"only the legacy copy", false, true, false},
+        {"only the installation's file", false, true, false},
         {"only the user file", true, false, true},
         {"both", true, true, true},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(userFolder);
-        std::filesystem::remove(legacyIni);
+        std::filesystem::remove(installedIni);
         if (c.userFile) writeFile(userIni, "[KIRANO]\n");
-        if (c.legacyFile) writeFile(legacyIni, "[KIRANO]\n");
+        if (c.installedFile) writeFile(installedIni, "[KIRANO]\n");
         EXPECT_EQ(settings::settingsFolder(), c.expectUser ? userFolder : root) << c.label;
     }
     // A user folder without the file does not count.
@@ -175,53 +175,106 @@ TEST_F(SettingsTest, WriteFailsSilently) {
     EXPECT_EQ(settings::readSetting("KIRANO", "FALANDO"), "");
 }
 
-TEST_F(SettingsTest, WritesGoToTheLegacyCopyWhenItIsTheSettingsFile) {
-    writeFile(legacyIni, "[KIRANO]\nVOZ=1\n");
-    settings::writeSetting("KIRANO", "VOZ", "2");
-    EXPECT_EQ(readFile(legacyIni), "[KIRANO]\nVOZ=2\n");
-    EXPECT_FALSE(std::filesystem::exists(userFolder));
+// The installation's file (the data root's) holds the defaults; the player's
+// file need only hold what the player changed.
+TEST_F(SettingsTest, TheInstallationsFileSuppliesWhatThePlayersLacks) {
+    struct Case {
+        const char* label;
+        const char* user;  // nullptr: no file of the player's
+        const char* installed;
+        const char* section;
+        const char* key;
+        const char* expected;  // {prog}: program folder
+    };
+    const std::vector<Case> cases = {
+        {"only the installation has it", "[TRADUTOR]\nVELOCIDADE=5\n",
+         "[TRADUTOR]\nVELOCIDADE=3\n[SINTETIZADOR]\nINTERPAL1=1500\n", "SINTETIZADOR", "INTERPAL1",
+         "1500"},
+        {"the player's value wins", "[TRADUTOR]\nVELOCIDADE=5\n", "[TRADUTOR]\nVELOCIDADE=3\n",
+         "TRADUTOR", "VELOCIDADE", "5"},
+        {"an empty value counts as absent", "[TRADUTOR]\nVELOCIDADE=\n",
+         "[TRADUTOR]\nVELOCIDADE=3\n", "TRADUTOR", "VELOCIDADE", "3"},
+        {"the player's section, not key", "[X]\nA=1\n", "[X]\nB=2\n", "X", "B", "2"},
+        {"no file of the player's", nullptr, "[X]\nB=2\n", "X", "B", "2"},
+        {"expanded like the player's own", "[X]\n", "[X]\nDIR=@/../share/som\n", "X", "DIR",
+         "{prog}/../share/som"},
+        {"the installation's family folder serves the player's macro", "[X]\nDIR=@\\som\n",
+         "[KIRANO]\nPGMKIRANO=/instalado\n", "X", "DIR", "/instalado/som"},
+        {"a later twin section of the installation is not merged", "[X]\n",
+         "[X]\nA=1\n[X]\nLATE=x\n", "X", "LATE", ""},
+        {"neither has it", "[X]\nA=1\n", "[X]\nB=2\n", "X", "C", ""},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(userFolder);
+        if (c.user) writeFile(userIni, c.user);
+        writeFile(installedIni, c.installed);
+        EXPECT_EQ(readSetting(c.section, c.key), fill(c.expected)) << c.label;
+        EXPECT_EQ(readFile(installedIni), c.installed) << c.label;
+    }
 }
 
-TEST_F(SettingsTest, LegacyFallback) {
-    writeFile(userIni, "[KIRANO]\nBOTH=user\n");
-    writeFile(legacyIni, "[KIRANO]\nBOTH=legacy\nONLYLEGACY=@/velho\n[KIRANO]\nLATE=x\n");
-    EXPECT_FALSE(settings::legacyFallback());
+// Writes go to the player's file only, created when it is missing; the
+// installation's file is read, never written, even when it may be.
+TEST_F(SettingsTest, WritesGoToThePlayersFileOnly) {
+    const std::string installed = "[KIRANO]\r\nVOZ=1\r\n[QUADRIM]\r\nDIRFACIL=@/facil\r\n";
+    writeFile(installedIni, installed);
+    ASSERT_EQ(settingsFolder(), root);
+    writeSetting("KIRANO", "VOZ", "2");
+    EXPECT_EQ(readFile(installedIni), installed);
+    EXPECT_EQ(readFile(userIni), "[KIRANO]\nVOZ=2\n");
+    EXPECT_EQ(readSetting("KIRANO", "VOZ"), "2");
+    EXPECT_EQ(readSetting("QUADRIM", "DIRFACIL"), programDir + "/facil");
+    writeSetting("QUADRIM", "VERBOSIDADE", "3");
+    EXPECT_EQ(readFile(userIni), "[KIRANO]\nVOZ=2\n\n[QUADRIM]\nVERBOSIDADE=3\n");
+    EXPECT_EQ(readFile(installedIni), installed);
+    // The player's folder holds the file and nothing left over from writing it.
+    EXPECT_EQ(entriesIn(userFolder), 1);
 
-    EXPECT_EQ(settings::readSetting("KIRANO", "ONLYLEGACY"), "");
-    settings::setLegacyFallback(true);
-    EXPECT_TRUE(settings::legacyFallback());
-    EXPECT_EQ(settings::readSetting("KIRANO", "ONLYLEGACY"), programDir + "/velho");
-    EXPECT_EQ(settings::readSetting("KIRANO", "BOTH"), "user");
-    EXPECT_EQ(settings::readSetting("KIRANO", "LATE"), "");
-
-    // Writes reach both files while the fallback is on.
-    settings::writeSetting("KIRANO", "NOVO", "1");
-    EXPECT_EQ(readFile(userIni), "[KIRANO]\nBOTH=user\nNOVO=1\n");
-    EXPECT_EQ(readFile(legacyIni),
-              "[KIRANO]\nBOTH=legacy\nONLYLEGACY=@/velho\nNOVO=1\n[KIRANO]\nLATE=x\n");
-
-    settings::resetSettings();
-    EXPECT_FALSE(settings::legacyFallback());
-    EXPECT_EQ(settings::readSetting("KIRANO", "ONLYLEGACY"), "");
-    settings::writeSetting("KIRANO", "NOVO", "2");
-    EXPECT_EQ(settings::readIniValue("KIRANO", "NOVO", "", legacyIni), "1");
-    EXPECT_EQ(settings::readIniValue("KIRANO", "NOVO", "", userIni), "2");
+    // With no installation's file either, none is made.
+    std::filesystem::remove(installedIni);
+    writeSetting("KIRANO", "NOVO", "1");
+    EXPECT_FALSE(std::filesystem::exists(installedIni));
+    EXPECT_EQ(readSetting("KIRANO", "NOVO"), "1");
 }
 
-TEST_F(SettingsTest, LegacyFallbackDoesNotCreateTheCopy) {
-    settings::setLegacyFallback(true);
-    writeFile(userIni, "[KIRANO]\n");
-    settings::writeSetting("KIRANO", "NOVO", "1");
-    EXPECT_EQ(settings::readSetting("KIRANO", "NOVO"), "1");
-    EXPECT_FALSE(std::filesystem::exists(legacyIni));
-}
-
-TEST_F(SettingsTest, LegacyFallbackSuppliesTheFamilyFolder) {
-    writeFile(userIni, "[X]\nDIR=@\\som\n");
-    writeFile(legacyIni, "[KIRANO]\nPGMKIRANO=/legado\n");
-    EXPECT_EQ(settings::readSetting("X", "DIR"), programDir + "/som");
-    settings::setLegacyFallback(true);
-    EXPECT_EQ(settings::readSetting("X", "DIR"), "/legado/som");
+// A default read with readSettingOr is written, to the player's file, only
+// when neither file has the key: a key the installation has (even empty)
+// keeps following the installation, so a new version's defaults reach every
+// player.
+TEST_F(SettingsTest, ReadSettingOrWritesItsDefaultOnlyWhenNeitherFileHasTheKey) {
+    struct Case {
+        const char* label;
+        const char* user;  // nullptr: no file of the player's
+        const char* installed;
+        const char* key;
+        const char* expected;
+        const char* userAfter;  // nullptr: still no file of the player's
+    };
+    const std::vector<Case> cases = {
+        {"in the installation's file", nullptr, "[KIRANO]\nFALANDO=Nao\n", "FALANDO", "Nao",
+         nullptr},
+        {"empty in the installation's file", nullptr, "[KIRANO]\nCARACTERESNAOFALAR=\n",
+         "CARACTERESNAOFALAR", "dflt", nullptr},
+        {"in the installation's, the player's file has others", "[KIRANO]\nVOZ=2\n",
+         "[KIRANO]\nFALANDO=Nao\n", "FALANDO", "Nao", "[KIRANO]\nVOZ=2\n"},
+        {"in neither, no file of the player's", nullptr, "[KIRANO]\nVOZ=1\n", "FALANDO", "dflt",
+         "[KIRANO]\nFALANDO=dflt\n"},
+        {"in neither", "[QUADRIM]\nVERBOSIDADE=2\n", "[KIRANO]\nVOZ=1\n", "FALANDO", "dflt",
+         "[QUADRIM]\nVERBOSIDADE=2\n\n[KIRANO]\nFALANDO=dflt\n"},
+        {"empty in the player's, absent from the installation's", "[KIRANO]\nFALANDO=\n",
+         "[KIRANO]\nVOZ=1\n", "FALANDO", "dflt", "[KIRANO]\nFALANDO=dflt\n"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(userFolder);
+        if (c.user) writeFile(userIni, c.user);
+        writeFile(installedIni, c.installed);
+        EXPECT_EQ(readSettingOr("KIRANO", c.key, "dflt"), c.expected) << c.label;
+        EXPECT_EQ(readFile(installedIni), c.installed) << c.label;
+        if (c.userAfter)
+            EXPECT_EQ(readFile(userIni), c.userAfter) << c.label;
+        else
+            EXPECT_FALSE(std::filesystem::exists(userIni)) << c.label;
+    }
 }
 
 TEST_F(SettingsTest, MalformedFilesReadCleanly) {

@@ -23,7 +23,7 @@ class TempHome : public ::testing::Test {
         root = base + "/root";
         userFolder = config + "/Kirano";
         userIni = userFolder + "/Kirano.ini";
-        legacyIni = root + "/Kirano.ini";
+        installedIni = root + "/Kirano.ini";
         std::filesystem::create_directories(config);
         std::filesystem::create_directories(root);
         saveAndSet("XDG_CONFIG_HOME", config, savedConfig);
@@ -58,7 +58,7 @@ class TempHome : public ::testing::Test {
         return n;
     }
 
-    std::string base, config, root, userFolder, userIni, legacyIni;
+    std::string base, config, root, userFolder, userIni, installedIni;
 
   private:
     static void saveAndSet(const char* name, const std::string& value,
