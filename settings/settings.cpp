@@ -1,7 +1,6 @@
 #include "settings/settings.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <string_view>
 
