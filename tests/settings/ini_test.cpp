@@ -85,6 +85,7 @@ TEST_F(IniTest, ValuesWrittenInUtf8ReadAsTheProgramsText) {
         {"cut sequence is not UTF-8", "[Q]\nK=a\xc3\n", "Q", "K", "a\xc3"},
         {"each value on its own", "; configura\xe7\xe3o\n[Q]\nA=\xe9\nB=\xc3\xa9\n", "Q", "B",
          "\xe9"},
+        {"UTF-8 names", "[A\xc3\x87\xc3\x83O]\nN\xc3\x8dVEL=1\n", "a\xc7\xc3o", "n\xcdvel", "1"},
         {"after a byte-order mark", "\xEF\xBB\xBF[Q]\nK=S\xc3\xa3o Paulo\n", "Q", "K",
          "S\xe3o Paulo"},
     };
@@ -208,6 +209,10 @@ TEST_F(IniTest, WriteKeepsTheFilesEncoding) {
          "[A]\nK=N\xc3\xa3o\n"},
         {"byte-order mark marks UTF-8", "\xEF\xBB\xBF[A]\nK=1\n", "A", "K", "\xe9",
          "\xEF\xBB\xBF[A]\nK=\xc3\xa9\n"},
+        {"UTF-8 file, accented section found", "[A\xc3\x87\xc3\x83O]\nK=1\n", "A\xc7\xc3O", "K",
+         "\xe9", "[A\xc3\x87\xc3\x83O]\nK=\xc3\xa9\n"},
+        {"UTF-8 file, accented section added", "[A]\nK=\xc3\xa9\n", "SE\xc7\xc3O", "L", "1",
+         "[A]\nK=\xc3\xa9\n\n[SE\xc3\x87\xc3\x83O]\nL=1\n"},
         {"cp1252 file", "; configura\xe7\xe3o\n[A]\nK=1\n", "A", "K", "N\xe3o",
          "; configura\xe7\xe3o\n[A]\nK=N\xe3o\n"},
         {"ASCII file", "[A]\nK=1\n", "A", "K", "N\xe3o", "[A]\nK=N\xe3o\n"},
