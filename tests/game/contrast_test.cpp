@@ -15,6 +15,7 @@
 #include "game/sunotes.h"
 #include "game/suvars.h"
 #include "tests/console/console_fixture.h"
+#include "tests/speech/speech_fixture.h"
 
 namespace {
 
@@ -224,6 +225,44 @@ TEST_F(Contrast, NotesStandSmallAtTheirOwnPlacesInTheCell) {
     EXPECT_EQ(console::screenAttrAt(3, 4) >> 4, c.cursor);
     sudesen::drawCellNotes(0, 0, 0);
     EXPECT_EQ(row(4).substr(2, 5), "     ");
+}
+
+// X switches the map and redraws the board at once, so the cursor is not left
+// white on yellow while the switch is announced.
+class ContrastSwitch : public SpeechTest {
+  protected:
+    std::vector<std::string> phrases() override {
+        return {"alto contraste ligado", "alto contraste desligado"};
+    }
+    void SetUp() override {
+        SpeechTest::SetUp();
+        suvars::reset();
+        sucores::resetContrast();
+        start();
+    }
+    void TearDown() override {
+        sucores::resetContrast();
+        suvars::reset();
+        SpeechTest::TearDown();
+    }
+};
+
+TEST_F(ContrastSwitch, XRedrawsTheCursorInItsNewColours) {
+    suvars::setBoardColumn(3);  // in the light box
+    sudesen::drawBoard();
+    const int x = sudesen::cellLeft(3), y = sudesen::cellDigitLine(0);
+    const auto cursorOnLightBox = [&] {
+        const sudesen::BoardColours& c = sudesen::boardColours();
+        EXPECT_EQ(console::screenAttrAt(x, y) >> 4, c.cursor);
+        return sucores::contrastRatio(console::paletteColour(console::screenAttrAt(x, y) >> 4),
+                                      console::paletteColour(c.lightBox));
+    };
+    EXPECT_LT(cursorOnLightBox(), 7.0) << "the usual white on light grey";
+    sucores::toggleHighContrast();
+    EXPECT_TRUE(sucores::highContrast());
+    EXPECT_GE(cursorOnLightBox(), 7.0);
+    sucores::toggleHighContrast();
+    EXPECT_EQ(console::screenAttrAt(x, y) >> 4, 15) << "white again";
 }
 
 }  // namespace
