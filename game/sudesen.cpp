@@ -46,6 +46,11 @@ int entryColour(const BoardColours& colours, int column, int row) {
     return isCursor(column, row) ? colours.cursorEntry : colours.entry;
 }
 
+int digitColour(const BoardColours& colours, int column, int row) {
+    if (!suvars::isClue(column, row)) return entryColour(colours, column, row);
+    return isCursor(column, row) ? colours.cursorClue : colours.clue;
+}
+
 void writeTitle() {
     console::gotoXY(1, 1);
     console::setTextBackground(blue);
@@ -108,9 +113,7 @@ void drawCell(int column, int row) {
     }
     // The band's top line keeps the box colour; the cursor is the cell's own two lines.
     console::setTextBackground(cellBackground(colours, column, row));
-    const bool cursor = isCursor(column, row);
-    console::setTextColor(suvars::isClue(column, row) ? (cursor ? colours.cursorClue : colours.clue)
-                                                      : entryColour(colours, column, row));
+    console::setTextColor(digitColour(colours, column, row));
     const int value = suvars::cellValue(column, row);
     console::gotoXY(x, y);
     console::write(value == 0 ? std::string("  .  ") : "  " + std::to_string(value) + "  ");
