@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "braille/braille.h"
 #include "console/launch.h"
 #include "console/output.h"
 #include "console/screen.h"
@@ -71,6 +72,7 @@ void drawTitle() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    braille::install();
     console::launch(argc, argv);
     speech::speechInit(0, platform::dataRoot() + "/som/quadrim");
     console::openConsoleWindow();

@@ -2,6 +2,7 @@
 // turn, so a user can learn what the keyboard sends. Esc twice ends it.
 #include <string>
 
+#include "braille/braille.h"
 #include "console/keyboard.h"
 #include "console/launch.h"
 #include "console/output.h"
@@ -9,6 +10,7 @@
 #include "console/window.h"
 
 int main(int argc, char** argv) {
+    braille::install();
     console::launch(argc, argv);
     // The window's first attribute holds the user's colours (CORFUNDO, CORLETRA);
     // the heading's colours go through setText* so CORESFIXAS can refuse them.

@@ -4,6 +4,7 @@
 // arrive in the terminal's UTF-8; the speech service reads cp1252.
 #include <string>
 
+#include "braille/braille.h"
 #include "console/launch.h"
 #include "console/output.h"
 #include "console/window.h"
@@ -12,6 +13,7 @@
 #include "text/cp1252.h"
 
 int main(int argc, char** argv) {
+    braille::install();
     console::LaunchOptions options = console::launch(argc, argv);
     std::string text;
     for (const auto& word : options.rest)

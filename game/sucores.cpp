@@ -6,6 +6,7 @@
 
 #include "console/screen.h"
 #include "console/window.h"
+#include "game/sudesen.h"
 #include "game/sumsg.h"
 #include "settings/settings.h"
 
@@ -37,6 +38,13 @@ bool highContrast() {
     return st().on;
 }
 
+bool highContrastOnScreen() {
+    if (st().on) return true;
+    uint8_t map[16];
+    console::colourMap(map);
+    return std::equal(map, map + 16, highContrastMap);
+}
+
 void setHighContrast(bool on) {
     State& s = st();
     if (on == s.on) return;
@@ -57,6 +65,8 @@ void applyRememberedContrast() {
 
 void toggleHighContrast() {
     setHighContrast(!highContrast());
+    // The map alone repaints the boxes; the cursor changes colour numbers.
+    sudesen::drawBoard();
     settings::writeSetting(section, contrastKey, highContrast() ? "Sim" : "Nao");
     sumsg::showMessage(highContrast() ? "SUCTLIGA" : "SUCTDESL", 0);
 }

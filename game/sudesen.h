@@ -10,12 +10,15 @@ namespace sudesen {
 
 // The console colour numbers the board is painted with; what they look like
 // is the console's colour map (TABCORES), which the high-contrast screen
-// changes.
+// changes. That screen also has a cursor of its own: the usual white would
+// vanish on its yellow box.
 struct BoardColours {
-    int lightBox, darkBox;  // backgrounds of the checkerboard's boxes
-    int cursor;             // background of the cursor cell
-    int clue, entry;        // digits: given, the player's own (and notes)
+    int lightBox, darkBox;        // backgrounds of the checkerboard's boxes
+    int cursor;                   // background of the cursor cell
+    int clue, entry;              // digits on a box: given, the player's own (and notes)
+    int cursorClue, cursorEntry;  // the same on the cursor cell
 };
+// The colours of the screen shown now, usual or high-contrast.
 const BoardColours& boardColours();
 
 // Screen columns and lines of a cell (column and row 0-8): its five columns
@@ -38,7 +41,11 @@ void drawCell(int column, int row);
 // for a digit not noted), on the cell's box or cursor colour. The screen
 // cursor and the colour attribute are kept.
 void drawCellNotes(int column, int row, suvars::DigitSet notes);
-// All 81 cells, then the status field.
+// All 81 cells, the cursor cell's notes in the panel, then the status field.
 void drawBoard();
+// Column 50, line 4 of the panel: "notas: " and the marks of the cursor cell
+// when it is empty and has any, else blank. The screen cursor and the colour
+// attribute are kept.
+void drawCursorNotes();
 
 }  // namespace sudesen

@@ -15,6 +15,7 @@
 #include "game/sufala.h"
 #include "game/sumsg.h"
 #include "game/sunotecmd.h"
+#include "game/sunotes.h"
 #include "game/suundocmd.h"
 #include "game/suvars.h"
 #include "game/suverb.h"
@@ -61,6 +62,19 @@ void sayMissingIn(suvars::UnitKind unit) {
         speech::writeAndSpeak(missing);
     else
         sumsg::showMessage("SUNADA", 0);
+}
+
+// M: the cursor cell's marks, at every verbosity level (the minimal level
+// leaves them out of the cell's announcement).
+void sayCursorNotes() {
+    const suvars::DigitSet marks =
+        suvars::cellValue(column(), row()) == 0 ? sunotes::notesOf(column(), row()) : 0;
+    if (marks == 0) {
+        sumsg::showMessage("SUNTNENH", 0);
+        return;
+    }
+    sumsg::showMessage("SUNTNOTS", 0);
+    speech::writeAndSpeak(suvars::digitListText(marks));
 }
 
 // The cells of a unit one by one: a digit from its clip, an empty cell as a
@@ -146,6 +160,9 @@ void dispatchPlain(uint8_t key) {
             break;
         case 'L':
             sayMissingInRow();
+            break;
+        case 'M':
+            sayCursorNotes();
             break;
         case 'T':
             sayElapsedTime();

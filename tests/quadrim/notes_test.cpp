@@ -64,6 +64,55 @@ TEST_F(NotesAndUndo, NoteModeKeysSayWhatTheyDid) {
     }
 }
 
+// The panel shows the cursor cell's marks at line 4 while the cursor is on an
+// empty cell that has some, whatever command ran, and nothing anywhere else.
+TEST_F(NotesAndUndo, ThePanelShowsTheMarksOfTheCursorCell) {
+    const Transcript t = play(
+        "n\n8\n4\n6\nscreen\n"  // (0,0) marked 4 6 8
+        "Right\nscreen\n"       // (1,0): empty, no marks
+        "End\nscreen\n"         // (8,0): a clue
+        "Home\nI\nscreen\n"     // back, after a plain key's answer
+        "n\n4\nscreen\n");      // the 4 entered: the cell lost its marks
+    ASSERT_GE(t.screens.size(), 5u);
+    const auto panel = [](const std::vector<std::string>& screen, int line) {
+        const std::string text = row(screen, line);
+        return text.size() > 49 ? text.substr(49) : std::string();
+    };
+    const char* const shown[] = {"notas: 4 6 8", "", "", "notas: 4 6 8", ""};
+    for (size_t i = 0; i < std::size(shown); ++i) EXPECT_EQ(panel(t.screens[i], 4), shown[i]) << i;
+    EXPECT_EQ(panel(t.screens[3], 3), "L=1 C=1");
+    EXPECT_EQ(panel(t.screens[3], 5), "linha 1 coluna 1") << "I's answer below it";
+}
+
+// M says the cursor cell's marks, at every verbosity level, and writes them in
+// the panel as said.
+TEST_F(NotesAndUndo, MSaysTheMarksOfTheCursorCell) {
+    const struct {
+        const char* name;
+        const char* keys;
+        std::vector<std::string> heard;
+        const char* written;  // at column 50, line 5
+    } cases[] = {
+        {"the marks of an empty cell", "n\n6\n4\nM", {say("SUNTNOTS"), "say 4 6 "}, "notas: 4 6"},
+        {"lower case too, out of note mode", "n\n6\nn\nm", {say("SUNTNOTS"), "say 6 "}, "notas: 6"},
+        {"an empty cell without marks", "M", {say("SUNTNENH")}, "Sem notas aqui"},
+        {"a clue", "n\n6\nEnd\nM", {say("SUNTNENH")}, "Sem notas aqui"},
+        {"at the minimal level, where the cell's announcement leaves them out",
+         "V\nV\nn\n6\nM",
+         {say("SUNTNOTS"), "say 6 "},
+         "notas: 6"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string keys = c.keys;
+        const Transcript t = play(keys + "\nscreen\n");
+        EXPECT_EQ(afterKey(t, gameKey(keyLines(keys) - 1)), c.heard);
+        ASSERT_FALSE(t.screens.empty());
+        const std::string line = row(t.screens[0], 5);
+        EXPECT_EQ(line.substr(std::min<size_t>(49, line.size())), c.written);
+    }
+}
+
 // Marks 4 at (0,0)'s row (1,0), column (0,1), box (1,1), and outside them at
 // (5,1); then 4 is entered at (0,0). Only the marks at (5,1) are left.
 TEST_F(NotesAndUndo, EnteringADigitTakesItFromTheMarksOfItsUnits) {
