@@ -69,11 +69,19 @@ void drawTitle() {
     console::writeLn("Setas escolhem, Enter executa, Esc sai.");
 }
 
+// The usage is printed to the terminal, so its words are UTF-8.
+const console::ProgramInfo kProgram{
+    .name = "kirano-demo",
+    .portuguese = {.about = "Experimente de ouvido o editor de linha, a escolha de arquivo e "
+                            "a revisão da tela."},
+    .english = {.about = "Try the line editor, the file chooser and the screen review by ear."},
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    console::launch(argc, argv, kProgram);
     braille::install();
-    console::launch(argc, argv);
     speech::speechInit(0, platform::dataRoot() + "/som/quadrim");
     console::openConsoleWindow();
     drawTitle();

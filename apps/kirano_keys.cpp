@@ -9,9 +9,18 @@
 #include "console/screen.h"
 #include "console/window.h"
 
+// The usage is printed to the terminal, so its words are UTF-8.
+const console::ProgramInfo kProgram{
+    .name = "kirano-keys",
+    .portuguese = {.about = "Mostra os códigos de cada tecla, botão do mouse ou giro da roda; "
+                            "Esc duas vezes termina."},
+    .english = {.about = "Shows the codes of every key, mouse button and wheel turn; "
+                         "Esc twice ends it."},
+};
+
 int main(int argc, char** argv) {
+    console::launch(argc, argv, kProgram);
     braille::install();
-    console::launch(argc, argv);
     // The window's first attribute holds the user's colours (CORFUNDO, CORLETRA);
     // the heading's colours go through setText* so CORESFIXAS can refuse them.
     console::openConsoleWindow();

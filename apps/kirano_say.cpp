@@ -12,9 +12,20 @@
 #include "speech/speech.h"
 #include "text/cp1252.h"
 
+// The usage is printed to the terminal, so its words are UTF-8.
+const console::ProgramInfo kProgram{
+    .name = "kirano-say",
+    .portuguese = {.about = "Fala o TEXTO (ou uma frase de exemplo) e termina.",
+                   .operands = "[TEXTO]...",
+                   .operandsAbout = "Depois de -- tudo é texto, mesmo o que começa com \"-\"."},
+    .english = {.about = "Speaks TEXT (or a sample sentence), then ends.",
+                .operands = "[TEXT]...",
+                .operandsAbout = "After -- everything is text, even what begins with \"-\"."},
+};
+
 int main(int argc, char** argv) {
+    console::LaunchOptions options = console::launch(argc, argv, kProgram);
     braille::install();
-    console::LaunchOptions options = console::launch(argc, argv);
     std::string text;
     for (const auto& word : options.rest)
         text += (text.empty() ? "" : " ") + text::utf8ToCp1252(word);

@@ -12,8 +12,15 @@
 #include "game/sujoga.h"
 #include "game/suvars.h"
 
+// The usage is printed to the terminal, so its words are UTF-8.
+const console::ProgramInfo kProgram{
+    .name = "quadrim",
+    .portuguese = {.about = "O sudoku falado, jogado de ouvido e com o teclado."},
+    .english = {.about = "The talking Sudoku, played by ear and with the keyboard."},
+};
+
 int main(int argc, char** argv) {
-    console::launch(argc, argv);
+    console::launch(argc, argv, kProgram);
 #ifdef KIRANO_BRAILLE
     braille::install();
 #endif

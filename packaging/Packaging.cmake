@@ -3,7 +3,7 @@
 # so the package needs no settings of its own.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quadrim)
-set(CPACK_PACKAGE_VERSION 1.1.0)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Equipe Quadrim")
 set(CPACK_PACKAGE_CONTACT "Equipe Quadrim")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "talking Sudoku for blind and low-vision players (Brazilian Portuguese)")

@@ -52,4 +52,22 @@ TEST(KiranoSay, Utf8ArgumentsAreSaidAsWords) {
     }
 }
 
+// After "--" every argument is text, even one that looks like an option: it is
+// said, and neither the usage nor a refusal comes instead.
+TEST(KiranoSay, ArgumentsAfterTheDoubleDashAreSaid) {
+    const struct {
+        const char* arguments;
+        const char* said;
+    } cases[] = {
+        {"-- --help", "--help"},
+        {"Bom -- --version -x", "Bom --version -x"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> lines = runSay(c.arguments);
+        EXPECT_EQ(linesOf(lines, "say"), std::vector<std::string>{c.said}) << c.arguments;
+        ASSERT_FALSE(lines.empty()) << c.arguments;
+        EXPECT_EQ(lines.back().substr(lines.back().find(' ') + 1), "end 0");
+    }
+}
+
 }  // namespace
