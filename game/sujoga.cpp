@@ -1,6 +1,8 @@
 #include "game/sujoga.h"
 
+#include <charconv>
 #include <string>
+#include <string_view>
 
 #include "console/keyboard.h"
 #include "console/keycodes.h"
@@ -197,7 +199,7 @@ void dispatchPlain(uint8_t key) {
     }
 }
 
-// Every extended key but F9, whose letter goes through dispatchPlain.
+// Every extended key but F9 and the hot keys the key reader serves.
 void dispatchExtended(uint8_t scan) {
     switch (scan) {
         case key::f1:
@@ -246,6 +248,37 @@ void dispatchExtended(uint8_t scan) {
     }
 }
 
+// A hot key chosen in the menu runs as the reader runs it when pressed.
+bool runHotKey(const console::HotKeys& table, uint8_t code) {
+    for (const console::HotKeys* keys = &table; keys != nullptr; keys = keys->below)
+        for (const console::HotKey& hot : keys->keys)
+            if (hot.code == code && !hot.onlyWithAlt) {
+                hot.action();
+                return true;
+            }
+    return false;
+}
+
+// The key an item's text names before its " - ": a character ("L", "$"),
+// "Esc", "F1" to "F12", or "Ctrl+" with a letter or a function key.
+console::Key keyNamed(std::string_view name) {
+    if (name == "Esc") return {.code = key::escape};
+    const bool ctrl = name.starts_with("Ctrl+");
+    if (ctrl) name.remove_prefix(5);
+    if (name.size() >= 2 && name[0] == 'F') {
+        int number = 0;
+        const char* const last = name.data() + name.size();
+        const auto [end, error] = std::from_chars(name.data() + 1, last, number);
+        if (error == std::errc() && end == last && number >= 1 && number <= 12)
+            return {.extended = true, .code = uint8_t((ctrl ? key::ctrlF1 : key::f1) + number - 1)};
+    } else if (name.size() == 1) {
+        const uint8_t c = uint8_t(name[0]);
+        if (!ctrl) return {.code = c};
+        if (text::isAsciiLetter(c)) return {.code = uint8_t(upperAscii(c) - 'A' + key::ctrlA)};
+    }
+    return {.code = key::tab};  // names no command
+}
+
 bool boardFull() {
     return suvars::isBoardFull(suvars::board());
 }
@@ -283,10 +316,15 @@ void playLoop() {
                 lastDispatched = 0;
                 if (read.code == key::f9) {
                     suverb::menuOpens();
-                    lastDispatched = optionsMenu();
+                    const console::Key chosen = optionsMenu();
                     suverb::commandBegins();
                     clearPanel();
-                    dispatchPlain(lastDispatched);
+                    if (!chosen.extended) {
+                        lastDispatched = chosen.code;
+                        dispatchPlain(chosen.code);
+                    } else if (!runHotKey(speech::clockHotKeys(), chosen.code)) {
+                        dispatchExtended(chosen.code);
+                    }
                 } else if (!read.served) {
                     dispatchExtended(read.code);
                 }
@@ -493,11 +531,21 @@ void readBox() {
     readCells(cells, 700);
 }
 
-uint8_t optionsMenu() {
+console::Key optionsMenu() {
     // One line for each item added after the first ten.
     // clang-format off
     static const char* const items[] = {"SUFUN_L", "SUFUN_C", "SUFUN_G", "SUFUN_F", "SUFUN_A",
                                         "SUFUN_I", "SUFUN_T", "SUFUN_E", "SUFUN_Z", "SUFUN_DL",
+                                        "SUFUN_F2", "SUFUN_F3",
+                                        "SUFUN_CL", "SUFUN_CC", "SUFUN_CG",
+                                        "SUFUN_F5", "SUFUN_CF5",
+                                        "SUFUN_D",
+                                        "SUFUN_N",
+                                        "SUFUN_CZ", "SUFUN_CY",
+                                        "SUFUN_R",
+                                        "SUFUN_F8", "SUFUN_CF8",
+                                        "SUFUN_F1",
+                                        "SUFUN_ESC",
                                         "SUDCMENU",
                                         "SUVBMENU",
                                         "SUCTMENU"};
@@ -505,9 +553,10 @@ uint8_t optionsMenu() {
     krform::menuOpen(panelColumn, 5, 30, 1, 20);
     for (const char* key : items) krform::menuAdd(key, sumsg::messageText(key));
     const int chosen = krform::menuClose();
-    if (chosen < 1 || chosen > int(std::size(items))) return key::tab;
-    // Each item's text begins with the letter of its command.
-    return uint8_t(sumsg::messageText(items[chosen - 1])[0]);
+    if (chosen < 1 || chosen > int(std::size(items))) return {.code = key::tab};
+    // Each item's text begins with the name of its command's key.
+    const std::string text = sumsg::messageText(items[chosen - 1]);
+    return keyNamed(std::string_view(text).substr(0, text.find(" - ")));
 }
 
 }  // namespace sujoga

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "console/keyboard.h"
+
 namespace sujoga {
 
 // ---- The play loop ----
@@ -40,8 +42,8 @@ void readRow();
 void readColumn();
 void readBox();
 
-// The F9 menu of the assistance commands: the letter of the chosen item, or
-// Tab (9) when none was chosen.
-uint8_t optionsMenu();
+// The F9 menu of every command: the key of the chosen item, or Tab (9) when
+// none was chosen.
+console::Key optionsMenu();
 
 }  // namespace sujoga

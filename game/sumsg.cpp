@@ -35,22 +35,23 @@ constexpr const char* instructionPage1 =
 
 constexpr const char* instructionPage2 =
     "Use as setas para andar pelas c\xe9lulas, e o computador falar\xe1 seu conte\xfa"
-    "do.\r\n"
-    "\r\n"
-    "Se a c\xe9lula for uma pista (que voc\xea n\xe3o pode mudar) ser\xe1 emitido um bip\r\n"
+    "do:\r\n"
+    "uma c\xe9lula vazia d\xe1 um clique, uma pista (que voc\xea n\xe3o pode mudar) \xe9 falada\r\n"
+    "e um n\xfamero que voc\xea colocou \xe9 soletrado.\r\n"
     "\r\n"
     "Home e end v\xe3o para o in\xed"
     "cio ou fim da linha.\r\n"
     "Page Up e Page down v\xe3o para a primeira e \xfaltima linha.\r\n"
     "\r\n"
-    "Aperte L para ler a linha do cursor, C para coluna tecle ou G para grelha.\r\n"
+    "L diz o que falta na linha do cursor, C na coluna e G na grelha;\r\n"
+    "Ctrl+L l\xea a linha, c\xe9lula por c\xe9lula, Ctrl+C a coluna e Ctrl+G a grelha.\r\n"
     "Para preencher uma c\xe9lula, tecle o n\xfamero desejado.  Para apagar, espa\xe7o.\r\n"
+    "F2 salva o jogo e F3 recupera o jogo salvo; Esc sai sem salvar.\r\n"
     "\r\n"
     "Se voc\xea \xe9 bem experiente (ou tem a mente privilegiada)\r\n"
     "n\xe3o precisar\xe1 usar mais comandos.\r\n"
     "Mas se voc\xea ainda est\xe1 aprendendo a jogar, h\xe1 muitas facilidades adicionais,\r\n"
     "que voc\xea pode conhecer atrav\xe9s de um menu acionado por F9.\r\n"
-    "\r\n"
     "H d\xe1 uma dica; N liga e desliga as notas; D pergunta onde cabe um d\xedgito.\r\n"
     "R repete a \xfaltima fala; V muda a verbosidade: completa, curta ou m\xednima.\r\n"
     "Ctrl+Z desfaz a \xfaltima jogada e Ctrl+Y refaz.\r\n"
@@ -124,6 +125,25 @@ constexpr TMessage catalogue[] = {
     {"SUFUN_E", "E - estat\xedstica"},
     {"SUFUN_Z", "Z - zera o Sudoku"},
     {"SUFUN_DL", "$ - calcula a solu\xe7\xe3o"},
+    // The menu's other commands; each text begins with its key's name.
+    {"SUFUN_F2", "F2 - salva o jogo"},
+    {"SUFUN_F3", "F3 - recupera o jogo salvo"},
+    {"SUFUN_CL", "Ctrl+L - l\xea a linha"},
+    {"SUFUN_CC", "Ctrl+C - l\xea a coluna"},
+    {"SUFUN_CG", "Ctrl+G - l\xea a grelha"},
+    {"SUFUN_F5", "F5 - busca um n\xfamero"},
+    {"SUFUN_CF5", "Ctrl+F5 - repete a busca"},
+    {"SUFUN_D", "D - onde cabe um n\xfamero"},
+    {"SUFUN_N", "N - liga e desliga as notas"},
+    {"SUFUN_CZ", "Ctrl+Z - desfaz a jogada"},
+    {"SUFUN_CY", "Ctrl+Y - refaz a jogada"},
+    {"SUFUN_R", "R - repete a \xfaltima fala"},
+    {"SUFUN_F8", "F8 - diz a hora"},
+    {"SUFUN_CF8", "Ctrl+F8 - diz a data"},
+    {"SUFUN_F1",
+     "F1 - instru\xe7\xf5"
+     "es"},
+    {"SUFUN_ESC", "Esc - abandona o jogo"},
     // Hints (H) and the digit question (D).
     {"SUDCMENU", "H - dica que ensina"},
     {"SUDCNALI", "Na linha "},

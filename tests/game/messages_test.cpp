@@ -67,27 +67,33 @@ TEST(MessageCatalogue, InstructionPagesLineByLine) {
     const auto page1 = pageLines(sumsg::messageText("SUINSTR1"));
     const auto page2 = pageLines(sumsg::messageText("SUINSTR2"));
     ASSERT_EQ(page1.size(), 18u);
-    ASSERT_EQ(page2.size(), 20u);
+    ASSERT_EQ(page2.size(), 21u);
     EXPECT_EQ(page1[0],
               "Sudoku \xe9 o quebra-cabe\xe7"
               "a mais popular do mundo atual.");
     EXPECT_EQ(page1[5], "O quadrado, por sua vez, \xe9 dividido em nove \xe1reas de 3 por 3,");
     EXPECT_EQ(page1[12], "obedecendo s\xf3 a tr\xeas regras b\xe1sicas.");
     for (size_t empty : {1, 4, 7, 10, 13, 17}) EXPECT_EQ(page1[empty], "") << empty;
-    EXPECT_EQ(
-        page2[2],
-        "Se a c\xe9lula for uma pista (que voc\xea n\xe3o pode mudar) ser\xe1 emitido um bip");
+    // How each cell sounds, the keys of the units and the save, as the game has them.
+    EXPECT_EQ(page2[1],
+              "uma c\xe9lula vazia d\xe1 um clique, uma pista (que voc\xea n\xe3o pode mudar) "
+              "\xe9 falada");
+    EXPECT_EQ(page2[2], "e um n\xfamero que voc\xea colocou \xe9 soletrado.");
+    EXPECT_EQ(page2[7], "L diz o que falta na linha do cursor, C na coluna e G na grelha;");
     EXPECT_EQ(page2[8],
+              "Ctrl+L l\xea a linha, c\xe9lula por c\xe9lula, Ctrl+C a coluna e Ctrl+G a grelha.");
+    EXPECT_EQ(page2[9],
               "Para preencher uma c\xe9lula, tecle o n\xfamero desejado.  Para apagar, espa\xe7o.");
-    EXPECT_EQ(page2[13], "que voc\xea pode conhecer atrav\xe9s de um menu acionado por F9.");
-    for (size_t empty : {1, 3, 6, 9, 14, 19}) EXPECT_EQ(page2[empty], "") << empty;
+    EXPECT_EQ(page2[10], "F2 salva o jogo e F3 recupera o jogo salvo; Esc sai sem salvar.");
+    EXPECT_EQ(page2[15], "que voc\xea pode conhecer atrav\xe9s de um menu acionado por F9.");
+    for (size_t empty : {3, 6, 11, 20}) EXPECT_EQ(page2[empty], "") << empty;
     // The keys added to the game, one short line each.
-    EXPECT_EQ(page2[15],
-              "H d\xe1 uma dica; N liga e desliga as notas; D pergunta onde cabe um d\xedgito.");
     EXPECT_EQ(page2[16],
+              "H d\xe1 uma dica; N liga e desliga as notas; D pergunta onde cabe um d\xedgito.");
+    EXPECT_EQ(page2[17],
               "R repete a \xfaltima fala; V muda a verbosidade: completa, curta ou m\xednima.");
-    EXPECT_EQ(page2[17], "Ctrl+Z desfaz a \xfaltima jogada e Ctrl+Y refaz.");
-    EXPECT_EQ(page2[18], "No menu do F9, X liga o alto contraste para baixa vis\xe3o.");
+    EXPECT_EQ(page2[18], "Ctrl+Z desfaz a \xfaltima jogada e Ctrl+Y refaz.");
+    EXPECT_EQ(page2[19], "No menu do F9, X liga o alto contraste para baixa vis\xe3o.");
 }
 
 // A page stands on the screen whole: below the title and its blank line, with

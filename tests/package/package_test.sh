@@ -2,7 +2,8 @@
 # Builds the Debian package of the build folder given, installs it with dpkg
 # into a scratch root, checks its metadata and menu entry, starts the game from
 # there on the headless platform with a fresh user, and checks it found the
-# installed data (and nothing of the build folder). Ends by removing it.
+# installed data (and nothing of the build folder); the player's documentation
+# is installed too. Ends by removing it.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/quadrim-package.XXXXXX")
@@ -52,6 +53,13 @@ for file in usr/bin/quadrim usr/bin/kirano-say usr/share/karumi/Kirano.ini \
   usr/share/karumi/velnatts/portug.nrl usr/share/applications/quadrim.desktop \
   usr/share/icons/hicolor/scalable/apps/quadrim.svg; do
   [ -e "$root/$file" ] || fail "$file was not installed"
+done
+# The player's documentation, as the sources have it.
+source=$(cd "$(dirname "$0")/../.." && pwd)
+for doc in README.md docs/QUADRIM-KEYS.md; do
+  installed=$root/usr/share/doc/quadrim/$(basename "$doc")
+  [ -f "$installed" ] || fail "${installed#"$root/"} was not installed"
+  cmp -s "$installed" "$source/$doc" || fail "${installed#"$root/"} is not $doc"
 done
 desktop-file-validate "$root/usr/share/applications/quadrim.desktop" ||
   fail "the menu entry does not validate"

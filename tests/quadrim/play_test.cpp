@@ -1,5 +1,7 @@
 // The play loop: entering digits under the rules, the cursor keys and their
 // edges, the end of a game in each of its three ways, the files, the menu.
+#include <set>
+
 #include "tests/quadrim/scenario.h"
 
 namespace {
@@ -264,6 +266,122 @@ TEST_F(Play, OptionsMenuRunsTheChosenCommand) {
         const Transcript t = play("F9\n" + keys + "\n");
         EXPECT_EQ(afterKey(t, gameKey(keyCount)), c.heardAfterLastKey);
     }
+}
+
+// The key an item names: its text up to " - ".
+std::string keyNameOf(const std::string& item) {
+    const std::string text = sumsg::messageText(item);
+    return text.substr(0, text.find(" - "));
+}
+
+// The menu as the player meets it: its items in order, heard walking it from
+// the top to past its end, and the keys that choose one of them.
+class OptionsMenu : public Play {
+  protected:
+    void SetUp() override {
+        Play::SetUp();
+        std::string keys = "F9";
+        for (int i = 0; i < 60; ++i) keys += "\nDown";
+        bool inMenu = false;
+        for (const std::string& e : heard(play(keys + "\nEsc\n"))) {
+            if (e == "key 0 67")
+                inMenu = true;
+            else if (inMenu && e == "beep")
+                break;
+            else if (inMenu && e.rfind("clip ", 0) == 0)
+                items.push_back(e.substr(5));
+        }
+    }
+    // F9, Down to the item, Enter.
+    std::string choose(const std::string& item) const {
+        const auto at = std::find(items.begin(), items.end(), item);
+        EXPECT_NE(at, items.end()) << item << " is not in the menu";
+        std::string keys = "F9";
+        for (auto i = items.begin(); i != at; ++i) keys += "\nDown";
+        return keys + "\nEnter";
+    }
+    // The index of the script's last key among the game's keys.
+    static size_t lastKey(const std::string& script) { return gameKey(keyLines(script) - 1); }
+
+    std::vector<std::string> items;
+};
+
+TEST_F(OptionsMenu, ListsEveryCommandOnce) {
+    std::set<std::string> names;
+    for (const std::string& item : items) {
+        EXPECT_NE(sumsg::messageText(item).find(" - "), std::string::npos) << item;
+        EXPECT_TRUE(names.insert(keyNameOf(item)).second) << "two items for " << keyNameOf(item);
+    }
+    for (const char* command :
+         {"L",       "C",  "G",       "F",      "A",      "I",      "T",      "E",      "Z",  "$",
+          "H",       "V",  "X",       "N",      "D",      "R",      "F1",     "F2",     "F3", "F5",
+          "Ctrl+F5", "F8", "Ctrl+F8", "Ctrl+L", "Ctrl+C", "Ctrl+G", "Ctrl+Z", "Ctrl+Y", "Esc"})
+        EXPECT_TRUE(names.count(command)) << command << " is not in the menu";
+}
+
+struct ChosenCase {
+    const char* item;
+    const char* before;  // keys played first, "" for none
+    const char* key;     // the command's key as the script names it
+    const char* after;   // keys the command reads, "" for none
+    bool plain;          // a plain key: the menu's cell announcement follows
+};
+
+// Choosing an item does what pressing its key does: the same is heard after
+// the command's last key, and after a plain key's command the cell is
+// announced, as after every extended key.
+TEST_F(OptionsMenu, EveryItemRunsItsCommand) {
+    const ChosenCase cases[] = {
+        {"SUFUN_F2", "6", "F2", "", false},
+        {"SUFUN_F3", "6\nF2\nRight\n4", "F3", "", false},
+        {"SUFUN_F5", "", "F5", "7", false},
+        {"SUFUN_CF5", "F5\n7", "Ctrl+F5", "", false},
+        {"SUFUN_F1", "", "F1", "Enter\nEnter", false},
+        {"SUFUN_CL", "", "Ctrl+L", "", true},
+        {"SUFUN_CC", "", "Ctrl+C", "", true},
+        {"SUFUN_CG", "Down\nDown\nDown\nRight\nRight\nRight", "Ctrl+G", "", true},
+        {"SUFUN_N", "", "N", "", true},
+        {"SUFUN_D", "", "D", "7", true},
+        // R repeats the command before the menu, not the menu's own words.
+        {"SUFUN_R", "I", "R", "", true},
+        {"SUFUN_CZ", "6", "Ctrl+Z", "", true},
+        {"SUFUN_CY", "6\nCtrl+Z", "Ctrl+Y", "", true},
+        {"SUFUN_ESC", "", "Esc", "n", true},
+    };
+    auto script = [](const ChosenCase& c, const std::string& command) {
+        std::string keys = *c.before ? std::string(c.before) + "\n" + command : command;
+        return *c.after ? keys + "\n" + c.after : keys;
+    };
+    for (const ChosenCase& c : cases) {
+        SCOPED_TRACE(c.item);
+        const std::string direct = script(c, c.key), viaMenu = script(c, choose(c.item));
+        const auto pressed = afterKey(play(direct + "\n"), lastKey(direct));
+        const auto chosen = afterKey(play(viaMenu + "\n"), lastKey(viaMenu));
+        ASSERT_FALSE(pressed.empty());
+        ASSERT_EQ(chosen.size(), pressed.size() + (c.plain ? 1 : 0)) << chosen.back();
+        EXPECT_TRUE(std::equal(pressed.begin(), pressed.end(), chosen.begin()));
+    }
+}
+
+// The clock's words change with the minute: its keys are pressed and chosen
+// in one game, a moment apart.
+TEST_F(OptionsMenu, ClockItemsSayTheTimeAndTheDate) {
+    for (const auto& [item, key] :
+         {std::pair{"SUFUN_F8", "F8"}, std::pair{"SUFUN_CF8", "Ctrl+F8"}}) {
+        SCOPED_TRACE(item);
+        const std::string keys = std::string(key) + "\n" + choose(item);
+        const Transcript t = play(keys + "\n");
+        const auto pressed = afterKey(t, gameKey(0));
+        ASSERT_GT(pressed.size(), 1u);  // the words, then the cell
+        EXPECT_EQ(afterKey(t, lastKey(keys)), pressed);
+    }
+}
+
+TEST_F(OptionsMenu, SaveItemWritesTheWorkFile) {
+    const std::string keys = "6\n" + choose("SUFUN_F2");
+    const Transcript t = play(keys + "\n");
+    EXPECT_EQ(afterKey(t, lastKey(keys)), (std::vector<std::string>{say("SUSALVO"), "spell 6"}));
+    EXPECT_EQ(readFile(workFile()).substr(0, 9), "600970501");
 }
 
 TEST_F(Play, InstructionsDuringPlayRedrawTheGame) {

@@ -55,6 +55,31 @@ TEST_F(Startup, ScreensOfTheGreetingAndTheInstructions) {
     EXPECT_EQ(row(page1, 21), "Aperte enter para continuar...");
 }
 
+// The second page tells the keys as the game has them: a clue is spoken, not
+// beeped; L says what is missing, Ctrl+L reads the row; F2 keeps the game,
+// which Esc alone loses.
+TEST_F(Startup, SecondInstructionPageTellsTheKeysAsTheyAre) {
+    puzzle("facil", "exemplo.sud", easyPuzzle);
+    const Transcript t = run("s\nEnter\nscreen\nEnter\nn\nn\nEnter\nEsc\nS\n");
+    ASSERT_GE(t.screens.size(), 2u);
+    const auto& page2 = t.screens[0];
+    auto lineWith = [&](const std::string& words) {
+        for (int line = 1; line <= 25; ++line)
+            if (row(page2, line).find(words) != std::string::npos) return row(page2, line);
+        return std::string();
+    };
+    EXPECT_EQ(lineWith("bip"), "");
+    EXPECT_NE(lineWith("pista (que voc\xea n\xe3o pode mudar) \xe9 falada"), "");
+    EXPECT_NE(lineWith("L diz o que falta na linha"), "");
+    EXPECT_NE(lineWith("Ctrl+L l\xea a linha"), "");
+    const std::string save = lineWith("F2 salva o jogo");
+    EXPECT_NE(save.find("Esc"), std::string::npos) << save;
+    EXPECT_EQ(lineWith("Aperte L para ler a linha"), "");
+    EXPECT_EQ(row(page2, 24), sumsg::messageText("SUAPTENT"));
+    // The page is heard from its recording, as the screen shows it.
+    EXPECT_TRUE(inOrder(heard(t), {say("SUINSTR2"), say("SUAPTENT"), "key 13"}));
+}
+
 TEST_F(Startup, ContinuingLoadsTheWorkFileWithEveryDigitAsAClue) {
     std::string saved = zeroed(easyPuzzle);
     saved[0] = '6';  // an entry saved earlier

@@ -124,7 +124,37 @@ TEST(GameMessages, KeyLettersAreSaidByTheirNames) {
                                                       {"SUFUN_Z", "z\xea"},
                                                       {"SUFUN_DL", "cifr\xe3o"},
                                                       {"SUVBMENU", "v\xea"},
-                                                      {"SUCTMENU", "xis"}};
+                                                      {"SUCTMENU", "xis"},
+                                                      {"SUFUN_F2",
+                                                       "\xe9"
+                                                       "fe dois"},
+                                                      {"SUFUN_F3",
+                                                       "\xe9"
+                                                       "fe tr\xeas"},
+                                                      {"SUFUN_CL", "contr\xf3l \xe9le"},
+                                                      {"SUFUN_CC", "contr\xf3l c\xea"},
+                                                      {"SUFUN_CG", "contr\xf3l g\xea"},
+                                                      {"SUFUN_F5",
+                                                       "\xe9"
+                                                       "fe cinco"},
+                                                      {"SUFUN_CF5",
+                                                       "contr\xf3l \xe9"
+                                                       "fe cinco"},
+                                                      {"SUFUN_D", "d\xea"},
+                                                      {"SUFUN_N", "\xe9ne"},
+                                                      {"SUFUN_CZ", "contr\xf3l z\xea"},
+                                                      {"SUFUN_CY", "contr\xf3l \xedpsilon"},
+                                                      {"SUFUN_R", "\xe9rre"},
+                                                      {"SUFUN_F8",
+                                                       "\xe9"
+                                                       "fe oito"},
+                                                      {"SUFUN_CF8",
+                                                       "contr\xf3l \xe9"
+                                                       "fe oito"},
+                                                      {"SUFUN_F1",
+                                                       "\xe9"
+                                                       "fe um"},
+                                                      {"SUFUN_ESC", "\xe9squi"}};
     const auto table = loadTable();
     for (const auto& [key, name] : names) {
         ASSERT_TRUE(table.count(key)) << key;
@@ -132,7 +162,8 @@ TEST(GameMessages, KeyLettersAreSaidByTheirNames) {
         const std::string shown = sumsg::messageText(key);
         EXPECT_EQ(said.substr(0, name.size() + 2), name + ", ") << key << ": " << said;
         // The rest is the line after its "X - ".
-        EXPECT_EQ(wordsOf(folded(said.substr(name.size()))), wordsOf(folded(shown.substr(3))))
+        EXPECT_EQ(wordsOf(folded(said.substr(name.size()))),
+                  wordsOf(folded(shown.substr(shown.find(" - ") + 3))))
             << key;
     }
 }
@@ -140,8 +171,9 @@ TEST(GameMessages, KeyLettersAreSaidByTheirNames) {
 // Every word of a message is said, in its order; only digits, key names and
 // the letters of keys are written out as words in the prepared text.
 TEST(GameMessages, PreparedTextsSayEveryWordOfTheMessage) {
-    const std::set<std::string> respelled = {"benvindo", "enter", "f1",   "f9", "1",    "3",   "9",
-                                             "home",     "end",   "page", "up", "down", "ctrl"};
+    const std::set<std::string> respelled = {"benvindo", "enter", "f1", "f2",   "f3",   "f5",
+                                             "f8",       "f9",    "1",  "3",    "9",    "home",
+                                             "end",      "page",  "up", "down", "ctrl", "esc"};
     for (const auto& [key, entry] : loadTable()) {
         const std::vector<std::string> said = wordsOf(folded(text::utf8ToCp1252(entry.text)));
         size_t at = 0;
