@@ -14,6 +14,7 @@
 
 int main(int argc, char** argv) {
     console::launch(argc, argv);
+    console::setWindowTitle("Quadrim");
 #ifdef KIRANO_BRAILLE
     braille::install();
 #endif
