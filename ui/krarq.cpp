@@ -712,20 +712,21 @@ std::string completedName(const std::string& typed, const std::string& pattern,
     }
 
     const std::string withExtension = wanted + speech::upperNoAccents(extensionOfPattern(pattern));
-    const Candidate* found = nullptr;
-    int equal = 0, beginning = 0;
-    const Candidate* begins = nullptr;
+    const Candidate *same = nullptr, *begins = nullptr;
+    int sameCount = 0, beginCount = 0;
     for (const Candidate& c : candidates) {
         const std::string name = speech::upperNoAccents(c.entry.name);
         if (name == wanted || name == withExtension) {
-            found = &c;
-            ++equal;
+            same = &c;
+            ++sameCount;
         } else if (name.compare(0, wanted.size(), wanted) == 0) {
             begins = &c;
-            ++beginning;
+            ++beginCount;
         }
     }
-    if (equal != 1) found = equal == 0 && beginning == 1 ? begins : nullptr;
+    const Candidate* found = sameCount == 1                      ? same
+                             : sameCount == 0 && beginCount == 1 ? begins
+                                                                 : nullptr;
     if (!found) return typed;
     s.lastShown = found->shownFolder + found->entry.name;
     s.lastDisk = found->diskFolder + found->entry.diskName;
