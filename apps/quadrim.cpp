@@ -21,6 +21,7 @@ const console::ProgramInfo kProgram{
 
 int main(int argc, char** argv) {
     console::launch(argc, argv, kProgram);
+    console::setWindowTitle("Quadrim");
 #ifdef KIRANO_BRAILLE
     braille::install();
 #endif

@@ -40,6 +40,7 @@ struct State {
     WaveDoneHandler waveDone = nullptr;
     std::vector<void (*)()> finalisers;
     ProgramExit programExit = nullptr;
+    std::string title;  // cp1252; empty for the program's path
 };
 
 State& st() {
@@ -81,7 +82,8 @@ void readColourMap(const std::string& value, uint8_t map[16]) {
 }
 
 std::string windowTitle() {
-    std::string title = text::utf8ToCp1252(platform::executablePath());
+    std::string title = st().title;
+    if (title.empty()) title = text::utf8ToCp1252(platform::executablePath());
     if (title.size() > 79) title.resize(79);
     return title;
 }
@@ -211,6 +213,12 @@ void openConsoleWindow() {
 
 bool consoleIsOpen() {
     return st().open;
+}
+
+void setWindowTitle(const std::string& title) {
+    State& s = st();
+    s.title = title;
+    if (s.open) platform::backend().setTitle(windowTitle());
 }
 
 void closeConsole(int status) {

@@ -39,6 +39,9 @@ WindowLimits windowLimits(const CellMetrics& cells, int workWidth, int workHeigh
 // opens the window, sets the braille keyboard mode from the settings.
 void openConsoleWindow();
 bool consoleIsOpen();
+// The window's title (cp1252, at most 79 characters), which the desktop's
+// window switcher reads aloud; until a program names itself, its path.
+void setWindowTitle(const std::string& title);
 
 // Discards waiting keys, removes the window, runs every module's finalisation
 // and ends the program. Never returns.

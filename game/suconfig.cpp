@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <string_view>
 
 #include "console/keyboard.h"
+#include "console/keycodes.h"
 #include "console/output.h"
 #include "console/screen.h"
 #include "console/window.h"
@@ -15,6 +17,7 @@
 #include "game/sunotes.h"
 #include "game/suvars.h"
 #include "platform/paths.h"
+#include "platform/platform.h"
 #include "settings/settings.h"
 #include "sound/wavplay.h"
 #include "speech/speech.h"
@@ -25,7 +28,11 @@ namespace suconfig {
 
 namespace {
 
+namespace key = console::key;
+
 constexpr int blue = 1, black = 0;
+// The chooser's sort mode by time stamp: generated puzzles in the order made.
+constexpr int byTimeMade = 3;
 const char* const versionText = "1.1";
 const char* const examplePuzzle = "exemplo.sud";
 
@@ -101,14 +108,37 @@ std::string nameOnly(const std::string& name) {
     return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
+constexpr char leaving = 0;
+
+// 'F', 'M' or 'D'; or `leaving` when Esc was confirmed as the end of the game.
+// Esc is the one way out of start-up, so it asks before it counts.
 char askLevel() {
-    sumsg::showMessage("SUNIVEL", 0);
-    uint8_t levelKey = 0;
-    answeredYes(levelKey);
-    console::writeLn();
-    return levelKey == 'M' || levelKey == 'm'   ? 'M'
-           : levelKey == 'D' || levelKey == 'd' ? 'D'
-                                                : 'F';
+    for (;;) {
+        sumsg::showMessage("SUNIVEL", 0);
+        uint8_t levelKey = 0;
+        answeredYes(levelKey);
+        console::writeLn();
+        if (levelKey != key::escape)
+            return levelKey == 'M' || levelKey == 'm'   ? 'M'
+                   : levelKey == 'D' || levelKey == 'd' ? 'D'
+                                                        : 'F';
+        sumsg::showMessage("SUABAND", 0);
+        const bool leave = answeredYes();
+        console::writeLn();
+        if (leave) return leaving;
+    }
+}
+
+// The seed of a fresh puzzle: unforeseeable, except that a headless run may
+// fix it with SEMENTE, so that a scenario plays the same board every time.
+uint64_t generationSeed() {
+    if (std::string_view(platform::backend().name) == "headless") {
+        const std::string seed = quadrimSetting("SEMENTE");
+        if (!seed.empty() && seed.size() <= 19 &&
+            seed.find_first_not_of("0123456789") == std::string::npos)
+            return std::stoull(seed);
+    }
+    return sugera::freshSeed();
 }
 
 // The level's folder becomes the chooser's; one that is not there leaves the
@@ -131,7 +161,7 @@ enum class Outcome { ready, chooseAgain, failed };
 Outcome playGenerated(char level) {
     const std::string& workFile = suvars::workFileName();
     ensureFolderOf(workFile);
-    const sugera::TGenerated made = sugera::generateAndSave(level, workFile, sugera::freshSeed());
+    const sugera::TGenerated made = sugera::generateAndSave(level, workFile, generationSeed());
     if (!made.made) {
         speech::beep();
         sumsg::showMessage("SUGNFALH", 1);
@@ -140,7 +170,9 @@ Outcome playGenerated(char level) {
     suarq::TFileResult copy;
     if (made.saved) {
         sumsg::showMessage(level == 'M' ? "SUGNMEDI" : level == 'D' ? "SUGNDIFI" : "SUGNFACI", 0);
-        speech::writelnAndSpeak(made.name);
+        // Said as the list says it, without the extension every puzzle has.
+        console::writeLn(made.name);
+        speech::speakText(made.name.substr(0, made.name.rfind('.')));
         suvars::setPuzzleFileName(made.path);
         copy = suarq::copyPuzzleFile(made.path, workFile);
     } else {
@@ -178,16 +210,19 @@ Outcome playChosen(const std::string& puzzle) {
 
 // Level and puzzle until a game is in the work file: Esc in the chooser goes
 // back to the level, a puzzle that cannot be played back to the chooser.
+// False when the player leaves at the level question or the work file cannot
+// be written.
 bool chooseNewGame() {
     for (;;) {
         const char level = askLevel();
+        if (level == leaving) return false;
         suvars::setPuzzleFileName("");
         enterLevelFolder(level);
         krarq::TListExtras extras;
         extras.firstEntry = sumsg::messageText("SUGNNOVO");
         extras.folders.push_back(
             {text::cp1252ToUtf8(sugera::generatedFolder(suvars::workFileName())),
-             sugera::generatedPattern(level)});
+             sugera::generatedPattern(level), byTimeMade});
         for (;;) {
             speech::flushKeys();
             console::writeLn();
@@ -255,12 +290,16 @@ bool startUp() {
     console::writeLn();
     if (continuing) {
         // The saved game is loaded by the caller as it is; one that is not
-        // there or not a game is explained, and a new one is chosen instead.
+        // there, not a game or already complete (there is nothing left to
+        // play: the game would end at once) is explained, and a new one is
+        // chosen instead.
         suvars::TBoard saved;
         const suarq::TFileResult check = suarq::readBoardFile(workFile, saved);
-        if (check.ok()) return true;
+        if (check.ok() && !suvars::isBoardFull(saved)) return true;
         speech::beep();
-        sumsg::showMessage(check.status == suarq::FileStatus::malformed ? "SUINDEFJ" : "SUINSEMJ",
+        sumsg::showMessage(check.ok()                                     ? "SUINCOMP"
+                           : check.status == suarq::FileStatus::malformed ? "SUINDEFJ"
+                                                                          : "SUINSEMJ",
                            2);
     }
     return chooseNewGame();

@@ -6,6 +6,7 @@
 //   DIRQUADRIM  the game's sound folder          default <data root>/som/quadrim
 //   ARQTRAB     the work file                    default <user settings folder>/quadrim.tmp
 //   DIRFACIL, DIRMEDIO, DIRDIFICIL  level folders  default <data root>/sudoku/facil ...
+//   SEMENTE     the seed of "Novo jogo gerado", read only on the headless platform
 // The game writes no setting here; V and X keep theirs (suverb, sucores).
 #pragma once
 
@@ -14,9 +15,11 @@
 namespace suconfig {
 
 // Everything from the cleared screen to the work file ready for loading.
-// A saved game that is not there, a puzzle that is missing or not a puzzle
-// are explained and asked again; Esc in the chooser goes back to the level.
-// False only when the work file cannot be written (reported, left as it was).
+// A saved game that is not there or already complete, a puzzle that is missing
+// or not a puzzle are explained and asked again; Esc in the chooser goes back
+// to the level, Esc at the level asks whether to leave the game. False when
+// the player leaves, or when the work file cannot be written (reported, left
+// as it was).
 bool startUp();
 // The two instruction pages, each ended by Enter; also F1 during play.
 void showInstructions();

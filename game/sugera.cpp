@@ -2,13 +2,14 @@
 
 #include <sys/stat.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <random>
 
 #include "console/window.h"
 #include "game/generator.h"
 #include "game/suarq.h"
 #include "game/susolve.h"
+#include "platform/folders.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "text/cp1252.h"
@@ -55,16 +56,47 @@ uint64_t freshSeed() {
 
 std::string generatedFolder(const std::string& workFileName) {
     const size_t slash = workFileName.rfind('/');
-    if (slash == std::string::npos) return "gerados";
-    return workFileName.substr(0, slash + 1) + "gerados";
+    std::string folder = slash == std::string::npos ? std::string() : workFileName.substr(0, slash);
+    if (workFileName.empty() || workFileName[0] != '/') {
+        const std::string working = text::utf8ToCp1252(platform::workingFolder());
+        if (!working.empty()) folder = folder.empty() ? working : working + "/" + folder;
+        if (folder.empty()) return "gerados";  // no working folder left to name
+    }
+    return folder + "/gerados";
 }
 
-std::string generatedName(char level, int year, int month, int day, int hour, int minute,
-                          int second) {
-    char when[64];
-    std::snprintf(when, sizeof when, " %04d-%02d-%02d %02d-%02d-%02d", year, month, day, hour,
-                  minute, second);
-    return std::string(levelWord(level)) + when + ".sud";
+namespace {
+
+const char* const monthNames[12] = {"janeiro",  "fevereiro", "mar\xe7o", "abril",
+                                    "maio",     "junho",     "julho",    "agosto",
+                                    "setembro", "outubro",   "novembro", "dezembro"};
+
+// The hour as it is said before "hora(s)": the voice reads a digit as a
+// masculine number, and the hours that end in one or two are feminine.
+std::string hourWords(int hour) {
+    switch (hour) {
+        case 1:
+            return "uma hora";
+        case 2:
+            return "duas horas";
+        case 21:
+            return "vinte e uma horas";
+        case 22:
+            return "vinte e duas horas";
+        default:
+            return std::to_string(hour) + (hour == 0 ? " hora" : " horas");
+    }
+}
+
+}  // namespace
+
+std::string generatedName(char level, int month, int day, int hour, int minute) {
+    std::string name = levelWord(level);
+    name += day == 1 ? " primeiro" : " " + std::to_string(day);
+    name += std::string(" de ") + monthNames[std::clamp(month, 1, 12) - 1];
+    name += " " + hourWords(hour);
+    if (minute != 0) name += " e " + std::to_string(minute);
+    return name + ".sud";
 }
 
 std::string generatedPattern(char level) {
@@ -84,10 +116,10 @@ TGenerated generateAndSave(char level, const std::string& workFileName, uint64_t
     uint16_t year, month, day, weekday, hour, minute, second, hundredths;
     console::getDate(year, month, day, weekday);
     console::getTime(hour, minute, second, hundredths);
-    const std::string base = generatedName(level, year, month, day, hour, minute, second);
+    const std::string base = generatedName(level, month, day, hour, minute);
     std::string name = base;
     for (int n = 2; n < 100 && platform::fileExists(text::cp1252ToUtf8(folder + "/" + name)); ++n)
-        name = base.substr(0, base.size() - 4) + " " + std::to_string(n) + ".sud";
+        name = base.substr(0, base.size() - 4) + " jogo " + std::to_string(n) + ".sud";
     const std::string path = folder + "/" + name;
     if (platform::fileExists(text::cp1252ToUtf8(path))) return out;
     if (!suarq::writeBoardFile(path, out.board).ok()) return out;

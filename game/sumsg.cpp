@@ -245,6 +245,8 @@ constexpr TMessage catalogue[] = {
     {"SUCTMENU", "X - alto contraste"},
     {"SUINSTR1", instructionPage1},
     {"SUINSTR2", instructionPage2},
+    // Continuing a saved game that has nothing left to play.
+    {"SUINCOMP", "O jogo salvo j\xe1 est\xe1 completo. Escolha um jogo novo."},
 };
 
 }  // namespace

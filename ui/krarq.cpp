@@ -46,6 +46,8 @@ struct State {
     std::string folder;
     // The last list was left with Esc (not with Enter past an end).
     bool escaped = false;
+    // The extension the list leaves unsaid (".SUD" of "*.SUD"), "" for none.
+    std::string quietExtension;
 };
 
 State& st() {
@@ -174,6 +176,28 @@ std::string extensionOf(const std::string& name) {
     return dot == std::string::npos ? std::string() : name.substr(dot + 1);
 }
 
+// ".EXT" of a pattern that is "*.EXT" alone, "" for any other pattern.
+std::string extensionOfPattern(const std::string& pattern) {
+    if (pattern.size() < 3 || pattern.compare(0, 2, "*.") != 0) return {};
+    if (pattern.find_first_of("*?|/", 2) != std::string::npos) return {};
+    return pattern.substr(1);
+}
+
+// Whether `name` ends with `extension`, case aside, and holds more than it.
+bool endsWithExtension(const std::string& name, const std::string& extension) {
+    return !extension.empty() && name.size() > extension.size() &&
+           text::upperCp1252(name.substr(name.size() - extension.size())) ==
+               text::upperCp1252(extension);
+}
+
+// An entry as the list says it: every name of the list ends the same way, so
+// the extension asked for is no news.
+std::string spokenName(const std::string& name) {
+    const std::string& extension = st().quietExtension;
+    return endsWithExtension(name, extension) ? name.substr(0, name.size() - extension.size())
+                                              : name;
+}
+
 int compareBytes(const std::string& a, const std::string& b) {
     size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
@@ -298,7 +322,7 @@ void announce(const TMySearchRec& e, uint8_t key, uint8_t ext) {
         speech::spellText(e.shortName);
     } else {
         if (e.marked) speech::beep();
-        speech::speakText(e.name);
+        speech::speakText(spokenName(e.name));
     }
 }
 
@@ -571,18 +595,21 @@ std::string readSearchText(uint8_t& endKey) {
 
 namespace {
 
-// pickFromList with the caller's extras (nullptr for none); pickedFirst tells
-// whether the answer is the caller's first entry.
+// pickFromList with the caller's extras (nullptr for none) and the extension
+// left unsaid; pickedFirst tells whether the answer is the caller's first entry.
 std::string pickWith(int left, int top, int right, int bottom, const std::string& text,
-                     uint32_t filter, int sortMode, const TListExtras* extras, bool& pickedFirst) {
+                     uint32_t filter, int sortMode, const TListExtras* extras,
+                     const std::string& quietExtension, bool& pickedFirst) {
     State& s = st();
     pickedFirst = false;
+    s.quietExtension = quietExtension;
     size_t slash = text.rfind('/');
     std::string folderPart = slash == std::string::npos ? std::string() : text.substr(0, slash + 1);
     std::string patternList = slash == std::string::npos ? text : text.substr(slash + 1);
     // An empty folder part lists the chooser's folder; an absolute one stands alone.
     const std::string listedFolder = platform::pathIn(s.folder, text::cp1252ToUtf8(folderPart));
     s.list = buildFileList(patternList, filter, listedFolder);
+    sortFileList(s.list, sortMode);
     if (extras) {
         for (const TExtraFolder& extra : extras->folders) {
             const std::string other = platform::pathIn(s.folder, extra.folder);
@@ -590,13 +617,14 @@ std::string pickWith(int left, int top, int right, int bottom, const std::string
             if (other.empty() ||
                 platform::resolvedPath(other) == platform::resolvedPath(listedFolder))
                 continue;
-            for (TMySearchRec& e : buildFileList(extra.pattern, filter, other)) {
+            std::vector<TMySearchRec> more = buildFileList(extra.pattern, filter, other);
+            sortFileList(more, extra.sortMode);
+            for (TMySearchRec& e : more) {
                 e.otherFolder = other;
                 s.list.push_back(std::move(e));
             }
         }
     }
-    sortFileList(s.list, sortMode);
     const bool withFirst = extras && !extras->firstEntry.empty();
     if (withFirst) {
         TMySearchRec first;
@@ -645,12 +673,75 @@ std::string pickWith(int left, int top, int right, int bottom, const std::string
     return answer;
 }
 
+// A typed name that is no file on disk, looked for among the entries the list
+// would show for it (the extras too when no folder is typed): the entry with
+// that name, case and accents aside, or with the pattern's extension added,
+// or else the one entry that begins with it. Answers it as the list would and
+// keeps its name on disk; anything else, or a choice among several, is
+// answered as typed.
+std::string completedName(const std::string& typed, const std::string& pattern,
+                          const TListExtras& extras) {
+    State& s = st();
+    const size_t from = typed.find_first_not_of(' ');
+    if (from == std::string::npos) return typed;
+    const std::string text = typed.substr(from, typed.find_last_not_of(' ') - from + 1);
+    if (platform::entryInfo(platform::pathIn(s.folder, text::cp1252ToUtf8(text)))) return typed;
+    const size_t slash = text.rfind('/');
+    const std::string folderPart =
+        slash == std::string::npos ? std::string() : text.substr(0, slash + 1);
+    const std::string wanted = speech::upperNoAccents(text.substr(folderPart.size()));
+    if (wanted.empty()) return typed;
+
+    struct Candidate {
+        TMySearchRec entry;
+        std::string shownFolder, diskFolder;  // put before the name when answered
+    };
+    std::vector<Candidate> candidates;
+    const std::string listed = platform::pathIn(s.folder, text::cp1252ToUtf8(folderPart));
+    for (TMySearchRec& e : buildFileList(pattern, attrArchive, listed))
+        candidates.push_back({std::move(e), folderPart, text::cp1252ToUtf8(folderPart)});
+    if (folderPart.empty()) {
+        for (const TExtraFolder& extra : extras.folders) {
+            const std::string other =
+                platform::resolvedPath(platform::pathIn(s.folder, extra.folder));
+            if (other.empty() || other == platform::resolvedPath(listed)) continue;
+            const std::string folder = platform::withTrailingSlash(other);
+            for (TMySearchRec& e : buildFileList(extra.pattern, attrArchive, other))
+                candidates.push_back({std::move(e), shownName(folder), folder});
+        }
+    }
+
+    const std::string withExtension = wanted + speech::upperNoAccents(extensionOfPattern(pattern));
+    const Candidate *same = nullptr, *begins = nullptr;
+    int sameCount = 0, beginCount = 0;
+    for (const Candidate& c : candidates) {
+        const std::string name = speech::upperNoAccents(c.entry.name);
+        if (name == wanted || name == withExtension) {
+            same = &c;
+            ++sameCount;
+        } else if (name.compare(0, wanted.size(), wanted) == 0) {
+            begins = &c;
+            ++beginCount;
+        }
+    }
+    const Candidate* found = sameCount == 1                      ? same
+                             : sameCount == 0 && beginCount == 1 ? begins
+                                                                 : nullptr;
+    if (!found) return typed;
+    s.lastShown = found->shownFolder + found->entry.name;
+    s.lastDisk = found->diskFolder + found->entry.diskName;
+    return s.lastShown;
+}
+
 }  // namespace
 
 std::string pickFromList(int left, int top, int right, int bottom, const std::string& text,
                          uint32_t filter, int sortMode) {
     bool pickedFirst = false;
-    return pickWith(left, top, right, bottom, text, filter, sortMode, nullptr, pickedFirst);
+    const size_t slash = text.rfind('/');
+    const std::string quiet =
+        extensionOfPattern(slash == std::string::npos ? text : text.substr(slash + 1));
+    return pickWith(left, top, right, bottom, text, filter, sortMode, nullptr, quiet, pickedFirst);
 }
 
 TChoice chooseFrom(int rows, const std::string& pattern, const TListExtras& extras) {
@@ -666,7 +757,8 @@ TChoice chooseFrom(int rows, const std::string& pattern, const TListExtras& extr
             console::clearLargeText();
             return {{}, false, true};
         }
-        if (key != key::up && key != key::down) return {text, false, false};
+        if (key != key::up && key != key::down)
+            return {completedName(text, pattern, extras), false, false};
 
         size_t from = text.find_first_not_of(' ');
         text = from == std::string::npos ? std::string()
@@ -682,9 +774,9 @@ TChoice chooseFrom(int rows, const std::string& pattern, const TListExtras& extr
         int top = console::whereY();
         bool pickedFirst = false;
         s.escaped = false;
-        std::string answer =
-            pickWith(console::whereX(), top, console::consoleColumns, top + rows - 1, text,
-                     attrArchive, 0, plainList ? &extras : nullptr, pickedFirst);
+        std::string answer = pickWith(
+            console::whereX(), top, console::consoleColumns, top + rows - 1, text, attrArchive, 0,
+            plainList ? &extras : nullptr, extensionOfPattern(pattern), pickedFirst);
         if (pickedFirst) return {answer, true, false};
         if (answer == tabAnswer) {
             speech::playClick();

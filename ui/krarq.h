@@ -41,10 +41,12 @@ struct TMySearchRec {
 // What a caller may add to the plain list of the chooser's folder (the list
 // that Up or Down opens on an empty text field): an entry of its own, first
 // and never sorted, that is not a file; and the matching files of other
-// folders, listed beside the folder's own and answered with their folder.
+// folders, listed after the folder's own (each folder's in its own sort mode,
+// as sortFileList) and answered with their folder.
 struct TExtraFolder {
     std::string folder;  // UTF-8
     std::string pattern;
+    int sortMode = 0;
 };
 struct TListExtras {
     std::string firstEntry;  // cp1252; "" for none
@@ -60,7 +62,11 @@ struct TChoice {
 };
 
 // The text field with its list (start-up passes 10 and "*.SUD"). Answers the
-// typed or chosen name (cp1252), empty for nothing chosen.
+// typed or chosen name (cp1252), empty for nothing chosen. A typed name that
+// is no file is looked for as the list would show it, case and accents aside:
+// the name itself, the name with the pattern's extension ("a" for "a.sud"),
+// or the one name that begins with it; failing those it is answered as typed.
+// With a pattern "*.EXT" the list says its entries without ".EXT".
 std::string chooseFile(int rows, const std::string& pattern);
 // The same with the caller's extras in the plain list. With a first entry
 // the list opens even on a folder with no matching file.

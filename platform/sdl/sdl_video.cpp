@@ -40,6 +40,7 @@ struct Font {
 struct State {
     bool eventsReady = false;
     bool videoReady = false;
+    bool noDisplay = false;  // only a driver without a screen was found
     bool ttfReady = false;
     Uint32 wakeUpEvent = 0;
     SDL_Window* window = nullptr;
@@ -102,6 +103,17 @@ bool ensureVideo() {
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     if (!ensureEvents()) return false;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    // Without a display SDL falls back on a driver whose windows nobody sees,
+    // and the program would wait for keys that never come. Such a driver is
+    // taken only when the environment asks for it by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        !(asked && std::strstr(asked, driver))) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        s.noDisplay = true;
+        return false;
+    }
     SDL_StartTextInput();
     s.videoReady = true;
     return true;
@@ -740,7 +752,8 @@ void sdlMessageBox(const std::string& title, const std::string& text) {
     std::string t = text::cp1252ToUtf8(title), m = text::cp1252ToUtf8(text);
     if (!ensureVideo() ||
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, t.c_str(), m.c_str(), st().window) != 0)
-        std::fprintf(stderr, "%s: %s\n", t.c_str(), m.c_str());
+        std::fprintf(stderr, "%s: %s%s\n", t.c_str(), m.c_str(),
+                     st().noDisplay ? " (sem tela: DISPLAY e WAYLAND_DISPLAY vazios)" : "");
 }
 
 }  // namespace sdl

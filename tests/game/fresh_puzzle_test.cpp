@@ -13,6 +13,8 @@
 #include "game/sugera.h"
 #include "game/susolve.h"
 #include "tests/console/console_fixture.h"
+#include "text/chars.h"
+#include "text/cp1252.h"
 
 namespace {
 
@@ -46,19 +48,52 @@ TEST(FreshPuzzles, UniqueAndGradedAsAskedInWellUnderASecond) {
               susolve::gridFromBoard(*sugera::generate('M', 42)));
 }
 
+// Names are said as words and numbers: letters, digits and blanks only, the
+// day and the hour as a Brazilian says them.
 TEST(FreshPuzzles, NamesFoldersAndPatterns) {
-    EXPECT_EQ(sugera::generatedName('F', 2026, 12, 5, 9, 3, 7),
-              "f\xe1"
-              "cil 2026-12-05 09-03-07.sud");
-    EXPECT_EQ(sugera::generatedName('M', 2027, 1, 31, 23, 59, 59),
-              "m\xe9"
-              "dio 2027-01-31 23-59-59.sud");
+    const struct {
+        char level;
+        int month, day, hour, minute;
+        const char* name;  // cp1252
+    } cases[] = {
+        {'F', 1, 5, 10, 21,
+         "f\xe1"
+         "cil 5 de janeiro 10 horas e 21.sud"},
+        {'M', 3, 1, 1, 5,
+         "m\xe9"
+         "dio primeiro de mar\xe7o uma hora e 5.sud"},
+        {'D', 12, 31, 0, 0,
+         "dif\xed"
+         "cil 31 de dezembro 0 hora.sud"},
+        {'F', 2, 28, 2, 30,
+         "f\xe1"
+         "cil 28 de fevereiro duas horas e 30.sud"},
+        {'F', 7, 14, 21, 0,
+         "f\xe1"
+         "cil 14 de julho vinte e uma horas.sud"},
+        {'F', 8, 9, 22, 59,
+         "f\xe1"
+         "cil 9 de agosto vinte e duas horas e 59.sud"},
+        {'F', 11, 20, 23, 1,
+         "f\xe1"
+         "cil 20 de novembro 23 horas e 1.sud"},
+    };
+    for (const auto& c : cases) {
+        const std::string name = sugera::generatedName(c.level, c.month, c.day, c.hour, c.minute);
+        EXPECT_EQ(name, c.name);
+        const std::string stem = name.substr(0, name.size() - 4);
+        for (char ch : stem)
+            EXPECT_TRUE(ch == ' ' || text::isDigit(ch) || text::isWordByte(ch)) << name;
+    }
     EXPECT_EQ(sugera::generatedPattern('D'),
               "dif\xed"
               "cil *.sud");
     EXPECT_EQ(sugera::generatedFolder("/home/ana/.config/Kirano/quadrim.tmp"),
               "/home/ana/.config/Kirano/gerados");
-    EXPECT_EQ(sugera::generatedFolder("quadrim.tmp"), "gerados");
+    // A relative work file is the working folder's, and so are its puzzles.
+    const std::string working = text::utf8ToCp1252(std::filesystem::current_path().string());
+    EXPECT_EQ(sugera::generatedFolder("quadrim.tmp"), working + "/gerados");
+    EXPECT_EQ(sugera::generatedFolder("jogos/quadrim.tmp"), working + "/jogos/gerados");
 }
 
 class KeptPuzzles : public ConsoleTest {};
@@ -71,7 +106,7 @@ TEST_F(KeptPuzzles, KeptBesideTheWorkFileUnderFreeNames) {
     const sugera::TGenerated second = sugera::generateAndSave('F', work, 2);
     ASSERT_TRUE(first.saved && second.saved);
     EXPECT_EQ(first.path, base + "/gerados/" + first.name);
-    EXPECT_EQ(second.name, first.name.substr(0, first.name.size() - 4) + " 2.sud");
+    EXPECT_EQ(second.name, first.name.substr(0, first.name.size() - 4) + " jogo 2.sud");
     for (const sugera::TGenerated* made : {&first, &second}) {
         suvars::TBoard read;
         ASSERT_TRUE(suarq::readBoardFile(made->path, read).ok());

@@ -134,6 +134,9 @@ TEST_F(Startup, ChooserPicksThePuzzleAndEnterGivesTheExample) {
         {"Down\nDown\nEnter", "1.sud"},
         {"Down\nDown\nDown\nEnter", "2.sud"},  // natural order
         {"text 2.sud\nEnter", "2.sud"},        // a typed name
+        // Typed as the list says it, case aside.
+        {"text 2\nEnter", "2.sud"},
+        {"text EXEMPLO\nEnter", "exemplo.sud"},
     };
     for (const ChooserCase& c : cases) {
         SCOPED_TRACE(c.keys);

@@ -48,17 +48,17 @@ TEST_F(Chooser, ChooseFileTable) {
          {"b.sud", "a.SUD", "c.txt", "d.sud/", ".h.sud", "e.sudx"},
          "Down\nEnd\nUp\nEnter",
          "b.sud",
-         {"say a.SUD", "say e.sudx", "say b.sud"}},
+         {"say a", "say e.sudx", "say b"}},
         {"a typed folder is listed and the answer carries its full path",
          {"sub/", "sub/x.sud", "sub/y.sud", "z.sud"},
          "text sub\nDown\nDown\nEnter",
          "@F/sub/y.sud",
-         {"say x.sud", "say y.sud"}},
+         {"say x", "say y"}},
         {"a typed folder with its slash",
          {"sub/", "sub/x.sud"},
          "text sub/\nUp\nEnter",
          "@F/sub/x.sud",
-         {"say x.sud"}},
+         {"say x"}},
         {"a folder that does not exist answers the typed prefix",
          {"a.sud"},
          "text nada/\nDown",
@@ -73,94 +73,94 @@ TEST_F(Chooser, ChooseFileTable) {
          "text e\nDown\nDown\nDown\nDown\nDown\nDown\nDown\nDown\nEsc",
          "",
          {"say \xeb"
-          "a.sud",
-          "say \xe9lan.sud", "say \xeanio.sud", "say \xc9rica.sud", "say Eva.txt", "say \xe8x.sud",
-          "say exemplo.sud", "beep", "beep"}},
+          "a",
+          "say \xe9lan", "say \xeanio", "say \xc9rica", "say Eva.txt", "say \xe8x", "say exemplo",
+          "beep", "beep"}},
         {"numbers in natural order, accents folded",
          {"10 x.sud", "2 x.sud", "\xc1rvore.sud", "b.sud"},
          "Down\nDown\nDown\nDown\nEnter",
          "b.sud",
-         {"say 2 x.sud", "say 10 x.sud", "say \xc1rvore.sud", "say b.sud"}},
+         {"say 2 x", "say 10 x", "say \xc1rvore", "say b"}},
         {"PgUp past the top beeps and says nothing; Down comes back to the first",
          abcde,
          "Down\nDown\nDown\nPgUp\nDown\nEnter",
          "a.sud",
-         {"say a.sud", "say b.sud", "say c.sud", "beep", "say a.sud"}},
+         {"say a", "say b", "say c", "beep", "say a"}},
         {"Enter past the bottom answers nothing",
          abcde,
          "Down\nEnd\nDown\nEnter",
          "",
-         {"say a.sud", "say e.sud", "beep", "beep"}},
+         {"say a", "say e", "beep", "beep"}},
         {"Tab in the list: two clicks and the field is back, empty",
          abcde,
          "Down\nTab\ntext x\nEnter",
          "x",
-         {"say a.sud", "click", "click"}},
-        {"Esc in the list", abcde, "Down\nDown\nEsc", "", {"say a.sud", "say b.sud"}},
+         {"say a", "click", "click"}},
+        {"Esc in the list", abcde, "Down\nDown\nEsc", "", {"say a", "say b"}},
         {"Esc in the field", abcde, "text abc\nEsc", "", {}},
         {"Enter in the field answers the typed name", abcde, "text meu.sud\nEnter", "meu.sud", {}},
         {"F5 with Shift finds rv anywhere in a name",
          numbered,
          "Down\nShift+F5\ntext rv\nEnter\nEnter",
          "\xc1rvore.sud",
-         {"say 2 x.sud", "clip _BUSCAR", "clip _ACHEI", "say \xc1rvore.sud"}},
+         {"say 2 x", "clip _BUSCAR", "clip _ACHEI", "say \xc1rvore"}},
         {"F5 without Shift wants the name to begin with rv",
          numbered,
          "Down\nF5\ntext rv\nEnter\nEnter",
          "2 x.sud",
-         {"say 2 x.sud", "clip _BUSCAR", "clip _NAOACH", "say 2 x.sud"}},
+         {"say 2 x", "clip _BUSCAR", "clip _NAOACH", "say 2 x"}},
         {"F5 ignores accents in the text searched for",
          numbered,
          "Down\nF5\ntext \xc3\xa1r\nEnter\nEnter",
          "\xc1rvore.sud",
-         {"say 2 x.sud", "clip _BUSCAR", "clip _ACHEI", "say \xc1rvore.sud"}},
+         {"say 2 x", "clip _BUSCAR", "clip _ACHEI", "say \xc1rvore"}},
         {"F5 then Esc: two beeps and the cursor stays",
          numbered,
          "Down\nDown\nF5\nEsc\nEnter",
          "10 x.sud",
-         {"say 2 x.sud", "say 10 x.sud", "clip _BUSCAR", "beep", "beep", "say 10 x.sud"}},
+         {"say 2 x", "say 10 x", "clip _BUSCAR", "beep", "beep", "say 10 x"}},
         {"Ctrl+F5 repeats the search from the next entry, without wrapping",
          {"2 x.sud", "10 x.sud", "\xc1rvore.sud", "caixa.sud"},
          "Down\nShift+F5\ntext x\nEnter\nCtrl+Shift+F5\nCtrl+F5\nEnter",
          "caixa.sud",
-         {"say 2 x.sud", "clip _BUSCAR", "clip _ACHEI", "say 10 x.sud", "clip _ACHEI",
-          "say caixa.sud", "clip _NAOACH", "say caixa.sud"}},
+         {"say 2 x", "clip _BUSCAR", "clip _ACHEI", "say 10 x", "clip _ACHEI", "say caixa",
+          "clip _NAOACH", "say caixa"}},
         {"Left spells the short name, Right the long one",
          {"2 x.sud"},
          "Down\nLeft\nRight\nEnter",
          "2 x.sud",
-         {"say 2 x.sud", "spell 2X~1.SUD", "spell 2 x.sud"}},
+         {"say 2 x", "spell 2X~1.SUD", "spell 2 x.sud"}},
         {"Shift+Down marks with a beep, Space toggles, Shift+Up unmarks",
          {"a.sud", "b.sud", "c.sud"},
          "Down\nShift+Down\nSpace\nShift+Up\nEnter",
          "a.sud",
-         {"say a.sud", "beep", "beep", "say b.sud", "say b.sud", "beep", "say a.sud"}},
+         {"say a", "beep", "beep", "say b", "say b", "beep", "say a"}},
         {"Shift+Up on a marked entry clicks",
          {"a.sud", "b.sud"},
          "Down\nDown\n+\nShift+Up\nDown\nEnter",
          "b.sud",
-         {"say a.sud", "say b.sud", "beep", "say b.sud", "click", "say a.sud", "say b.sud"}},
+         {"say a", "say b", "beep", "say b", "click", "say a", "say b"}},
         {"* marks all, / unmarks all",
          {"a.sud", "b.sud", "c.sud"},
          "Down\n*\nDown\n/\nDown\nEnter",
          "c.sud",
-         {"say a.sud", "beep", "say a.sud", "beep", "say b.sud", "say b.sud", "say c.sud"}},
+         {"say a", "beep", "say a", "beep", "say b", "say b", "say c"}},
         {"Shift+End marks to the end, Ctrl+Shift+End unmarks",
          {"a.sud", "b.sud", "c.sud"},
          "Down\nShift+End\nHome\nCtrl+Shift+End\nEnter",
          "c.sud",
-         {"say a.sud", "beep", "beep", "say c.sud", "beep", "say a.sud", "beep", "say c.sud"}},
+         {"say a", "beep", "beep", "say c", "beep", "say a", "beep", "say c"}},
         {"Shift+Home marks from the first, Ctrl+Shift+Home too",
          {"a.sud", "b.sud", "c.sud"},
          "Down\nEnd\nShift+Home\nEnd\n-\nCtrl+Shift+Home\nDown\nEnter",
          "b.sud",
-         {"say a.sud", "say c.sud", "beep", "say a.sud", "say c.sud", "say c.sud", "beep", "beep",
-          "say a.sud", "beep", "say b.sud"}},
+         {"say a", "say c", "beep", "say a", "say c", "say c", "beep", "beep", "say a", "beep",
+          "say b"}},
         {"keys the list does not know say the entry again",
          {"a.sud", "b.sud"},
          "Down\nDown\nF2\nx\nEnter",
          "b.sud",
-         {"say a.sud", "say b.sud", "say b.sud", "say b.sud"}},
+         {"say a", "say b", "say b", "say b"}},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -250,7 +250,7 @@ TEST_F(Chooser, NameThatCp1252CannotHoldIsListedAndOpens) {
         keys(c.script);
         std::string answer = krarq::chooseFile(10, "*.SUD");
         EXPECT_EQ(answer, c.answer);
-        EXPECT_EQ(heard(), std::vector<std::string>{"say ??.sud"});
+        EXPECT_EQ(heard(), std::vector<std::string>{"say ??"});
         EXPECT_EQ(krarq::diskPath(answer), c.disk);
         std::ifstream in(krarq::diskPath(answer));
         std::string text;
@@ -280,7 +280,8 @@ TEST_F(Chooser, NameWithAnyBytesIsShownSpokenAndOpenedSafely) {
         keys("Down\nEnter");
         const std::string answer = krarq::chooseFile(10, "*.SUD");
         EXPECT_EQ(answer, c.shown);
-        EXPECT_EQ(heard(), std::vector<std::string>{"say " + c.shown});
+        EXPECT_EQ(heard(),
+                  std::vector<std::string>{"say " + c.shown.substr(0, c.shown.size() - 4)});
         EXPECT_EQ(krarq::diskPath(answer), c.disk);
         std::ifstream in(krarq::diskPath(answer));
         std::string text;
@@ -490,7 +491,7 @@ TEST_F(Chooser, SearchTextOutlivesTheList) {
     clearTranscript();
     keys("Down\nCtrl+F5\nEnter");
     EXPECT_EQ(krarq::chooseFile(10, "*.SUD"), "casa.sud");
-    EXPECT_EQ(heard(), (std::vector<std::string>{"say a.sud", "clip _ACHEI", "say casa.sud"}));
+    EXPECT_EQ(heard(), (std::vector<std::string>{"say a", "clip _ACHEI", "say casa"}));
 }
 
 // The chooser's own folder: listed and opened from, while the working folder
@@ -505,11 +506,11 @@ TEST_F(Chooser, OwnFolderIsListedAndOpenedWithoutChangingTheWorkingFolder) {
         std::string answer, disk;
         std::vector<std::string> heard;
     } cases[] = {
-        {"Down\nEnter", "a.sud", level + "/a.sud", {"say a.sud"}},
-        {"Down\nDown\nEnter", "b.sud", level + "/b.sud", {"say a.sud", "say b.sud"}},
+        {"Down\nEnter", "a.sud", level + "/a.sud", {"say a"}},
+        {"Down\nDown\nEnter", "b.sud", level + "/b.sud", {"say a", "say b"}},
         {"text b.sud\nEnter", "b.sud", level + "/b.sud", {}},
-        {"text sub/\nDown\nEnter", sub + "/c.sud", sub + "/c.sud", {"say c.sud"}},
-        {"text sub\nDown\nEnter", sub + "/c.sud", sub + "/c.sud", {"say c.sud"}},
+        {"text sub/\nDown\nEnter", sub + "/c.sud", sub + "/c.sud", {"say c"}},
+        {"text sub\nDown\nEnter", sub + "/c.sud", sub + "/c.sud", {"say c"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
@@ -560,10 +561,10 @@ TEST_F(Chooser, CallersFirstEntryAndOtherFoldersJoinThePlainList) {
          more + "/f 1.sud",
          false,
          false,
-         {"say Novo jogo", "say f 1.sud"}},
-        {"nivel", "Down\nDown\nEnter", "a.sud", false, false, {"say Novo jogo", "say a.sud"}},
+         {"say Novo jogo", "say f 1"}},
+        {"nivel", "Down\nDown\nEnter", "a.sud", false, false, {"say Novo jogo", "say a"}},
         // A typed name or folder lists without the extras.
-        {"nivel", "text sub/\nDown\nEnter", "", false, false, {"say c.sud"}},
+        {"nivel", "text sub/\nDown\nEnter", "", false, false, {"say c"}},
         {"nivel", "Esc", "", false, true, {}},
         {"nivel", "Down\nEsc", "", false, true, {"say Novo jogo"}},
         // Enter past the end chooses nothing, which is not Esc.
@@ -586,6 +587,73 @@ TEST_F(Chooser, CallersFirstEntryAndOtherFoldersJoinThePlainList) {
         EXPECT_EQ(heard(), c.heard);
         if (!choice.firstEntry && !choice.name.empty()) {
             EXPECT_TRUE(std::filesystem::is_regular_file(krarq::diskPath(choice.name)));
+        }
+    }
+}
+
+// The list says its entries without the extension its pattern asks for: a
+// list of puzzles is all ".sud". Other names, a name spelled with Right, and
+// a list of every file keep theirs.
+TEST_F(Chooser, EntriesAreSaidWithoutThePatternsExtension) {
+    makeFiles({"a.sud", "b.SUD", "c.sudoku", "d.txt"});
+    const struct {
+        const char* pattern;
+        const char* script;
+        std::vector<std::string> heard;
+    } cases[] = {
+        {"*.SUD",
+         "Down\nDown\nDown\nRight\nEnter",
+         {"say a", "say b", "say c.sudoku", "spell c.sudoku"}},
+        {"*.SUD", "Down\nDown\nRight\nEnter", {"say a", "say b", "spell b.SUD"}},
+        {"*",
+         "Down\nDown\nDown\nDown\nEnter",
+         {"say a.sud", "say b.SUD", "say c.sudoku", "say d.txt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " " + c.script);
+        clearTranscript();
+        keys(c.script);
+        krarq::chooseFile(10, c.pattern);
+        EXPECT_EQ(heard(), c.heard);
+    }
+}
+
+// A typed name is found as the list shows names: case and accents aside, the
+// pattern's extension left out, or by a beginning that only one entry has;
+// the generated puzzles of the caller's other folder are found too.
+TEST_F(Chooser, TypedNameIsFoundAsTheListShowsIt) {
+    makeFiles({"a.sud", "ab.sud", "\xc1rvore.sud", "casa.sud", "casebre.sud", "x.txt", "sub/",
+               "sub/cubo.sud", "mais/", "mais/f 1.sud"});
+    const std::string more = std::filesystem::canonical(folder + "/mais").string();
+    const krarq::TListExtras extras{"Novo jogo", {{more, "f *.sud"}}};
+    const struct {
+        const char* typed;
+        std::string answer, disk;  // disk "" when the answer is no file
+    } cases[] = {
+        {"a", "a.sud", "a.sud"},  // the whole name before an entry it begins
+        {"A.SUD", "a.sud", "a.sud"},
+        {"arvore", "\xc1rvore.sud", "\xc3\x81rvore.sud"},
+        {"caseb", "casebre.sud", "casebre.sud"},
+        {"  casa ", "casa.sud", "casa.sud"},
+        {"cas", "cas", ""},  // two begin with it
+        {"x", "x", ""},      // not a puzzle
+        {"sub/CU", "sub/cubo.sud", "sub/cubo.sud"},
+        {"f 1", more + "/f 1.sud", more + "/f 1.sud"},
+        {"nada", "nada", ""},
+        {"ab.sud", "ab.sud", "ab.sud"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        krarq::resetChooser();
+        keys(std::string("text ") + c.typed + "\nEnter");
+        const krarq::TChoice choice = krarq::chooseFrom(10, "*.SUD", extras);
+        EXPECT_EQ(choice.name, c.answer);
+        EXPECT_FALSE(choice.firstEntry || choice.cancelled);
+        if (!c.disk.empty()) {
+            EXPECT_EQ(krarq::diskPath(choice.name), c.disk);
+            EXPECT_TRUE(std::filesystem::is_regular_file(krarq::diskPath(choice.name)));
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(krarq::diskPath(choice.name)));
         }
     }
 }
