@@ -21,6 +21,7 @@
 #include "platform/platform.h"
 #include "speech/clips.h"
 #include "speech/numbers.h"
+#include "speech/review.h"
 #include "speech/speech.h"
 #include "text/chars.h"
 #include "ui/krform.h"
@@ -485,9 +486,24 @@ uint8_t optionsMenu() {
                                         "SUVBMENU",
                                         "SUCTMENU"};
     // clang-format on
+    // Items that run their function once the menu has closed, so the screen
+    // review reads the game; the loop then gets Tab, which does nothing.
+    static const struct {
+        const char* key;
+        void (*run)();
+    } functions[] = {
+        {"SUREVTEL", speech::screenReview},
+        {"SUBRLTRO", console::nextBrailleKeyMode},
+        {"SUBRLDES", [] { console::setBrailleKeyMode(0); }},
+    };
     krform::menuOpen(panelColumn, 5, 30, 1, 20);
     for (const char* key : items) krform::menuAdd(key, sumsg::messageText(key));
+    for (const auto& f : functions) krform::menuAdd(f.key, sumsg::messageText(f.key));
     const int chosen = krform::menuClose();
+    if (const int f = chosen - int(std::size(items)); f >= 1 && f <= int(std::size(functions))) {
+        functions[f - 1].run();
+        return key::tab;
+    }
     if (chosen < 1 || chosen > int(std::size(items))) return key::tab;
     // Each item's text begins with the letter of its command.
     return uint8_t(sumsg::messageText(items[chosen - 1])[0]);

@@ -223,6 +223,10 @@ constexpr TMessage catalogue[] = {
     {"SUCTLIGA", "Alto contraste ligado"},
     {"SUCTDESL", "Alto contraste desligado"},
     {"SUCTMENU", "X - alto contraste"},
+    // Menu lines of the keys a desktop leaves to the game (Shift+Ctrl for Ctrl+Alt).
+    {"SUREVTEL", "Revis\xe3o da tela: Shift+Ctrl+F9"},
+    {"SUBRLTRO", "Teclar braille: Shift+Ctrl+F11"},
+    {"SUBRLDES", "Teclado comum: Shift+Ctrl+F12"},
     {"SUINSTR1", instructionPage1},
     {"SUINSTR2", instructionPage2},
 };
