@@ -237,7 +237,7 @@ TEST_F(WholeKeys, Table) {
         {"so it is with Shift", "Shift+Ctrl+F9", editor, {"0 102 served"}, {"review"}},
         {"with both, once", "Shift+Ctrl+Alt+F9", editor, {"0 102 served"}, {"review"}},
         {"Shift alone is not Ctrl", "Shift+F9", editor, {"0 67"}, {}},
-        // Read after the next key went down without them.
+        // Every key goes down before the first is read.
         {"the modifiers are those the key went down with",
          "Ctrl+Alt+F9\nShift+Ctrl+F9\na",
          editor,
