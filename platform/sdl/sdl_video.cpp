@@ -328,6 +328,7 @@ void translate(const SDL_Event& ev) {
                     s.pending.push_back(e);
                     return;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
+                    s.textKeyDown = false;  // its key-up goes to another window
                     e.type = EventType::focusLost;
                     s.pending.push_back(e);
                     return;
