@@ -60,6 +60,9 @@ const uint8_t cellTable[64] = {
 
 struct State {
     uint8_t buffer[keyBufferSize] = {};
+    // The modifiers held as each byte's key went down: a hot key asks for them
+    // when it is read, and by then its modifiers may have been let go.
+    uint8_t bufferMods[keyBufferSize] = {};
     int count = 0;
     bool breakKeyActive = true;
     int brailleMode = 0;
@@ -68,6 +71,7 @@ struct State {
     bool swallowClick = false;
     bool secondByteLogged = false;
     uint8_t mods = 0;
+    uint8_t takenMods = 0;  // those of the byte taken last
 };
 
 State& st() {
@@ -76,6 +80,7 @@ State& st() {
 }
 
 void append(State& s, uint8_t b) {
+    s.bufferMods[s.count] = s.mods;
     s.buffer[s.count++] = b;
 }
 
@@ -89,7 +94,10 @@ void appendExtended(State& s, uint8_t code) {
 
 uint8_t takeByte(State& s) {
     uint8_t b = s.buffer[0];
-    std::memmove(s.buffer, s.buffer + 1, static_cast<size_t>(--s.count));
+    s.takenMods = s.bufferMods[0];
+    --s.count;
+    std::memmove(s.buffer, s.buffer + 1, static_cast<size_t>(s.count));
+    std::memmove(s.bufferMods, s.bufferMods + 1, static_cast<size_t>(s.count));
     return b;
 }
 
@@ -210,10 +218,10 @@ Key readBytes(void (*onKey)()) {
 }
 
 bool serveHotKey(const HotKeys* table, uint8_t code) {
-    bool alt = st().mods & platform::modAlt;
+    const uint8_t held = st().takenMods;
     for (; table != nullptr; table = table->below)
         for (const HotKey& hot : table->keys)
-            if (hot.code == code && (alt || !hot.onlyWithAlt)) {
+            if (hot.code == code && (held & hot.held) == hot.held) {
                 hot.action();
                 return true;
             }
@@ -272,6 +280,9 @@ void setBrailleKeyMode(int mode) {
 int brailleKeyMode() {
     return st().brailleMode;
 }
+void nextBrailleKeyMode() {
+    setBrailleKeyMode(st().brailleMode + 1);
+}
 bool breakKeyActive() {
     return st().breakKeyActive;
 }
@@ -285,15 +296,19 @@ bool translateKeyDown(uint16_t key, uint8_t mods) {
     bool ctrl = mods & platform::modCtrl, alt = mods & platform::modAlt,
          shift = mods & platform::modShift;
     if (s.breakKeyActive && key == platform::keyBreak) closeConsole(0);
-    if (alt) {
-        if (ctrl && key == platform::keyF12) {
+    // The braille switches: Ctrl+Alt+F11 and F12, and Shift+Ctrl+F11 and F12
+    // for desktops that keep Ctrl+Alt with an F key for their text consoles.
+    if (ctrl && (alt || shift)) {
+        if (key == platform::keyF12) {
             setBrailleKeyMode(0);
             return true;
         }
-        if (ctrl && key == platform::keyF1 + 10) {
-            setBrailleKeyMode(s.brailleMode + 1);
+        if (key == platform::keyF1 + 10) {
+            nextBrailleKeyMode();
             return true;
         }
+    }
+    if (alt) {
         bool letter = isLetterKey(key), digit = key >= '0' && key <= '9';
         if (letter || digit) {
             appendExtended(s, letter ? key::altLetter(static_cast<char>(key))

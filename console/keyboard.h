@@ -35,11 +35,14 @@ struct Key {
 // the console; each layer keeps one table, chained to the table of the layer
 // below, so a key is named once and a reader serves a layer's keys and those
 // of the layers under it. The keyboard's own switches (Ctrl+Alt+F11 and F12 for
-// the braille keyboard, Ctrl+Break, Alt+F4) act as the key goes down and never
-// reach a reader.
+// the braille keyboard, also with Shift+Ctrl, Ctrl+Break, Alt+F4) act as the
+// key goes down and never reach a reader.
 struct HotKey {
-    uint8_t code;      // the extended code
-    bool onlyWithAlt;  // served only while Alt is held; without it the reader gets the key
+    uint8_t code;  // the extended code
+    // platform::Modifier bits that must all be held as the key went down
+    // (0: none); otherwise the reader gets the key. A key served with either of
+    // two modifiers takes a row for each.
+    uint8_t held;
     void (*action)();
 };
 struct HotKeys {
@@ -72,6 +75,8 @@ uint8_t heldModifiers();
 // 2 table with the number and capital signs. Values above 2 mean 1.
 void setBrailleKeyMode(int mode);
 int brailleKeyMode();
+// The switch of Ctrl+Alt+F11: off to mode 1, then between modes 1 and 2.
+void nextBrailleKeyMode();
 
 bool breakKeyActive();
 void setBreakKeyActive(bool active);

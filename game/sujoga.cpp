@@ -24,6 +24,7 @@
 #include "platform/platform.h"
 #include "speech/clips.h"
 #include "speech/numbers.h"
+#include "speech/review.h"
 #include "speech/speech.h"
 #include "text/chars.h"
 #include "ui/krform.h"
@@ -252,7 +253,7 @@ void dispatchExtended(uint8_t scan) {
 bool runHotKey(const console::HotKeys& table, uint8_t code) {
     for (const console::HotKeys* keys = &table; keys != nullptr; keys = keys->below)
         for (const console::HotKey& hot : keys->keys)
-            if (hot.code == code && !hot.onlyWithAlt) {
+            if (hot.code == code && hot.held == 0) {
                 hot.action();
                 return true;
             }
@@ -550,9 +551,24 @@ console::Key optionsMenu() {
                                         "SUVBMENU",
                                         "SUCTMENU"};
     // clang-format on
+    // Items that run their function once the menu has closed, so the screen
+    // review reads the game; the loop then gets Tab, which does nothing.
+    static const struct {
+        const char* key;
+        void (*run)();
+    } functions[] = {
+        {"SUREVTEL", speech::screenReview},
+        {"SUBRLTRO", console::nextBrailleKeyMode},
+        {"SUBRLDES", [] { console::setBrailleKeyMode(0); }},
+    };
     krform::menuOpen(panelColumn, 5, 30, 1, 20);
     for (const char* key : items) krform::menuAdd(key, sumsg::messageText(key));
+    for (const auto& f : functions) krform::menuAdd(f.key, sumsg::messageText(f.key));
     const int chosen = krform::menuClose();
+    if (const int f = chosen - int(std::size(items)); f >= 1 && f <= int(std::size(functions))) {
+        functions[f - 1].run();
+        return {.code = key::tab};
+    }
     if (chosen < 1 || chosen > int(std::size(items))) return {.code = key::tab};
     // Each item's text begins with the name of its command's key.
     const std::string text = sumsg::messageText(items[chosen - 1]);

@@ -243,6 +243,10 @@ constexpr TMessage catalogue[] = {
     {"SUCTLIGA", "Alto contraste ligado"},
     {"SUCTDESL", "Alto contraste desligado"},
     {"SUCTMENU", "X - alto contraste"},
+    // Menu lines of the keys a desktop leaves to the game (Shift+Ctrl for Ctrl+Alt).
+    {"SUREVTEL", "Shift+Ctrl+F9 - revis\xe3o da tela"},
+    {"SUBRLTRO", "Shift+Ctrl+F11 - tecla braille"},
+    {"SUBRLDES", "Shift+Ctrl+F12 - teclado comum"},
     {"SUINSTR1", instructionPage1},
     {"SUINSTR2", instructionPage2},
     // Continuing a saved game that has nothing left to play.

@@ -24,6 +24,14 @@ int controlCharacterFor(uint16_t key, uint8_t mods) {
     return -1;
 }
 
+bool typesText(const TypingModifiers& held, int keyCharacter, uint32_t typed) {
+    if (held.altGr || held.ctrl) return true;
+    if (held.leftAlt) return false;
+    if (!held.rightAlt || keyCharacter < 0) return true;
+    auto lower = [](uint32_t c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+    return lower(typed) != lower(static_cast<uint32_t>(keyCharacter));
+}
+
 std::vector<Event> keyPressEvents(uint16_t key, uint8_t mods, int typed) {
     std::vector<Event> events;
     Event down;

@@ -8,6 +8,7 @@
 #include "console/largeprint.h"
 #include "console/screen.h"
 #include "console/window.h"
+#include "platform/platform.h"
 #include "speech/clips.h"
 #include "speech/speech.h"
 #include "text/chars.h"
@@ -565,7 +566,10 @@ void screenReview() {
 }
 
 const console::HotKeys& reviewHotKeys() {
-    static constexpr console::HotKey keys[] = {{key::ctrlF9, true, screenReview}};
+    // Ctrl+Alt+F9, and Shift+Ctrl+F9 where the desktop keeps Ctrl+Alt+F9 for
+    // its ninth text console.
+    static constexpr console::HotKey keys[] = {{key::ctrlF9, platform::modAlt, screenReview},
+                                               {key::ctrlF9, platform::modShift, screenReview}};
     static const console::HotKeys table{keys, &clockHotKeys()};
     return table;
 }

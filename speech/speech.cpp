@@ -343,8 +343,8 @@ void flushKeys() {
 
 const console::HotKeys& clockHotKeys() {
     static constexpr console::HotKey keys[] = {
-        {console::key::f8, false, speakTime},
-        {console::key::ctrlF8, false, speakDate},
+        {console::key::f8, 0, speakTime},
+        {console::key::ctrlF8, 0, speakDate},
     };
     static constexpr console::HotKeys table{keys};
     return table;

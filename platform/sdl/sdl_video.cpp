@@ -54,6 +54,12 @@ struct State {
     SDL_Rect shownCaret{};
     bool wholeWindow = true;
     WindowRequest request;  // the size limits of the ordinary window
+    // The key down whose text may follow: its modifiers as it went down (they
+    // may be let go before its text is read) and its own character.
+    bool textKeyDown = false;
+    SDL_Scancode textKeyScancode = SDL_SCANCODE_UNKNOWN;
+    Uint16 textKeyMods = 0;
+    int textKeyCharacter = -1;
 };
 
 State& st() {
@@ -235,12 +241,33 @@ void applySizeLimits(State& s, bool maximised) {
     }
 }
 
+bool isModifierKey(SDL_Keycode k) {
+    return (k >= SDLK_LCTRL && k <= SDLK_RGUI) || k == SDLK_MODE;
+}
+
+// Text typed with Alt held reaches the console only when it is AltGr's.
+bool altLetsTextThrough(Uint16 sdlMods, int keyCharacter, uint32_t typed) {
+    TypingModifiers held;
+    held.ctrl = sdlMods & KMOD_CTRL;
+    held.leftAlt = sdlMods & KMOD_LALT;
+    held.rightAlt = sdlMods & KMOD_RALT;
+    held.altGr = sdlMods & KMOD_MODE;
+    return typesText(held, keyCharacter, typed);
+}
+
 // Turns one SDL event into ours (none, one, or a key-down with its character).
 void translate(const SDL_Event& ev) {
     State& s = st();
     Event e;
     switch (ev.type) {
         case SDL_KEYDOWN: {
+            if (!isModifierKey(ev.key.keysym.sym)) {
+                s.textKeyDown = true;
+                s.textKeyScancode = ev.key.keysym.scancode;
+                s.textKeyMods = ev.key.keysym.mod;
+                const SDL_Keycode k = ev.key.keysym.sym;
+                s.textKeyCharacter = k > ' ' && k < 127 ? int(k) : -1;
+            }
             uint8_t mods = modsOf(ev.key.keysym.mod);
             uint16_t key = keyOf(keypadAsCursor(ev.key.keysym), mods);
             e.type = EventType::keyDown;
@@ -257,6 +284,7 @@ void translate(const SDL_Event& ev) {
             return;
         }
         case SDL_KEYUP: {
+            if (ev.key.keysym.scancode == s.textKeyScancode) s.textKeyDown = false;
             uint8_t mods = modsOf(ev.key.keysym.mod);
             e.type = EventType::keyUp;
             e.key = keyOf(keypadAsCursor(ev.key.keysym), mods);
@@ -265,11 +293,17 @@ void translate(const SDL_Event& ev) {
             return;
         }
         case SDL_TEXTINPUT: {
-            uint8_t mods = modsOf(static_cast<Uint16>(SDL_GetModState()));
+            // Text from an input method has no key down of its own.
+            const Uint16 sdlMods =
+                s.textKeyDown ? s.textKeyMods : static_cast<Uint16>(SDL_GetModState());
+            const int keyCharacter = s.textKeyDown ? s.textKeyCharacter : -1;
+            uint8_t mods = modsOf(sdlMods);
             std::string_view text(ev.text.text);
             size_t pos = 0;
             while (pos < text.size()) {
-                int ch = text::unicodeToCp1252(text::nextUtf8(text, pos));
+                const uint32_t typed = text::nextUtf8(text, pos);
+                if (!altLetsTextThrough(sdlMods, keyCharacter, typed)) continue;
+                int ch = text::unicodeToCp1252(typed);
                 if (ch < 32) continue;  // nothing a cp1252 screen can show
                 Event c;
                 c.type = EventType::character;
@@ -306,6 +340,7 @@ void translate(const SDL_Event& ev) {
                     s.pending.push_back(e);
                     return;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
+                    s.textKeyDown = false;  // its key-up goes to another window
                     e.type = EventType::focusLost;
                     s.pending.push_back(e);
                     return;

@@ -185,10 +185,12 @@ void keyTaken() {
     heard().push_back("taken");
 }
 
-constexpr console::HotKey clockKeys[] = {{console::key::f8, false, sayTime},
-                                         {console::key::ctrlF8, false, sayDate}};
+constexpr console::HotKey clockKeys[] = {{console::key::f8, 0, sayTime},
+                                         {console::key::ctrlF8, 0, sayDate}};
 constexpr console::HotKeys clock{clockKeys};
-constexpr console::HotKey reviewKeys[] = {{console::key::ctrlF9, true, review}};
+// Ctrl+F9 with Alt, or with Shift.
+constexpr console::HotKey reviewKeys[] = {{console::key::ctrlF9, platform::modAlt, review},
+                                          {console::key::ctrlF9, platform::modShift, review}};
 constexpr console::HotKeys withReview{reviewKeys, &clock};
 
 class WholeKeys : public Keys {
@@ -232,6 +234,20 @@ TEST_F(WholeKeys, Table) {
         {"a key of the table below", "Ctrl+F8", editor, {"0 101 served"}, {"date"}},
         {"without Alt the key is the reader's", "Ctrl+F9", editor, {"0 102"}, {}},
         {"with Alt it is served", "Ctrl+Alt+F9", editor, {"0 102 served"}, {"review"}},
+        {"so it is with Shift", "Shift+Ctrl+F9", editor, {"0 102 served"}, {"review"}},
+        {"with both, once", "Shift+Ctrl+Alt+F9", editor, {"0 102 served"}, {"review"}},
+        {"Shift alone is not Ctrl", "Shift+F9", editor, {"0 67"}, {}},
+        // Every key goes down before the first is read.
+        {"the modifiers are those the key went down with",
+         "Ctrl+Alt+F9\nShift+Ctrl+F9\na",
+         editor,
+         {"0 102 served", "0 102 served", "97"},
+         {"review", "review"}},
+        {"and a key read later keeps its own",
+         "Ctrl+F9\nCtrl+Alt+a",
+         editor,
+         {"0 102", "0 30"},
+         {}},
         {"a hot key is run once a press",
          "F8\nF8",
          editor,
@@ -361,18 +377,28 @@ TEST_F(Braille, CtrlOrANonLetterReleaseClearsTheSigns) {
 }
 
 TEST_F(Braille, ModeSwitching) {
+    // Desktops keep Ctrl+Alt with an F key for their text consoles, so the
+    // switches answer Shift+Ctrl as well; a switch leaves no key to read.
     const struct {
         int start;
         const char* key;
         int expected;
+        std::vector<int> codes;
     } cases[] = {
-        {0, "Ctrl+Alt+F11", 1}, {1, "Ctrl+Alt+F11", 2}, {2, "Ctrl+Alt+F11", 1},
-        {2, "Ctrl+Alt+F12", 0}, {0, "Ctrl+Alt+F12", 0},
+        {0, "Ctrl+Alt+F11", 1, {}},   {1, "Ctrl+Alt+F11", 2, {}},
+        {2, "Ctrl+Alt+F11", 1, {}},   {2, "Ctrl+Alt+F12", 0, {}},
+        {0, "Ctrl+Alt+F12", 0, {}},   {0, "Shift+Ctrl+F11", 1, {}},
+        {1, "Shift+Ctrl+F11", 2, {}}, {2, "Shift+Ctrl+F11", 1, {}},
+        {2, "Shift+Ctrl+F12", 0, {}}, {1, "Shift+Ctrl+Alt+F12", 0, {}},
+        {1, "Ctrl+F12", 1, {0, 105}}, {1, "Shift+F11", 1, {0, 69}},
+        {0, "Ctrl+F11", 0, {0, 104}},
     };
     for (const auto& c : cases) {
         console::setBrailleKeyMode(c.start);
+        console::discardKeys();
         press(c.key);
         EXPECT_EQ(console::brailleKeyMode(), c.expected) << c.start << " " << c.key;
+        EXPECT_EQ(drainKeys(), c.codes) << c.key;
     }
     console::setBrailleKeyMode(3);
     EXPECT_EQ(console::brailleKeyMode(), 1);

@@ -394,4 +394,66 @@ TEST_F(Play, InstructionsDuringPlayRedrawTheGame) {
     EXPECT_EQ(boardOf(screen), easyPuzzle);
 }
 
+// What is heard and the tones of the braille keyboard's switches.
+std::vector<std::string> heardAndTones(const Transcript& t) {
+    std::vector<std::string> out;
+    for (const auto& e : t.events)
+        if (e.kind == "key" || e.kind == "say" || e.kind == "spell" || e.kind == "clip" ||
+            e.kind == "click" || e.kind == "beep" || e.kind == "tone")
+            out.push_back(e.text());
+    return out;
+}
+
+std::vector<std::string> tones(const Transcript& t) {
+    std::vector<std::string> out;
+    for (const auto& e : t.events)
+        if (e.kind == "tone") out.push_back(e.detail);
+    return out;
+}
+
+// A desktop takes Ctrl+Alt with an F key for its text consoles; Shift+Ctrl
+// with the same key does the same in the game.
+TEST_F(Play, ShiftCtrlKeysDoWhatCtrlAltKeysDo) {
+    const struct {
+        const char *label, *first, *second;
+        std::vector<std::string> wanted;  // heard in this order, among the rest
+    } cases[] = {
+        {"the screen review, from the menu",
+         "F9\nCtrl+Alt+F9\nEsc\nEsc",
+         "F9\nShift+Ctrl+F9\nEsc\nEsc",
+         {"key 0 102", "beep", "key 27", "beep", "beep", say("SUFUN_L"), "key 27", "click"}},
+        {"the braille keyboard on, its second mode, off",
+         "Ctrl+Alt+F11\nCtrl+Alt+F11\nCtrl+Alt+F12",
+         "Shift+Ctrl+F11\nShift+Ctrl+F11\nShift+Ctrl+F12",
+         {"tone 800", "tone 1600", "tone 800", "tone 400", "tone 100"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto first = heardAndTones(play(c.first)), second = heardAndTones(play(c.second));
+        EXPECT_TRUE(inOrder(first, c.wanted));
+        EXPECT_EQ(second, first);
+    }
+}
+
+TEST_F(Play, MenuItemsStartTheReviewAndTheBrailleKeyboard) {
+    // F9, s (the first Shift+Ctrl line: the review), Enter: the review opens on
+    // the game; Esc ends it and the cell is announced.
+    const Transcript review = play("F9\ns\nEnter\nEsc\n");
+    EXPECT_EQ(afterKey(review, gameKey(1)), std::vector<std::string>{say("SUREVTEL")});
+    EXPECT_EQ(afterKey(review, gameKey(2)), std::vector<std::string>{"beep"});
+    EXPECT_EQ(afterKey(review, gameKey(3)), (std::vector<std::string>{"beep", "beep", "click"}));
+
+    // s goes to the review's line, then to the braille keyboard's line.
+    const Transcript on = play("F9\ns\ns\nEnter\n");
+    EXPECT_EQ(afterKey(on, gameKey(2)), std::vector<std::string>{say("SUBRLTRO")});
+    EXPECT_EQ(afterKey(on, gameKey(3)), std::vector<std::string>{"click"});
+    EXPECT_EQ(tones(on), (std::vector<std::string>{"800", "1600"}));
+
+    // With the braille keyboard on the letters are dots, so End reaches the
+    // last line, which turns it off.
+    const Transcript off = play("Shift+Ctrl+F11\nF9\nEnd\nEnter\n");
+    EXPECT_EQ(afterKey(off, gameKey(1)), std::vector<std::string>{say("SUBRLDES")});
+    EXPECT_EQ(tones(off), (std::vector<std::string>{"800", "1600", "100"}));
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include "speech/review.h"
+#include "console/keycodes.h"
 #include "console/output.h"
+#include "speech/lineedit.h"
 #include "tests/speech/speech_fixture.h"
 
 namespace {
@@ -257,6 +259,35 @@ TEST_F(Review, LargePrintFollowsTheReviewedRow) {
         if (d.y == 0 && d.x == 0 && d.text.rfind("texto", 0) == 0) pieces.push_back(d.text);
     ASSERT_FALSE(pieces.empty());
     EXPECT_EQ(pieces.front(), "texto");
+}
+
+// Ctrl+Alt+F9 starts the review where a reader serves it, and so does
+// Shift+Ctrl+F9, which a desktop leaves to the program; Ctrl+F9 alone is the
+// line editor's own key, which ends the editing.
+TEST_F(Review, BothKeysStartTheReviewFromTheLineEditor) {
+    const struct {
+        const char* key;
+        const char* heard;
+        uint8_t ended;
+    } cases[] = {
+        {"Ctrl+Alt+F9", "beep; say 5 10; beep; beep", console::key::enter},
+        {"Shift+Ctrl+F9", "beep; say 5 10; beep; beep", console::key::enter},
+        {"Ctrl+F9", "", console::key::ctrlF9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        console::gotoXY(10, 5);
+        script(std::string(c.key) + "\nCtrl+K\nEsc\nEnter");
+        clearTranscript();
+        std::string text = "abc";
+        const uint8_t ended = speech::editLine(text, 10, 5, 20, 20, true);
+        EXPECT_EQ(ended, c.ended);
+        std::string out;
+        for (const auto& e : eventsOf({"clip", "click", "beep", "say", "spell"}))
+            out += (out.empty() ? "" : "; ") + e;
+        EXPECT_EQ(out, c.heard);
+        console::discardKeys();
+    }
 }
 
 }  // namespace

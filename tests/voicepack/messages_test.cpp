@@ -171,9 +171,9 @@ TEST(GameMessages, KeyLettersAreSaidByTheirNames) {
 // Every word of a message is said, in its order; only digits, key names and
 // the letters of keys are written out as words in the prepared text.
 TEST(GameMessages, PreparedTextsSayEveryWordOfTheMessage) {
-    const std::set<std::string> respelled = {"benvindo", "enter", "f1", "f2",   "f3",   "f5",
-                                             "f8",       "f9",    "1",  "3",    "9",    "home",
-                                             "end",      "page",  "up", "down", "ctrl", "esc"};
+    const std::set<std::string> respelled = {
+        "benvindo", "enter", "f1",   "f2",  "f3",   "f5", "f8",   "f9",   "f11", "f12",  "1",
+        "3",        "9",     "home", "end", "page", "up", "down", "ctrl", "esc", "shift"};
     for (const auto& [key, entry] : loadTable()) {
         const std::vector<std::string> said = wordsOf(folded(text::utf8ToCp1252(entry.text)));
         size_t at = 0;
