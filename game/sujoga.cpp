@@ -541,7 +541,7 @@ console::Key optionsMenu() {
                                         "SUFUN_CL", "SUFUN_CC", "SUFUN_CG",
                                         "SUFUN_F5", "SUFUN_CF5",
                                         "SUFUN_D",
-                                        "SUFUN_N",
+                                        "SUFUN_N", "SUFUN_M",
                                         "SUFUN_CZ", "SUFUN_CY",
                                         "SUFUN_R",
                                         "SUFUN_F8", "SUFUN_CF8",

@@ -135,6 +135,7 @@ constexpr TMessage catalogue[] = {
     {"SUFUN_CF5", "Ctrl+F5 - repete a busca"},
     {"SUFUN_D", "D - onde cabe um n\xfamero"},
     {"SUFUN_N", "N - liga e desliga as notas"},
+    {"SUFUN_M", "M - diz as notas da c\xe9lula"},
     {"SUFUN_CZ", "Ctrl+Z - desfaz a jogada"},
     {"SUFUN_CY", "Ctrl+Y - refaz a jogada"},
     {"SUFUN_R", "R - repete a \xfaltima fala"},

@@ -313,9 +313,10 @@ TEST_F(OptionsMenu, ListsEveryCommandOnce) {
         EXPECT_TRUE(names.insert(keyNameOf(item)).second) << "two items for " << keyNameOf(item);
     }
     for (const char* command :
-         {"L",       "C",  "G",       "F",      "A",      "I",      "T",      "E",      "Z",  "$",
-          "H",       "V",  "X",       "N",      "D",      "R",      "F1",     "F2",     "F3", "F5",
-          "Ctrl+F5", "F8", "Ctrl+F8", "Ctrl+L", "Ctrl+C", "Ctrl+G", "Ctrl+Z", "Ctrl+Y", "Esc"})
+         {"L",      "C",      "G",      "F",      "A",      "I",       "T",  "E",
+          "Z",      "$",      "H",      "V",      "X",      "N",       "M",  "D",
+          "R",      "F1",     "F2",     "F3",     "F5",     "Ctrl+F5", "F8", "Ctrl+F8",
+          "Ctrl+L", "Ctrl+C", "Ctrl+G", "Ctrl+Z", "Ctrl+Y", "Esc"})
         EXPECT_TRUE(names.count(command)) << command << " is not in the menu";
 }
 
@@ -341,6 +342,7 @@ TEST_F(OptionsMenu, EveryItemRunsItsCommand) {
         {"SUFUN_CC", "", "Ctrl+C", "", true},
         {"SUFUN_CG", "Down\nDown\nDown\nRight\nRight\nRight", "Ctrl+G", "", true},
         {"SUFUN_N", "", "N", "", true},
+        {"SUFUN_M", "", "M", "", true},
         {"SUFUN_D", "", "D", "7", true},
         // R repeats the command before the menu, not the menu's own words.
         {"SUFUN_R", "I", "R", "", true},
@@ -373,7 +375,12 @@ TEST_F(OptionsMenu, ClockItemsSayTheTimeAndTheDate) {
         const Transcript t = play(keys + "\n");
         const auto pressed = afterKey(t, gameKey(0));
         ASSERT_GT(pressed.size(), 1u);  // the words, then the cell
-        EXPECT_EQ(afterKey(t, lastKey(keys)), pressed);
+        // The walk through the menu takes virtual time, so the minutes may have
+        // moved on: the same first word (the hour, the day) and the same cell.
+        const auto chosen = afterKey(t, lastKey(keys));
+        ASSERT_GT(chosen.size(), 1u);
+        EXPECT_EQ(chosen.front(), pressed.front());
+        EXPECT_EQ(chosen.back(), pressed.back());
     }
 }
 

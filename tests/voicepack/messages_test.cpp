@@ -142,6 +142,7 @@ TEST(GameMessages, KeyLettersAreSaidByTheirNames) {
                                                        "fe cinco"},
                                                       {"SUFUN_D", "d\xea"},
                                                       {"SUFUN_N", "\xe9ne"},
+                                                      {"SUFUN_M", "\xeame"},
                                                       {"SUFUN_CZ", "contr\xf3l z\xea"},
                                                       {"SUFUN_CY", "contr\xf3l \xedpsilon"},
                                                       {"SUFUN_R", "\xe9rre"},
