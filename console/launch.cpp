@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "console/quit_signal.h"
 #include "platform/headless/headless.h"
 #include "platform/keyscript.h"
 #include "platform/platform.h"
@@ -61,6 +62,7 @@ LaunchOptions launch(int argc, char** argv) {
         std::fprintf(stderr, "%s: cannot write %s\n", argv[0], options.transcriptFile.c_str());
         std::exit(2);
     }
+    watchQuitSignals();
     return options;
 }
 
