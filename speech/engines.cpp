@@ -75,8 +75,12 @@ bool engineStart(int voice, int rate, int pitch, int type) {
     const EngineKind kind = kindOf(type);
     s.type = type;
     // Only espeak-ng takes rates above 10 (its rate is in words a minute).
-    if (kind != EngineKind::espeak && rate > 10) rate = 0;
+    if (kind != EngineKind::espeak && rate != engineUnset && rate > 10) rate = 0;
     s.active = s.adapters[static_cast<std::size_t>(kind)];
+    if (!s.active->keepsUnset) {
+        if (voice == engineUnset) voice = 0;
+        if (rate == engineUnset) rate = 0;
+    }
     if (!s.active->start(voice, rate, pitch)) {
         s.active = &nullEngine;
         return false;
