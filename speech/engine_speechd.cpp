@@ -223,7 +223,17 @@ void openSession(Session& session, const char* connectionName, const char* modul
     session.started = true;
 }
 
+// A program ended by exit() without closing its console (the display it drew
+// on went away, and Xlib ends it) must not find a watcher still running: the
+// links are closed before their threads would be destroyed.
+void closeLinksAtExit() {
+    closeLink(desktopLink);
+    closeLink(naturalLink);
+}
+
 bool startLink(Link& link, int voice, int rate) {
+    static const bool closedAtExit = std::atexit(closeLinksAtExit) == 0;
+    (void)closedAtExit;
     closeLink(link);
     // A daemon that dies while we write must not end the program.
     signal(SIGPIPE, SIG_IGN);

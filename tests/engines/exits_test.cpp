@@ -60,6 +60,21 @@ struct Ended {
     }
 };
 
+// An X server of the test's own, on a display number no other test uses.
+struct XDisplay {
+    std::string name;
+    pid_t pid = -1;
+    bool start(const std::string& folder) {
+        if (!service::onPath("Xvfb")) return false;
+        const int number = 7000 + static_cast<int>(getpid() % 2000);
+        name = ":" + std::to_string(number);
+        pid = service::spawn({"Xvfb", name, "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+                             folder + "/xvfb.log");
+        return pid > 0 && service::waitForFile("/tmp/.X11-unix/X" + std::to_string(number), 10000);
+    }
+    ~XDisplay() { service::stop(pid); }
+};
+
 class ExitWays : public QuadrimScenario {
   protected:
     void TearDown() override {
@@ -104,7 +119,9 @@ class ExitWays : public QuadrimScenario {
 
     // The real SDL program; `signal` is sent once the first question has been
     // asked (0: none, the program ends by itself).
-    Ended windowed(const std::map<std::string, std::string>& env, int signal) {
+    // When `display` is given, that X server is stopped instead.
+    Ended windowed(const std::map<std::string, std::string>& env, int signal,
+                   pid_t* display = nullptr) {
         const std::string transcriptFile = path("transcript.txt");
         std::filesystem::remove(transcriptFile);
         std::map<std::string, std::string> all;
@@ -143,7 +160,7 @@ class ExitWays : public QuadrimScenario {
             return std::chrono::steady_clock::now() - begin > std::chrono::seconds(seconds);
         };
         int raw = 0;
-        bool sent = signal == 0;
+        bool sent = signal == 0 && !display;
         for (;;) {
             if (waitpid(pid, &raw, WNOHANG) == pid) break;
             if (!sent) {
@@ -151,7 +168,10 @@ class ExitWays : public QuadrimScenario {
                 if (so_far.has(say("SUDESEJA"))) {
                     // The question's clip has started; the program waits for its key.
                     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                    kill(pid, signal);
+                    if (display)
+                        service::stop(*display);
+                    else
+                        kill(pid, signal);
                     sent = true;
                 }
             }
@@ -173,51 +193,57 @@ class ExitWays : public QuadrimScenario {
     void everyWayOut(const Voice& voice) {
         if (!prepare(voice)) GTEST_SKIP() << "no private Speech Dispatcher here";
         const std::string noVoice = "DIRDIFONES=" + path("novoice") + "\r\n";
+        const std::map<std::string, std::string> dummy = {{"SDL_VIDEODRIVER", "dummy"}},
+                                                 noDisplay = {{"SDL_VIDEODRIVER", "x11"},
+                                                              {"DISPLAY", ":7391"}};
+        enum Run { keys, window, fatalKeys, xDisplay };
         const struct Way {
             const char* label;
-            bool sdl;
-            std::string keys;  // headless: the key script
-            std::map<std::string, std::string> env;
-            int signal;
-            bool fatal;  // the voice database is missing
-            int status;
+            Run run;
+            std::string keys;                               // headless: the key script
+            const std::map<std::string, std::string>* env;  // the SDL program's
+            int signal;                                     // sent once the first question is asked
+            int status;  // -1: not ended through the console (no end line)
             bool spoke;  // the engine spoke before the way out
         } ways[] = {
-            {"Esc, S: the end of the game",
-             false,
-             newEasyGame() + "Esc\nS\n",
-             {},
-             0,
-             false,
-             0,
-             true},
-            {"the close button", false, "", {}, 0, false, 0, true},
-            {"Alt+F4", false, "Alt+F4\n", {}, 0, false, 0, true},
-            {"Ctrl+Break", false, "Ctrl+Break\n", {}, 0, false, 0, true},
-            {"no voice database: start-up cannot go on", false, "Enter\n", {}, 0, true, 1, false},
-            {"no display: the window cannot open",
-             true,
-             "",
-             {{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", ":7391"}},
-             0,
-             false,
-             1,
+            {"Esc, S: the end of the game", keys, newEasyGame() + "Esc\nS\n", nullptr, 0, 0, true},
+            {"the close button", keys, "", nullptr, 0, 0, true},
+            {"Alt+F4", keys, "Alt+F4\n", nullptr, 0, 0, true},
+            {"Ctrl+Break", keys, "Ctrl+Break\n", nullptr, 0, 0, true},
+            {"no voice database: start-up cannot go on", fatalKeys, "Enter\n", nullptr, 0, 1,
              false},
-            {"SIGTERM (logout)", true, "", {{"SDL_VIDEODRIVER", "dummy"}}, SIGTERM, false, 0, true},
-            {"SIGHUP", true, "", {{"SDL_VIDEODRIVER", "dummy"}}, SIGHUP, false, 0, true},
-            {"SIGINT", true, "", {{"SDL_VIDEODRIVER", "dummy"}}, SIGINT, false, 0, true},
+            {"no display: the window cannot open", window, "", &noDisplay, 0, 1, false},
+            {"SIGTERM (logout)", window, "", &dummy, SIGTERM, 0, true},
+            {"SIGHUP", window, "", &dummy, SIGHUP, 0, true},
+            {"SIGINT", window, "", &dummy, SIGINT, 0, true},
+            // Xlib ends the program itself (status 1), past the console.
+            {"the X display goes away", xDisplay, "", nullptr, 0, -1, true},
         };
         for (const Way& way : ways) {
             SCOPED_TRACE(std::string(voice.label) + ", " + way.label);
-            settings(voice.settings(way.fatal ? noVoice : ""));
-            const Ended e = way.sdl ? windowed(way.env, way.signal) : headless(way.keys);
+            settings(voice.settings(way.run == fatalKeys ? noVoice : ""));
+            Ended e;
+            if (way.run == keys || way.run == fatalKeys) {
+                e = headless(way.keys);
+            } else if (way.run == window) {
+                e = windowed(*way.env, way.signal);
+            } else {
+                XDisplay x;
+                if (!x.start(base.string())) {
+                    if (std::getenv("CI")) ADD_FAILURE() << "Xvfb did not start";
+                    continue;
+                }
+                e = windowed({{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", x.name}}, 0, &x.pid);
+            }
             EXPECT_EQ(e.signal, 0) << e.how();
-            EXPECT_EQ(e.status, way.status) << e.how();
-            EXPECT_EQ(e.last(), "end " + std::to_string(way.status));
+            EXPECT_EQ(e.status, way.status < 0 ? 1 : way.status) << e.how();
+            if (way.status >= 0) {
+                EXPECT_EQ(e.last(), "end " + std::to_string(way.status));
+            }
             if (way.spoke && voice.type) {
                 EXPECT_TRUE(e.has(voice.engineWord())) << "the engine did not speak";
             }
-            if (way.fatal) {
+            if (way.run == fatalKeys) {
                 EXPECT_FALSE(e.has(say("SUINIC"))) << "the game went on";
             }
         }
