@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <thread>
 
@@ -14,7 +15,9 @@ namespace console {
 
 namespace {
 
-volatile sig_atomic_t requested = 0;
+// Set by the handler on whichever thread takes the signal.
+std::atomic<bool> requested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the handler may only use a lock-free flag");
 // The handler writes to [1]; the waker reads [0]. Never closed: a handler
 // running late must not write into a descriptor reused for something else.
 int wakePipe[2] = {-1, -1};
@@ -23,7 +26,7 @@ constexpr char quitByte = 'q', endByte = 'e';
 void noteQuit(int) {
     // Only async-signal-safe calls here.
     const int savedErrno = errno;
-    requested = 1;
+    requested = true;
     if (write(wakePipe[1], &quitByte, 1) < 0) {
     }
     errno = savedErrno;
@@ -72,7 +75,7 @@ void watchQuitSignals() {
 }
 
 bool quitRequested() {
-    return requested != 0;
+    return requested;
 }
 
 }  // namespace console
