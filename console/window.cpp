@@ -250,6 +250,10 @@ void closeConsole(int status) {
 void handleEvent(const platform::Event& e) {
     using platform::EventType;
     State& s = st();
+    // While the console closes, the modules' finalisation may still pump: only
+    // sound completions matter then, and a key such as Ctrl+Break must not
+    // start a second close in the middle of the first.
+    if (s.closing && e.type != EventType::audioDone) return;
     switch (e.type) {
         case EventType::paint:
             paintPass(e);
