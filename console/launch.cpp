@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "console/quit_signal.h"
 #include "platform/headless/headless.h"
 #include "platform/keyscript.h"
 #include "platform/platform.h"
@@ -177,6 +178,7 @@ LaunchOptions launch(int argc, char** argv, const ProgramInfo& program) {
     }
     if (!options.transcriptFile.empty() && !platform::transcriptOpen(options.transcriptFile))
         refuse(program, "cannot write " + options.transcriptFile, false);
+    watchQuitSignals();
     return options;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/keyboard.h"
+#include "console/quit_signal.h"
 #include "console/rowoutput.h"
 #include "console/screen.h"
 #include "console/tone.h"
@@ -201,7 +202,8 @@ void openConsoleWindow() {
         b.messageBox("Kirano", "N\xe3o foi poss\xedvel abrir a janela do console.");
         releaseCells();
         s.opening = false;
-        std::exit(1);
+        // Whatever started before the window (an engine's connection) is let go of.
+        closeConsole(1);
     }
     s.open = true;
     s.opening = false;
@@ -238,12 +240,14 @@ void closeConsole(int status) {
         writeScreenBlock();
     }
     disconnectRowOutputs();
-    platform::transcriptEvent("end", std::to_string(status));
+    // Every module lets go of what it holds (threads, connections, devices)
+    // before the process ends; what they report comes before the end line.
     while (!s.finalisers.empty()) {
         auto finalise = s.finalisers.back();
         s.finalisers.pop_back();
         finalise();
     }
+    platform::transcriptEvent("end", std::to_string(status));
     platform::transcriptClose();
     ProgramExit programExit = s.programExit;
     s.closing = false;
@@ -254,6 +258,10 @@ void closeConsole(int status) {
 void handleEvent(const platform::Event& e) {
     using platform::EventType;
     State& s = st();
+    // While the console closes, the modules' finalisation may still pump: only
+    // sound completions matter then, and a key such as Ctrl+Break must not
+    // start a second close in the middle of the first.
+    if (s.closing && e.type != EventType::audioDone) return;
     switch (e.type) {
         case EventType::paint:
             paintPass(e);
@@ -306,6 +314,8 @@ void handleEvent(const platform::Event& e) {
 }
 
 void pumpAllMessages() {
+    // A quit signal closes the console as the close button does.
+    if (quitRequested() && !st().closing) closeConsole(0);
     platform::Event e;
     while (platform::pollEvent(e)) handleEvent(e);
     pollRowOutputs();

@@ -204,12 +204,16 @@ void openSession(Session& session, const char* connectionName, const char* modul
     std::vector<ServiceVoice> voices = orderServiceVoices(listVoices(c));
     ++session.answers;
     if (voices.empty()) return;
-    ServiceVoiceChoice choice = chooseServiceVoice(voice, rate, static_cast<int>(voices.size()));
-    const ServiceVoice& chosen = voices[static_cast<size_t>(choice.index)];
-    // The language first: setting it afterwards would bring back that language's default voice.
-    if (!chosen.language.empty()) spd_set_language(c, chosen.language.c_str());
-    spd_set_synthesis_voice(c, chosen.name.c_str());
-    spd_set_voice_rate(c, choice.rate);
+    const ServiceVoiceChoice choice =
+        chooseServiceVoice(voice, rate, static_cast<int>(voices.size()));
+    if (choice.index) {
+        const ServiceVoice& chosen = voices[static_cast<size_t>(*choice.index)];
+        // The language first: setting it afterwards would bring back that
+        // language's default voice.
+        if (!chosen.language.empty()) spd_set_language(c, chosen.language.c_str());
+        spd_set_synthesis_voice(c, chosen.name.c_str());
+    }
+    if (choice.rate) spd_set_voice_rate(c, *choice.rate);
     ++session.answers;
     session.clientId = spd_get_client_id(c);
     c->callback_end = noteFinished;
@@ -219,7 +223,17 @@ void openSession(Session& session, const char* connectionName, const char* modul
     session.started = true;
 }
 
+// A program ended by exit() without closing its console (the display it drew
+// on went away, and Xlib ends it) must not find a watcher still running: the
+// links are closed before their threads would be destroyed.
+void closeLinksAtExit() {
+    closeLink(desktopLink);
+    closeLink(naturalLink);
+}
+
 bool startLink(Link& link, int voice, int rate) {
+    static const bool closedAtExit = std::atexit(closeLinksAtExit) == 0;
+    (void)closedAtExit;
     closeLink(link);
     // A daemon that dies while we write must not end the program.
     signal(SIGPIPE, SIG_IGN);
@@ -352,6 +366,7 @@ const EngineAdapter desktopAdapter = {
     [] { doneLink(desktopLink); },
     false,
     [] { return desktopLink.lost.load(); },
+    true,
 };
 
 const EngineAdapter naturalAdapter = {
@@ -363,6 +378,7 @@ const EngineAdapter naturalAdapter = {
     [] { doneLink(naturalLink); },
     false,
     [] { return naturalLink.lost.load(); },
+    true,
 };
 
 std::string lowerCase(std::string s) {
@@ -394,8 +410,13 @@ std::vector<ServiceVoice> orderServiceVoices(std::vector<ServiceVoice> voices) {
 }
 
 ServiceVoiceChoice chooseServiceVoice(int voice, int rate, int count) {
-    if (voice < 1 || voice > count) return {0, 0};
-    return {voice - 1, std::clamp(rate, -10, 10) * 10};
+    ServiceVoiceChoice choice;
+    if (voice != engineUnset) {
+        if (voice < 1 || voice > count) return {0, 0};
+        choice.index = voice - 1;
+    }
+    if (rate != engineUnset) choice.rate = std::clamp(rate, -10, 10) * 10;
+    return choice;
 }
 
 }  // namespace speech

@@ -12,6 +12,7 @@
 // installed, type 54 does not start and speech stays on the built-in path.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,10 +32,11 @@ std::vector<ServiceVoice> orderServiceVoices(std::vector<ServiceVoice> voices);
 
 // VOZ and VELOCIDADE as the service gets them: a voice number outside 1..count
 // chooses the first voice and also sets the rate back to 0; the rate -10..10
-// becomes the service's -100..100.
+// becomes the service's -100..100. Either left out (engineUnset) is not sent,
+// so the voice and rate the desktop chose stay.
 struct ServiceVoiceChoice {
-    int index;  // into the ordered list
-    int rate;
+    std::optional<int> index;  // into the ordered list
+    std::optional<int> rate;
 };
 ServiceVoiceChoice chooseServiceVoice(int voice, int rate, int count);
 

@@ -25,6 +25,7 @@ struct State {
     const EngineAdapter* active = &nullEngine;
     int type = 5;  // TIPOSAPI of the last start
     std::array<const EngineAdapter*, engineKindCount> adapters{};
+    bool releasedAtClose = false;  // the console's close lets go of the back end
 };
 
 State& st() {
@@ -51,6 +52,18 @@ EngineKind kindOf(int type) {
     }
 }
 
+// However the program ends (its close button, a signal, a fatal start-up
+// error), the running back end is silenced and let go of: its threads and
+// connections must not outlive it.
+void releaseAtClose() {
+    State& s = st();
+    if (s.active == &nullEngine) return;
+    const EngineAdapter* running = s.active;
+    running->stop();
+    running->done();
+    s.active = &nullEngine;
+}
+
 }  // namespace
 
 void registerEngine(EngineKind kind, const EngineAdapter& adapter) {
@@ -62,11 +75,19 @@ bool engineStart(int voice, int rate, int pitch, int type) {
     const EngineKind kind = kindOf(type);
     s.type = type;
     // Only espeak-ng takes rates above 10 (its rate is in words a minute).
-    if (kind != EngineKind::espeak && rate > 10) rate = 0;
+    if (kind != EngineKind::espeak && rate != engineUnset && rate > 10) rate = 0;
     s.active = s.adapters[static_cast<std::size_t>(kind)];
+    if (!s.active->keepsUnset) {
+        if (voice == engineUnset) voice = 0;
+        if (rate == engineUnset) rate = 0;
+    }
     if (!s.active->start(voice, rate, pitch)) {
         s.active = &nullEngine;
         return false;
+    }
+    if (!s.releasedAtClose) {
+        s.releasedAtClose = true;
+        console::atConsoleClose(releaseAtClose);
     }
     while (engineBusy(BusyMode::queuedOnly)) console::delayMs(50);
     return true;

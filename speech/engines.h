@@ -5,6 +5,7 @@
 // which fails to start, so speech stays on the built-in path.
 #pragma once
 
+#include <climits>
 #include <string>
 
 namespace speech {
@@ -27,7 +28,13 @@ struct EngineAdapter {
     bool stopWhenIdle;
     // May be null: the back end went away (its daemon died) and cannot speak any more.
     bool (*lost)();
+    // Takes engineUnset for a voice or rate the settings leave out, and then
+    // keeps the one the desktop chose; other back ends get 0 for it.
+    bool keepsUnset = false;
 };
+
+// A voice number or rate the settings do not give (VOZ or VELOCIDADE absent).
+inline constexpr int engineUnset = INT_MIN;
 
 // Does nothing and fails to start.
 extern const EngineAdapter nullEngine;
@@ -42,7 +49,7 @@ void registerEngine(EngineKind kind, const EngineAdapter& adapter);
 
 // Starts the back end of the type (TIPOSAPI) and, when it started, waits until
 // it has nothing queued. False leaves the null engine in charge. A rate above 10
-// is taken as 0, except by espeak-ng.
+// is taken as 0, except by espeak-ng. Voice and rate may be engineUnset.
 bool engineStart(int voice, int rate, int pitch, int type);
 void engineSpeak(const std::string& text);
 // Processes the program's pending events first, so engine notices arrive.

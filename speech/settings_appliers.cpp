@@ -45,8 +45,15 @@ void applyLowVisionSettings() {
 
 bool startConfiguredEngine() {
     if (!settings::readSwitch("TRADUTOR", "SAPI")) return false;
-    const int voice = settings::readNumber("SERVFALA", "VOZ", 0);
-    const int rate = settings::readNumber("SERVFALA", "VELOCIDADE", 0);
+    // A voice or rate left out (or empty) is not sent: the back end keeps the
+    // one the player chose for the desktop.
+    auto given = [](const char* key) {
+        return settings::readSetting("SERVFALA", key).empty()
+                   ? engineUnset
+                   : settings::readNumber("SERVFALA", key, 0);
+    };
+    const int voice = given("VOZ");
+    const int rate = given("VELOCIDADE");
     const int pitch = settings::readNumber("SERVFALA", "TOM", 0);
     const int type = settings::readNumber("SERVFALA", "TIPOSAPI", 0);
     return engineStart(voice, rate, pitch, type);

@@ -144,6 +144,33 @@ TEST_F(Window, FinalisersRunInReverseOrder) {
     EXPECT_EQ(order, "ba");
 }
 
+// A finaliser that pumps while the console closes meets Ctrl+Break, Alt+F4
+// and the close button: none starts a second close, so the later finalisers
+// run once and the program ends with the first close's status.
+TEST_F(Window, InputWhileClosingStartsNoSecondClose) {
+    static std::string order;
+    order.clear();
+    write("x");  // the window is open
+    console::atConsoleClose([] { order += "a"; });
+    console::atConsoleClose([] {
+        press("Ctrl+Break");
+        press("Alt+F4");
+        platform::Event close;
+        close.type = platform::EventType::closeRequest;
+        console::handleEvent(close);
+        console::pumpAllMessages();
+        order += "b";
+    });
+    int status = -1;
+    try {
+        console::closeConsole(3);
+    } catch (const ProgramEnded& e) {
+        status = e.status;
+    }
+    EXPECT_EQ(status, 3);
+    EXPECT_EQ(order, "ba");
+}
+
 TEST_F(Window, ClipboardPasteTable) {
     const struct {
         const char* clip;

@@ -79,8 +79,12 @@ inline bool waitForFile(const std::string& path, int ms) {
 
 class SpeechService {
   public:
-    // modules: output modules to load ("espeak-ng", "rhvoice"); the first is the default.
-    bool start(const std::vector<std::string>& modules, std::string& why) {
+    // modules: output modules to load ("espeak-ng", "rhvoice"); the first is the
+    // default. settings: more lines of the daemon's own settings (the user's
+    // choices); at log level 5 the daemon logs every command and the voice
+    // parameters each text is spoken with.
+    bool start(const std::vector<std::string>& modules, std::string& why,
+               const std::string& settings = "", int logLevel = 3) {
         if (!onPath("pulseaudio") || !onPath("speech-dispatcher") || !onPath("parec")) {
             why = "pulseaudio, parec or speech-dispatcher is not installed";
             return false;
@@ -113,7 +117,9 @@ class SpeechService {
             return false;
         }
         std::ofstream conf(dir + "/conf/speechd.conf");
-        conf << "LogLevel 3\nLogDir \"" << dir << "/log\"\nAudioOutputMethod \"pulse\"\n";
+        conf << "LogLevel " << logLevel << "\nLogDir \"" << dir
+             << "/log\"\nAudioOutputMethod \"pulse\"\n"
+             << settings;
         for (const auto& m : modules) {
             conf << "AddModule \"" << m << "\" \"sd_" << m << "\" \"" << m << ".conf\"\n";
             std::ofstream(dir + "/conf/modules/" + m + ".conf") << "\n";

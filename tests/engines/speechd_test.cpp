@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -43,6 +44,7 @@ TEST(ServiceVoiceOrder, BrazilianPortugueseFirstThenPortugueseThenTheRest) {
 }
 
 TEST(ServiceVoiceChoice, InvalidNumbersTakeTheFirstVoiceAtTheServiceRate) {
+    constexpr int unset = speech::engineUnset, keep = -1;  // keep: nothing sent
     const struct {
         int voice, rate, count, index, serviceRate;
         const char* label;
@@ -50,17 +52,24 @@ TEST(ServiceVoiceChoice, InvalidNumbersTakeTheFirstVoiceAtTheServiceRate) {
         {0, 5, 3, 0, 0, "VOZ 0: first voice, rate back to 0"},
         {4, 5, 3, 0, 0, "past the list: first voice, rate back to 0"},
         {-2, 5, 3, 0, 0, "negative: first voice, rate back to 0"},
+        {0, unset, 3, 0, 0, "VOZ 0 without a rate: first voice, rate 0"},
         {1, 5, 3, 0, 50, "first voice"},
         {2, 5, 3, 1, 50, "second of three at rate 5"},
         {3, -10, 3, 2, -100, "slowest"},
         {1, 10, 1, 0, 100, "fastest"},
         {1, 0, 1, 0, 0, "rate 0 is the service's own"},
         {1, -25, 1, 0, -100, "below the scale is held at its end"},
+        {unset, unset, 3, keep, keep, "neither given: the desktop's voice and rate"},
+        {unset, 5, 3, keep, 50, "only the rate given"},
+        {unset, 25, 3, keep, 100, "only the rate given, held at the scale's end"},
+        {2, unset, 3, 1, keep, "only the voice given"},
     };
     for (const auto& c : cases) {
         speech::ServiceVoiceChoice got = speech::chooseServiceVoice(c.voice, c.rate, c.count);
-        EXPECT_EQ(got.index, c.index) << c.label;
-        EXPECT_EQ(got.rate, c.serviceRate) << c.label;
+        EXPECT_EQ(got.index.value_or(keep), c.index) << c.label;
+        EXPECT_EQ(got.index.has_value(), c.index != keep) << c.label;
+        EXPECT_EQ(got.rate.value_or(keep), c.serviceRate) << c.label;
+        EXPECT_EQ(got.rate.has_value(), c.serviceRate != keep) << c.label;
     }
 }
 
@@ -213,6 +222,96 @@ TEST_F(RealSpeechDispatcher, ASpeedChangeStartsTheEngineAgain) {
     speech::speakText("dois");
     EXPECT_TRUE(speech::isSpeaking());
     speech::waitForSpeechEnd();
+}
+
+service::SpeechService userService;
+bool userUp = false;
+std::string userWhy;
+
+// A daemon whose user chose a rate and a language of their own (as for a
+// screen reader), logging every command and the voice each text is spoken with.
+class UserVoiceSpeechDispatcher : public ServiceTest {
+  protected:
+    static void SetUpTestSuite() {
+        userUp = userService.start({"espeak-ng"}, userWhy,
+                                   "DefaultRate 40\nDefaultLanguage \"de\"\n", 5);
+    }
+    static void TearDownTestSuite() { userService.stopAll(); }
+    void SetUp() override { SetUpWith(userUp, userWhy); }
+
+    // What the daemon's log says about `text`: the voice parameters the
+    // output module spoke it with, and the voice commands of the connection
+    // that sent it.
+    struct Spoken {
+        std::string rate, language, commands;
+    };
+    static Spoken spokenWith(const std::string& text) {
+        std::ifstream in(userService.dir + "/log/speech-dispatcher.log");
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        Spoken found;
+        size_t at = 0;
+        while (at < lines.size() && lines[at].find(":DATA:|" + text) == std::string::npos) ++at;
+        if (at == lines.size()) return found;
+        // "    17:DATA:|text": the connection's number comes before ":DATA:".
+        const std::string& sent = lines[at];
+        const size_t colon = sent.find(":DATA:|");
+        const size_t start = sent.find_last_of(' ', colon) + 1;
+        const std::string client = sent.substr(start, colon - start) + ":DATA:|SET SELF ";
+        // The connection's number is used again by later connections: its
+        // commands begin where it gave its name.
+        size_t opened = at;
+        while (opened > 0 && lines[opened].find(client + "CLIENT_NAME") == std::string::npos)
+            --opened;
+        for (size_t i = opened; i < at; ++i)
+            for (const char* what : {"RATE", "LANGUAGE", "SYNTHESIS_VOICE", "VOICE_TYPE"})
+                if (lines[i].find(client + what) != std::string::npos)
+                    found.commands +=
+                        lines[i].substr(lines[i].find(client) + client.size() - 9) + "; ";
+        for (size_t i = at; i < lines.size(); ++i) {
+            if (found.rate.empty() && lines[i].rfind("rate=", 0) == 0)
+                found.rate = lines[i].substr(5);
+            if (found.language.empty() && lines[i].rfind("language=", 0) == 0)
+                found.language = lines[i].substr(9);
+        }
+        return found;
+    }
+};
+
+// The player's own voice and rate stay unless the settings ask for others.
+TEST_F(UserVoiceSpeechDispatcher, OnlyTheVoiceAndRateTheSettingsGiveAreSent) {
+    const struct {
+        const char* servfala;  // lines of [SERVFALA] besides TIPOSAPI
+        const char* rate;      // what the output module was given
+        bool userLanguage;     // the user's language, "de"
+        bool sendsCommands;    // the game set voice or rate on its connection
+        const char* label;
+    } cases[] = {
+        {"", "40", true, false, "neither VOZ nor VELOCIDADE: the user's voice and rate"},
+        {"VOZ=\nVELOCIDADE=\n", "40", true, false, "empty values count as left out"},
+        {"VELOCIDADE=5\n", "50", true, true, "only the rate"},
+        {"VOZ=1\n", "40", false, true, "only the voice: the first Portuguese one"},
+        {"VOZ=1\nVELOCIDADE=3\n", "30", false, true, "both"},
+        {"VOZ=0\nVELOCIDADE=5\n", "0", false, true, "VOZ 0: the first voice, at rate 0"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        settings(std::string("[TRADUTOR]\nSAPI=Sim\n[SERVFALA]\nTIPOSAPI=5\n") + c.servfala);
+        start();
+        ASSERT_TRUE(speech::speechSettings().engineActive);
+        const std::string text = "Teste numero " + std::to_string(++n) + " da voz";
+        speech::speakText(text);
+        speech::waitForSpeechEnd();
+        speech::speechDone();
+        const Spoken spoken = spokenWith(text);
+        EXPECT_EQ(spoken.rate, c.rate);
+        if (c.userLanguage)
+            EXPECT_EQ(spoken.language, "de");
+        else
+            EXPECT_EQ(spoken.language.rfind("pt", 0), 0u) << spoken.language;
+        EXPECT_EQ(!spoken.commands.empty(), c.sendsCommands) << spoken.commands;
+    }
 }
 
 service::SpeechService shortService;
