@@ -61,6 +61,21 @@ for doc in README.md docs/QUADRIM-KEYS.md; do
   [ -f "$installed" ] || fail "${installed#"$root/"} was not installed"
   cmp -s "$installed" "$source/$doc" || fail "${installed#"$root/"} is not $doc"
 done
+# The notices: the machine-readable copyright file, also beside the data, and
+# the changelog of this version, compressed without a name or time stamp.
+listing=$(dpkg -c "$deb")
+for file in usr/share/doc/quadrim/copyright usr/share/doc/quadrim/changelog.gz usr/share/karumi/COPYRIGHT; do
+  grep -q " \./$file\$" <<<"$listing" || fail "dpkg -c does not list $file"
+  [ "$file" = usr/share/doc/quadrim/changelog.gz ] || cmp -s "$root/$file" "$source/debian/copyright" ||
+    fail "$file is not debian/copyright"
+done
+bash "$source/tests/package/copyright_check.sh" "$root/usr/share/doc/quadrim/copyright" \
+  "$root/usr/share/karumi" "$source" || fail "the copyright file does not cover the installed data"
+changelog=$root/usr/share/doc/quadrim/changelog.gz
+zcat "$changelog" | cmp -s - "$source/debian/changelog" || fail "changelog.gz is not debian/changelog"
+[ "$(od -An -tx1 -j3 -N5 "$changelog" | tr -d ' ')" = 0000000000 ] || fail "changelog.gz keeps a name or time"
+[ "$(zcat "$changelog" | dpkg-parsechangelog -l - -S Version)" = "$(dpkg-deb -f "$deb" Version)" ] ||
+  fail "the changelog's last entry is not the package's version"
 desktop-file-validate "$root/usr/share/applications/quadrim.desktop" ||
   fail "the menu entry does not validate"
 grep -q '^Exec=quadrim$' "$root/usr/share/applications/quadrim.desktop" || fail "Exec line"
