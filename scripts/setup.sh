@@ -81,20 +81,7 @@ enable_component non-free
 
 apt-get update -q
 
-install=()
-while read -r what name rest; do
-  case $what in
-    keep) install+=("$name") ;;
-    skip)
-      echo "setup.sh: not installing $name: $rest"
-      case " ${test_packages[*]} " in
-        *" $name "*) echo "setup.sh: the tests that need $name skip (or fail under CI=true)" ;;
-        *) echo "setup.sh: the build or the game may miss $name" ;;
-      esac
-      ;;
-    upgrade) echo "setup.sh: upgrading $name from ${rest% *} to ${rest#* }" ;;
-  esac
-done < <(apt_plan "${missing[@]}")
+apt_plan_tell "${test_packages[*]}" < <(apt_plan "${missing[@]}")
 
-[ ${#install[@]} -eq 0 ] && exit 0
-apt-get install -y -q --no-install-recommends "${install[@]}"
+[ ${#apt_plan_kept[@]} -eq 0 ] && exit 0
+apt-get install -y -q --no-install-recommends "${apt_plan_kept[@]}"

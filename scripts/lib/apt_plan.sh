@@ -92,3 +92,24 @@ apt_plan() {
   for p in "${kept[@]}"; do echo "keep $p"; done
   [ ${#kept[@]} -eq 0 ] || apt_plan_simulate "${kept[@]}" | apt_plan_read | grep '^upgrade ' || true
 }
+
+# apt_plan_tell "TEST-ONLY PACKAGES": reads apt_plan's lines on standard input,
+# says on standard output what is left out and why, and what is upgraded, and
+# puts the packages to install in the array apt_plan_kept.
+apt_plan_tell() {
+  local test_only=" $1 " what name rest
+  apt_plan_kept=()
+  while read -r what name rest; do
+    case $what in
+      keep) apt_plan_kept+=("$name") ;;
+      skip)
+        echo "setup.sh: not installing $name: $rest"
+        case $test_only in
+          *" $name "*) echo "setup.sh: the tests that need $name skip with a message (under CI=true they fail)" ;;
+          *) echo "setup.sh: building or playing may fail without $name" ;;
+        esac
+        ;;
+      upgrade) echo "setup.sh: upgrading $name from ${rest% *} to ${rest#* }" ;;
+    esac
+  done
+}

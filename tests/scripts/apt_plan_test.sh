@@ -80,5 +80,20 @@ installed=()
 out=$(apt_plan pulseaudio)
 expect "without pipewire-pulse, pulseaudio is kept" "keep pulseaudio" "$out"
 
+# What setup.sh says of the plan, and what it installs.
+out=$(printf '%s\n' "skip pulseaudio pipewire-pulse is installed: pulseaudio would take its place as the sound server" \
+  "skip mbrola-br4 installing it would remove espeak-ng" "keep xdotool" \
+  "upgrade libsdl2-2.0-0 2.26.5+dfsg-1 2.26.5+dfsg-1+deb12u1" | {
+  apt_plan_tell "xdotool pulseaudio pulseaudio-utils"
+  echo "install: ${apt_plan_kept[*]}"
+})
+expect "setup.sh's words" \
+  "setup.sh: not installing pulseaudio: pipewire-pulse is installed: pulseaudio would take its place as the sound server
+setup.sh: the tests that need pulseaudio skip with a message (under CI=true they fail)
+setup.sh: not installing mbrola-br4: installing it would remove espeak-ng
+setup.sh: building or playing may fail without mbrola-br4
+setup.sh: upgrading libsdl2-2.0-0 from 2.26.5+dfsg-1 to 2.26.5+dfsg-1+deb12u1
+install: xdotool" "$out"
+
 [ "$failures" -eq 0 ] || exit 1
 echo "apt plan: all cases pass"
