@@ -84,7 +84,8 @@ apt_plan() {
       if [ -n "$why" ]; then
         why="installing it would remove $why"
       else
-        why="apt-get cannot install it: $(echo "$facts" | sed -n 's/^error //p' | head -n 1)"
+        why=$(echo "$facts" | sed -n 's/^error //p' | head -n 1)
+        why="apt-get cannot install it: ${why:-see apt-get -s install $p}"
       fi
       echo "skip $p $why"
     fi
