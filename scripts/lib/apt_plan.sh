@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Decides which of the packages setup.sh wants may be installed without taking
 # anything away from the machine. Sourced by setup.sh and by its test.
 #
@@ -8,18 +9,18 @@
 #   error TEXT                 (an "E:" line: apt cannot do it)
 # Its status is 1 when the text removes a package or has an error, 0 otherwise.
 apt_plan_read() {
-  local bad=0 line word name rest old new
+  local bad=0 line name rest old new
   while IFS= read -r line; do
     case $line in
       "Remv "*)
-        read -r word name rest <<<"$line"
+        read -r _ name rest <<<"$line"
         old=${rest#\[}
         old=${old%%\]*}
         echo "remove $name $old"
         bad=1
         ;;
       "Inst "*" ["*"] ("*)
-        read -r word name rest <<<"$line"
+        read -r _ name rest <<<"$line"
         old=${rest#\[}
         old=${old%%\]*}
         new=${rest#*\(}
