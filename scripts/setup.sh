@@ -1,38 +1,66 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project needs. Safe to run again.
+# Installs the Debian packages the project needs. Safe to run again.
+#   setup.sh run    what building and running the game needs
+#   setup.sh test   that, and what only the tests need
 # Works as root or through sudo. mbrola is in Debian's contrib component and its
 # br4 voice in non-free: both are enabled by editing the existing apt source entries.
+# Nothing the machine has is removed or replaced: a package whose install would
+# remove one (or that would take the place of the desktop's sound server) is
+# left out, and standard output says which and why.
 set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+case "${1:-}" in
+  run | test) ;;
+  *)
+    echo "usage: setup.sh run|test (run: build and play; test: that and the test tools)" >&2
+    exit 2
+    ;;
+esac
 
 if [ "$(id -u)" -ne 0 ]; then
   if command -v sudo >/dev/null 2>&1; then
-    exec sudo -E bash "$0" "$@"
+    exec sudo -E bash "$here/setup.sh" "$@"
   fi
   echo "setup.sh: run as root or install sudo" >&2
   exit 1
 fi
 
 export DEBIAN_FRONTEND=noninteractive
+# shellcheck source=lib/apt_plan.sh
+source "$here/lib/apt_plan.sh"
 
-packages=(
-  build-essential cmake pkg-config git clang-format clang
+# Building and running the game. The build speaks the game's clips with
+# espeak-ng and RHVoice and synthesizes the unit voice with MBROLA br4; the
+# top-level CMakeLists.txt finds GoogleTest; `cpack -G DEB` runs file and
+# dpkg-shlibdeps.
+run_packages=(
+  build-essential cmake pkg-config file dpkg-dev
   libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fontconfig fonts-dejavu-core
-  libgtest-dev googletest libbenchmark-dev
-  xvfb xdotool imagemagick x11-apps x11-utils
+  libgtest-dev googletest
   libespeak-ng-dev espeak-ng espeak-ng-data
   libspeechd-dev speech-dispatcher speech-dispatcher-espeak-ng
   speech-dispatcher-rhvoice rhvoice-brazilian-portuguese librhvoice-dev
-  pulseaudio pulseaudio-utils
   mbrola mbrola-br4
-  sox libsoxr-dev wbrazilian
-  libbrlapi-dev brltty
-  strace util-linux
-  dpkg-dev desktop-file-utils fakeroot
+  libsoxr-dev libbrlapi-dev
 )
+# Only the tests: a virtual X server and its tools, a private sound server,
+# BRLTTY, the formatter, clang, the benchmarks, the package checks.
+test_packages=(
+  git clang-format clang libbenchmark-dev
+  xvfb xdotool imagemagick x11-apps x11-utils
+  pulseaudio pulseaudio-utils
+  sox wbrazilian brltty
+  strace util-linux
+  desktop-file-utils fakeroot
+)
+
+packages=("${run_packages[@]}")
+[ "$1" = test ] && packages+=("${test_packages[@]}")
 
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  apt_plan_installed "$p" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
@@ -52,4 +80,8 @@ enable_component contrib
 enable_component non-free
 
 apt-get update -q
-apt-get install -y -q --no-install-recommends "${missing[@]}"
+
+apt_plan_tell "${test_packages[*]}" < <(apt_plan "${missing[@]}")
+
+[ ${#apt_plan_kept[@]} -eq 0 ] && exit 0
+apt-get install -y -q --no-install-recommends "${apt_plan_kept[@]}"

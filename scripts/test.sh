@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs what the project needs, builds it with warnings as errors and runs
-# every test. With --sanitize the build uses AddressSanitizer and UBSan. With
-# --clang the tree (benchmarks and tests too) is only built, with clang and
-# warnings as errors, in build-clang: clang warns of what gcc lets through.
+# Installs what building and testing needs (setup.sh test), builds it with
+# warnings as errors and runs every test. With --sanitize the build uses
+# AddressSanitizer and UBSan. With --clang the tree (benchmarks and tests too)
+# is only built, with clang and warnings as errors, in build-clang: clang warns
+# of what gcc lets through.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh test
 
 jobs=$(nproc 2>/dev/null || echo 2)
 if [ "${1:-}" = "--clang" ]; then

@@ -87,9 +87,8 @@ class ExitWays : public QuadrimScenario {
         puzzle("facil", "exemplo.sud", easyPuzzle);
         std::filesystem::create_directories(base / "novoice");
         if (voice.serviceModules.empty()) return true;
-        std::string why;
-        if (service.start(voice.serviceModules, why)) return true;
-        if (std::getenv("CI")) ADD_FAILURE() << why;
+        if (service.start(voice.serviceModules, whyNot)) return true;
+        if (std::getenv("CI")) ADD_FAILURE() << whyNot;
         return false;
     }
 
@@ -191,7 +190,7 @@ class ExitWays : public QuadrimScenario {
 
     // Every way out with one voice.
     void everyWayOut(const Voice& voice) {
-        if (!prepare(voice)) GTEST_SKIP() << "no private Speech Dispatcher here";
+        if (!prepare(voice)) GTEST_SKIP() << "no private Speech Dispatcher here: " << whyNot;
         const std::string noVoice = "DIRDIFONES=" + path("novoice") + "\r\n";
         const std::map<std::string, std::string> dummy = {{"SDL_VIDEODRIVER", "dummy"}},
                                                  noDisplay = {{"SDL_VIDEODRIVER", "x11"},
@@ -250,6 +249,7 @@ class ExitWays : public QuadrimScenario {
     }
 
     service::SpeechService service;
+    std::string whyNot;  // why the service could not start
 };
 
 TEST_F(ExitWays, BuiltInVoice) {

@@ -9,5 +9,5 @@ if [ "${CI:-}" = "true" ]; then
   echo "FAIL: $tool is not installed (package $package); CI=true needs every test to run" >&2
   exit 1
 fi
-echo "SKIP: $tool is not installed (package $package); install it with scripts/setup.sh" >&2
+echo "SKIP: $tool is not installed (package $package); install it with scripts/setup.sh test" >&2
 exit 77
