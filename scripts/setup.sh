@@ -28,6 +28,7 @@ packages=(
   libbrlapi-dev brltty
   strace util-linux
   dpkg-dev desktop-file-utils fakeroot
+  man-db appstream
 )
 
 missing=()
