@@ -3,13 +3,13 @@
 # version (@PROJECT_VERSION@); each is filled in, gzipped at build time and
 # installed under share/man: the game in section 6, the family's tools in 1.
 set(KIRANO_MANUALS quadrim.6 kirano-keys.1 kirano-say.1 kirano-demo.1)
-set(KIRANO_MANUAL_LANGUAGES "" pt_BR)
+set(KIRANO_MANUAL_LANGUAGES en pt_BR)
 find_program(KIRANO_GZIP gzip REQUIRED)
 
 set(kirano_manual_pages "")
 set(kirano_manual_archives "")
 foreach(language IN LISTS KIRANO_MANUAL_LANGUAGES)
-  if(language STREQUAL "")
+  if(language STREQUAL en)
     set(folder man)
     set(destination share/man)
   else()
@@ -34,7 +34,12 @@ foreach(language IN LISTS KIRANO_MANUAL_LANGUAGES)
 endforeach()
 add_custom_target(manuals ALL DEPENDS ${kirano_manual_archives})
 
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/quadrim.metainfo.xml DESTINATION share/metainfo)
+# Installed under the component's id, as AppStream asks.
+set(KIRANO_METAINFO ${CMAKE_SOURCE_DIR}/packaging/quadrim.metainfo.xml)
+file(STRINGS ${KIRANO_METAINFO} kirano_metainfo_id REGEX "<id>")
+string(REGEX REPLACE ".*<id>(.+)</id>.*" "\\1" kirano_metainfo_id "${kirano_metainfo_id}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KIRANO_METAINFO})
+install(FILES ${KIRANO_METAINFO} DESTINATION share/metainfo RENAME ${kirano_metainfo_id}.metainfo.xml)
 
 if(BUILD_TESTING)
   # What lintian runs on a manual page, and groff's own warnings.
@@ -42,5 +47,5 @@ if(BUILD_TESTING)
                                      ${kirano_manual_pages})
   # The software centre's check, with no look-up of the links on the network.
   add_test(NAME metainfo COMMAND appstreamcli validate --pedantic --no-net --explain
-                                 ${CMAKE_SOURCE_DIR}/packaging/quadrim.metainfo.xml)
+                                 ${KIRANO_METAINFO})
 endif()
