@@ -43,9 +43,10 @@ install(FILES ${KIRANO_METAINFO} DESTINATION share/metainfo RENAME ${kirano_meta
 
 if(BUILD_TESTING)
   # What lintian runs on a manual page, and groff's own warnings.
-  add_test(NAME manual_pages COMMAND bash ${CMAKE_SOURCE_DIR}/man/check_pages.sh
-                                     ${kirano_manual_pages})
+  add_test(NAME manuals.pages_render COMMAND bash ${CMAKE_SOURCE_DIR}/man/check_pages.sh
+                                             ${kirano_manual_pages})
   # The software centre's check, with no look-up of the links on the network.
-  add_test(NAME metainfo COMMAND appstreamcli validate --pedantic --no-net --explain
-                                 ${KIRANO_METAINFO})
+  add_test(NAME manuals.metainfo_validates
+           COMMAND appstreamcli validate --pedantic --no-net --explain ${KIRANO_METAINFO})
+  kirano_test_bounds(manuals.pages_render manuals.metainfo_validates SECONDS 60)
 endif()
