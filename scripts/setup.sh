@@ -53,6 +53,7 @@ test_packages=(
   sox wbrazilian brltty
   strace util-linux
   desktop-file-utils fakeroot
+  man-db appstream
 )
 
 packages=("${run_packages[@]}")

@@ -80,6 +80,28 @@ desktop-file-validate "$root/usr/share/applications/quadrim.desktop" ||
   fail "the menu entry does not validate"
 grep -q '^Exec=quadrim$' "$root/usr/share/applications/quadrim.desktop" || fail "Exec line"
 
+# A manual page for every program, in English and Portuguese, gzipped and
+# carrying the package's version (read from the package itself: a machine's
+# dpkg may be told to leave manual pages out); the metainfo names the menu
+# entry installed.
+dpkg -c "$deb" >"$work/contents.txt"
+dpkg-deb -x "$deb" "$work/unpacked"
+version=$(dpkg-deb -f "$deb" Version)
+for page in man6/quadrim.6 man1/kirano-keys.1 man1/kirano-say.1 man1/kirano-demo.1; do
+  for folder in usr/share/man usr/share/man/pt_BR; do
+    grep -qE " \./$folder/$page\.gz\$" "$work/contents.txt" || fail "the package lacks $folder/$page.gz"
+    heading=$(zcat "$work/unpacked/$folder/$page.gz" | sed -n '/^\.TH /p')
+    [[ $heading == *"\"Quadrim $version\""* ]] || fail "$folder/$page.gz does not carry version $version"
+  done
+done
+metainfo=$(grep -oE ' \./usr/share/metainfo/[^ ]+\.metainfo\.xml$' "$work/contents.txt") ||
+  fail "the package lacks its metainfo"
+metainfo=$root/${metainfo# ./}
+launchable=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$metainfo")
+[ -f "$root/usr/share/applications/$launchable" ] || fail "the metainfo launches '$launchable', not installed"
+appstreamcli validate-tree --no-net "$root/usr" >"$work/appstream.log" 2>&1 ||
+  { cat "$work/appstream.log" >&2; fail "the installed metainfo does not validate"; }
+
 # A new user with no settings of their own starts a new easy game and leaves.
 home=$work/home
 mkdir -p "$home"
