@@ -255,6 +255,14 @@ bool altLetsTextThrough(Uint16 sdlMods, int keyCharacter, uint32_t typed) {
     return typesText(held, keyCharacter, typed);
 }
 
+void queueCharacter(uint8_t ch, uint8_t mods) {
+    Event c;
+    c.type = EventType::character;
+    c.ch = ch;
+    c.mods = mods;
+    st().pending.push_back(c);
+}
+
 // Turns one SDL event into ours (none, one, or a key-down with its character).
 void translate(const SDL_Event& ev) {
     State& s = st();
@@ -274,13 +282,8 @@ void translate(const SDL_Event& ev) {
             e.key = key;
             e.mods = mods;
             s.pending.push_back(e);
-            if (int ch = controlCharacterFor(key, mods); ch >= 0) {
-                Event c;
-                c.type = EventType::character;
-                c.ch = static_cast<uint8_t>(ch);
-                c.mods = mods;
-                s.pending.push_back(c);
-            }
+            if (int ch = controlCharacterFor(key, mods); ch >= 0)
+                queueCharacter(static_cast<uint8_t>(ch), mods);
             return;
         }
         case SDL_KEYUP: {
@@ -305,11 +308,7 @@ void translate(const SDL_Event& ev) {
                 if (!altLetsTextThrough(sdlMods, keyCharacter, typed)) continue;
                 int ch = text::unicodeToCp1252(typed);
                 if (ch < 32) continue;  // nothing a cp1252 screen can show
-                Event c;
-                c.type = EventType::character;
-                c.ch = static_cast<uint8_t>(ch);
-                c.mods = mods;
-                s.pending.push_back(c);
+                queueCharacter(static_cast<uint8_t>(ch), mods);
             }
             return;
         }

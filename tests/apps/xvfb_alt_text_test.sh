@@ -7,15 +7,7 @@
 set -euo pipefail
 game=$1
 data_root=$2
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/../lib/xvfb.sh"
 fail() {
   echo "FAIL: $*" >&2
   if [ -f "$work/transcript.txt" ]; then
@@ -25,7 +17,6 @@ fail() {
   exit 1
 }
 
-. "$(dirname "$0")/../lib/xvfb.sh"
 require_tool xdotool xdotool
 require_tool setxkbmap x11-xkb-utils
 start_xvfb

@@ -6,18 +6,9 @@
 set -euo pipefail
 keys_program=$1
 demo_program=${2:-}
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/../lib/xvfb.sh"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-. "$(dirname "$0")/../lib/xvfb.sh"
 require_tool xdotool xdotool
 require_tool import imagemagick
 start_xvfb

@@ -1,10 +1,21 @@
-# Sourced by the scripts that open real windows: starts a virtual X display
-# with a free number and exports DISPLAY. Needs $work (a scratch folder); sets
-# $xvfb_pid for the caller's cleanup. A fixed 10 x 20 cell font is written to
+# Sourced by the scripts that open real windows: makes their scratch folder
+# $work, starts a virtual X display with a free number and exports DISPLAY.
+# The window program's pid goes in $app_pid; it, Xvfb and $work go when the
+# script ends. A fixed 10 x 20 cell font is written to
 # $work/config/Kirano/Kirano.ini so window sizes are known.
 # A missing Xvfb, or a tool named with require_tool, ends the script through
 # missing_tool.sh: skipped (77), or failed under CI=true.
 xvfb_lib=$(dirname "${BASH_SOURCE[0]}")
+
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+xvfb_cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap xvfb_cleanup EXIT INT TERM
 
 # require_tool TOOL PACKAGE
 require_tool() {
