@@ -318,16 +318,20 @@ void sayElapsed(int32_t seconds) {
     speech::writeAndSpeakNumber(seconds);
 }
 
-// Goes on at the panel's left edge, on the next line, when `width` more
-// characters would pass the screen's last column.
-void makeRoom(size_t width) {
-    if (console::whereX() > panelColumn && console::whereX() + int(width) > 81)
-        console::gotoXY(panelColumn, console::whereY() + 1);
+// Whether `width` more characters fit on the panel's line.
+bool fits(size_t width) {
+    return console::whereX() + int(width) <= 81;
+}
+
+void nextPanelLine() {
+    console::gotoXY(panelColumn, console::whereY() + 1);
 }
 
 // "1 hora, 5 minutos e 3 segundos": the parts that are not 0 (the seconds
 // when all are), the last two joined by " e ", the others by a comma that is
 // only written. Hours are counted in the feminine ("uma hora", "duas horas").
+// A part that would pass the screen's edge goes to the panel's next line,
+// its comma left behind and its "e" taken along.
 void sayDuration(int32_t total) {
     const sutempo::THms time = sutempo::splitSeconds(total);
     struct TPart {
@@ -346,13 +350,25 @@ void sayDuration(int32_t total) {
         const TPart& part = parts[i];
         const std::string number = std::to_string(part.count);
         const char* unit = part.count == 1 ? part.one : part.many;
-        const char* joint = i == 0 ? nullptr : i + 1 == count ? "SUTME" : nullptr;
-        const std::string between = i == 0 ? "" : joint ? sumsg::messageText(joint) : ", ";
-        makeRoom(between.size() + number.size() + sumsg::messageText(unit).size());
-        if (joint)
-            sumsg::showMessage(joint, 0);
-        else
-            console::write(between);
+        const size_t width = number.size() + sumsg::messageText(unit).size();
+        const bool last = i + 1 == count;
+        if (i == 0) {
+            if (console::whereX() > panelColumn && !fits(width)) nextPanelLine();
+        } else if (last) {
+            if (fits(sumsg::messageText("SUTME").size() + width)) {
+                sumsg::showMessage("SUTME", 0);
+            } else {
+                nextPanelLine();
+                console::write("e ");
+                sumsg::showMessage("SUTME", -1);
+            }
+        } else {
+            console::write(",");
+            if (fits(1 + width))
+                console::write(" ");
+            else
+                nextPanelLine();
+        }
         if (part.feminine) {
             console::write(number);
             speech::speakNumberWords(speech::numberToWords(part.count), true);
@@ -374,11 +390,11 @@ void announceBestTime(int32_t seconds) {
     const bool newBest = standing.standing != sutempo::Standing::notBetter;
     // A file that cannot be written loses only the keeping: the time is still said.
     if (newBest) sutempo::writeRecords(work, records);
-    console::gotoXY(panelColumn, console::whereY() + 1);
+    nextPanelLine();
     static const char* const keys[2][3] = {{"SURCFACI", "SURCMEDI", "SURCDIFI"},
                                            {"SURCNFAC", "SURCNMED", "SURCNDIF"}};
     sumsg::showMessage(keys[newBest][level == 'F' ? 0 : level == 'M' ? 1 : 2], 0);
-    console::gotoXY(panelColumn, console::whereY() + 1);
+    nextPanelLine();
     sayDuration(standing.best);
 }
 
