@@ -81,6 +81,8 @@ TEST_F(Startup, SecondInstructionPageTellsTheKeysAsTheyAre) {
     EXPECT_TRUE(inOrder(heard(t), {say("SUINSTR2"), say("SUAPTENT"), "key 13"}));
 }
 
+// A work file alone, without the notes file that tells the puzzle's clues
+// from the player's entries (keys_test.cpp continues a game saved with it).
 TEST_F(Startup, ContinuingLoadsTheWorkFileWithEveryDigitAsAClue) {
     std::string saved = zeroed(easyPuzzle);
     saved[0] = '6';  // an entry saved earlier
@@ -90,7 +92,7 @@ TEST_F(Startup, ContinuingLoadsTheWorkFileWithEveryDigitAsAClue) {
     EXPECT_EQ(count(h, say("SUNIVEL")), 0);
     EXPECT_EQ(count(h, say("SUESCSET")), 0);
     EXPECT_TRUE(inOrder(h, {"key 83", "click", "click", "click", say("SUJOGINI"), "say 6"}));
-    // The saved entry is now a clue: erasing it is refused.
+    // Nothing says the 6 was an entry: it is a clue, and erasing it is refused.
     const size_t space = keyIndex(t, "32");
     EXPECT_EQ(afterKey(t, space), (std::vector<std::string>{say("SUNAOPOS"), "say 6"}));
 }
