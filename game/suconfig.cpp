@@ -244,6 +244,7 @@ bool chooseNewGame() {
             if (outcome == Outcome::ready) {
                 sunotes::forgetCompanion(
                     suvars::workFileName());  // a new game starts without marks
+                suvars::setLevel(level);      // its best time counts for this level
                 return true;
             }
             if (outcome == Outcome::failed) return false;
@@ -306,7 +307,7 @@ bool startUp() {
 }
 
 void showInstructions() {
-    for (const char* page : {"SUINSTR1", "SUINSTR2"}) {
+    for (const char* page : {"SUINSTR1", "SUINSTR2", "SUINSTR3"}) {
         sudesen::drawTitle();
         sumsg::showMessage(page, 0);
         speech::flushKeys();

@@ -21,7 +21,7 @@ namespace suconfig {
 // the player leaves, or when the work file cannot be written (reported, left
 // as it was).
 bool startUp();
-// The two instruction pages, each ended by Enter; also F1 during play.
+// The three instruction pages, each ended by Enter; also F1 during play.
 void showInstructions();
 // "Fim do jogo Quadrim", then the end of speech.
 void endGame();

@@ -9,6 +9,7 @@
 #include "game/sunotes.h"
 #include "game/suvars.h"
 #include "game/suverb.h"
+#include "platform/platform.h"
 #include "speech/clips.h"
 #include "speech/speech.h"
 
@@ -30,7 +31,9 @@ void speakNotes(int column, int row) {
 suarq::TFileResult saveBoardThenNotes(const std::string& name) {
     const suarq::TFileResult board = suarq::saveGame(name);
     if (!board.ok()) return board;
-    if (!sunotes::saveNotes(name)) return {suarq::FileStatus::writeFailed, "SUERRGRV"};
+    // The level and the time go with the game, for its best time when it is continued.
+    const sunotes::TPlay play{suvars::level(), suvars::elapsedSeconds(platform::nowMs())};
+    if (!sunotes::saveNotes(name, play)) return {suarq::FileStatus::writeFailed, "SUERRGRV"};
     return board;
 }
 

@@ -17,13 +17,14 @@ void speakCell(int column, int row);
 // Reads one key with its echo; true when it is "S" or "s".
 bool answeredYes();
 
-// Board and clues from the file, then the marks saved beside it: three clicks
-// on success (a refused marks file is announced, "SUNTINVA", and gives none);
-// a beep and "SUARQNAO" otherwise, the board as it was.
+// Board and clues from the file, then the marks saved beside it, which also
+// tell the puzzle's clues from the player's entries: three clicks on success
+// (a refused marks file is announced, "SUNTINVA", and gives none, every digit
+// then a clue); a beep and "SUARQNAO" otherwise, the board as it was.
 bool loadWithNotes(const std::string& name);
-// The board to the file, then the marks beside it (not written when the board
-// was not): "SUSALVO"; on a failure of either a beep and "SUERRGRV" at
-// column 50, line 5 (the old file is kept).
+// The board to the file, then the marks beside it with the clues, the level
+// and the time played (not written when the board was not): "SUSALVO"; on a failure of either a
+// beep and "SUERRGRV" at column 50, line 5 (the old file is kept).
 bool saveWithNotes(const std::string& name);
 
 }  // namespace sufala

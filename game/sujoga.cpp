@@ -10,6 +10,7 @@
 #include "console/screen.h"
 #include "console/window.h"
 #include "game/sucalc.h"
+#include "game/suconfere.h"
 #include "game/suconfig.h"
 #include "game/sucores.h"
 #include "game/sudesen.h"
@@ -18,6 +19,7 @@
 #include "game/sumsg.h"
 #include "game/sunotecmd.h"
 #include "game/sunotes.h"
+#include "game/sutempo.h"
 #include "game/suundocmd.h"
 #include "game/suvars.h"
 #include "game/suverb.h"
@@ -167,6 +169,27 @@ void dispatchPlain(uint8_t key) {
         case 'M':
             sayCursorNotes();
             break;
+        case 'J':
+            gotoRowAndColumn();
+            break;
+        case 'B':
+            gotoBox();
+            break;
+        case 'K':
+            checkBoard();
+            break;
+        case 'P':
+            pauseGame();
+            break;
+        case key::ctrlT:
+            sayPlayTime();
+            break;
+        case key::ctrlN:
+            sunotecmd::fillAllNotes();
+            break;
+        case key::ctrlA:
+            sunotecmd::clearAllNotes();
+            break;
         case 'T':
             sayElapsedTime();
             break;
@@ -284,6 +307,109 @@ bool boardFull() {
     return suvars::isBoardFull(suvars::board());
 }
 
+int32_t elapsedNow() {
+    return suvars::elapsedSeconds(platform::nowMs());
+}
+
+// "Tempo gasto: " and the seconds; nothing in the first second.
+void sayElapsed(int32_t seconds) {
+    if (seconds == 0) return;
+    sumsg::showMessage("SUTEMPO", 0);
+    speech::writeAndSpeakNumber(seconds);
+}
+
+// Whether `width` more characters fit on the panel's line.
+bool fits(size_t width) {
+    return console::whereX() + int(width) <= 81;
+}
+
+void nextPanelLine() {
+    console::gotoXY(panelColumn, console::whereY() + 1);
+}
+
+// "1 hora, 5 minutos e 3 segundos": the parts that are not 0 (the seconds
+// when all are), the last two joined by " e ", the others by a comma that is
+// only written. Hours are counted in the feminine ("uma hora", "duas horas").
+// A part that would pass the screen's edge goes to the panel's next line,
+// its comma left behind and its "e" taken along.
+void sayDuration(int32_t total) {
+    const sutempo::THms time = sutempo::splitSeconds(total);
+    struct TPart {
+        int32_t count;
+        const char* one;
+        const char* many;
+        bool feminine;
+    };
+    TPart parts[3];
+    size_t count = 0;
+    if (time.hours > 0) parts[count++] = {time.hours, "SUTMHORA", "SUTMHORS", true};
+    if (time.minutes > 0) parts[count++] = {time.minutes, "SUTMMIN1", "SUTMMINS", false};
+    if (time.seconds > 0 || count == 0)
+        parts[count++] = {time.seconds, "SUTMSEG1", "SUTMSEGS", false};
+    for (size_t i = 0; i < count; ++i) {
+        const TPart& part = parts[i];
+        const std::string number = std::to_string(part.count);
+        const char* unit = part.count == 1 ? part.one : part.many;
+        const size_t width = number.size() + sumsg::messageText(unit).size();
+        const bool last = i + 1 == count;
+        if (i == 0) {
+            if (console::whereX() > panelColumn && !fits(width)) nextPanelLine();
+        } else if (last) {
+            if (fits(sumsg::messageText("SUTME").size() + width)) {
+                sumsg::showMessage("SUTME", 0);
+            } else {
+                nextPanelLine();
+                console::write("e ");
+                sumsg::showMessage("SUTME", -1);
+            }
+        } else {
+            console::write(",");
+            if (fits(1 + width))
+                console::write(" ");
+            else
+                nextPanelLine();
+        }
+        if (part.feminine) {
+            console::write(number);
+            speech::speakNumberWords(speech::numberToWords(part.count), true);
+        } else {
+            speech::writeAndSpeakNumber(part.count);
+        }
+        sumsg::showMessage(unit, 0);
+    }
+}
+
+// The level's best time after a completed game, kept beside the work file.
+// A game whose level is not known (saved before levels were kept) has none.
+void announceBestTime(int32_t seconds) {
+    const char level = suvars::level();
+    if (level == 0) return;
+    const std::string& work = suvars::workFileName();
+    sutempo::TRecords records = sutempo::readRecords(work);
+    const sutempo::TStanding standing = sutempo::completeLevel(records, level, seconds);
+    const bool newBest = standing.standing != sutempo::Standing::notBetter;
+    // A file that cannot be written loses only the keeping: the time is still said.
+    if (newBest) sutempo::writeRecords(work, records);
+    nextPanelLine();
+    static const char* const keys[2][3] = {{"SURCFACI", "SURCMEDI", "SURCDIFI"},
+                                           {"SURCNFAC", "SURCNMED", "SURCNDIF"}};
+    sumsg::showMessage(keys[newBest][level == 'F' ? 0 : level == 'M' ? 1 : 2], 0);
+    nextPanelLine();
+    sayDuration(standing.best);
+}
+
+// A digit key 1-9 read with its echo; 0 for any other key.
+int askedDigit() {
+    uint8_t key = 0, ext = 0;
+    speech::readKeyWithEcho(key, ext);
+    return key >= '1' && key <= '9' ? key - '0' : 0;
+}
+
+void gaveUp() {
+    console::gotoXY(panelColumn, 7);
+    sumsg::showMessage("SUDESIST", 0);
+}
+
 }  // namespace
 
 // ---- The play loop ----
@@ -294,6 +420,8 @@ void playLoop() {
     sudesen::drawScreen();
     sudesen::drawBoard();
     suvars::startClock(platform::nowMs());
+    // A continued game goes on counting from the time saved with it.
+    suvars::carryClock(sunotes::loadedPlay().seconds);
     lastDispatched = key::escape;
     // A board loaded full goes straight to the end, and is not saved again.
     bool completed = boardFull();
@@ -394,9 +522,11 @@ bool confirmAbandon() {
 
 void celebrate() {
     speech::flushKeys();
-    sayElapsedTime();
+    const int32_t seconds = elapsedNow();
+    sayElapsed(seconds);
     console::gotoXY(panelColumn, console::whereY() + 2);
     sumsg::showMessage("SUPARABE", 0);
+    announceBestTime(seconds);
     while (!console::keyPressed()) {
         console::gotoXY(panelColumn, 10);
         sumsg::showMessage("SUFOGOS", 0);
@@ -462,13 +592,12 @@ void sayCursorPosition() {
     speech::writeAndSpeakNumber(row() + 1);
     sumsg::showMessage("SUCOL", 0);
     speech::writeAndSpeakNumber(column() + 1);
+    sumsg::showMessage("SUIGREL", 0);
+    speech::writeAndSpeakNumber(row() / 3 * 3 + column() / 3 + 1);
 }
 
 void sayElapsedTime() {
-    const int32_t seconds = suvars::elapsedSeconds(platform::nowMs());
-    if (seconds == 0) return;
-    sumsg::showMessage("SUTEMPO", 0);
-    speech::writeAndSpeakNumber(seconds);
+    sayElapsed(elapsedNow());
 }
 
 void sayStatistics() {
@@ -532,6 +661,73 @@ void readBox() {
     readCells(cells, 700);
 }
 
+void gotoRowAndColumn() {
+    sumsg::showMessage("SUIRLICO", 0);
+    const int toRow = askedDigit();
+    const int toColumn = toRow == 0 ? 0 : askedDigit();
+    if (toColumn == 0) {
+        gaveUp();
+        return;
+    }
+    moveCursor(toColumn - 1, toRow - 1);
+    speakCell(column(), row());
+}
+
+void gotoBox() {
+    sumsg::showMessage("SUIRGREL", 0);
+    const int box = askedDigit();
+    if (box == 0) {
+        gaveUp();
+        return;
+    }
+    moveCursor((box - 1) % 3 * 3, (box - 1) / 3 * 3);
+    console::gotoXY(panelColumn, 7);
+    suverb::sayCellPlace(column(), row());
+    speakCell(column(), row());
+}
+
+void checkBoard() {
+    const suconfere::TCheck check = suconfere::checkEntries(suvars::board());
+    switch (check.verdict) {
+        case suconfere::Verdict::counted:
+            if (check.wrong == 0) {
+                sumsg::showMessage("SUCFNENH", 0);
+            } else {
+                speech::writeAndSpeakNumber(check.wrong);
+                sumsg::showMessage(check.wrong == 1 ? "SUCFUM" : "SUCFVARI", 0);
+            }
+            break;
+        case suconfere::Verdict::noSolution:
+            sumsg::showMessage("SUCFALGU", 0);
+            break;
+        case suconfere::Verdict::notUnique:
+            sumsg::showMessage("SUCFSEMU", 0);
+            break;
+    }
+}
+
+void sayPlayTime() {
+    sumsg::showMessage("SUTMJOGO", 0);
+    sayDuration(elapsedNow());
+}
+
+void pauseGame() {
+    suvars::pauseClock(platform::nowMs());
+    sumsg::showMessage("SUPAUSA", 0);
+    console::gotoXY(panelColumn, 6);
+    sumsg::showMessage("SUPAUSTC", 0);
+    // Any key ends the pause and does nothing else; the clock's own keys are
+    // answered and the pause goes on.
+    console::Key k;
+    do {
+        k = console::readWholeKey({.altPrefix = true, .hotKeys = &speech::clockHotKeys()});
+    } while (k.served || k.isChar(key::readAll) || k.isChar(key::waitForKey));
+    speech::stopSpeech();
+    suvars::resumeClock(platform::nowMs());
+    console::gotoXY(panelColumn, 8);
+    sumsg::showMessage("SURETOMA", 0);
+}
+
 console::Key optionsMenu() {
     // One line for each item added after the first ten.
     // clang-format off
@@ -540,10 +736,13 @@ console::Key optionsMenu() {
                                         "SUFUN_F2", "SUFUN_F3",
                                         "SUFUN_CL", "SUFUN_CC", "SUFUN_CG",
                                         "SUFUN_F5", "SUFUN_CF5",
-                                        "SUFUN_D",
+                                        "SUFUN_J", "SUFUN_B",
+                                        "SUFUN_D", "SUFUN_K",
                                         "SUFUN_N", "SUFUN_M",
+                                        "SUFUN_CN", "SUFUN_CA",
                                         "SUFUN_CZ", "SUFUN_CY",
                                         "SUFUN_R",
+                                        "SUFUN_CT", "SUFUN_P",
                                         "SUFUN_F8", "SUFUN_CF8",
                                         "SUFUN_F1",
                                         "SUFUN_ESC",

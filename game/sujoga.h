@@ -23,7 +23,8 @@ void clampCursor();
 void clearPanel();
 // "Quer abandonar o jogo? "; true when the answer is "S".
 bool confirmAbandon();
-// Time spent, the congratulation, and the fireworks until a key is pressed.
+// Time spent, the congratulation, the level's best time, and the fireworks
+// until a key is pressed.
 void celebrate();
 
 // ---- Assistance commands ----
@@ -41,6 +42,16 @@ void findDigit(bool ask);
 void readRow();
 void readColumn();
 void readBox();
+// J: a row and a column, one digit key each, then the cell there is heard.
+void gotoRowAndColumn();
+// B: a box 1-9; the cursor goes to its top-left cell, whose place and content are heard.
+void gotoBox();
+// K: how many entries are wrong, without naming them.
+void checkBoard();
+// Ctrl+T: the time played in hours, minutes and seconds.
+void sayPlayTime();
+// P: the clock stops until the next key, which only ends the pause.
+void pauseGame();
 
 // The F9 menu of every command: the key of the chosen item, or Tab (9) when
 // none was chosen.

@@ -10,7 +10,7 @@ namespace sumsg {
 
 namespace {
 
-// The two pages of instructions, each line ended by CR LF.
+// The three pages of instructions, each line ended by CR LF.
 constexpr const char* instructionPage1 =
     "Sudoku \xe9 o quebra-cabe\xe7"
     "a mais popular do mundo atual.\r\n"
@@ -56,6 +56,27 @@ constexpr const char* instructionPage2 =
     "R repete a \xfaltima fala; V muda a verbosidade: completa, curta ou m\xednima.\r\n"
     "Ctrl+Z desfaz a \xfaltima jogada e Ctrl+Y refaz.\r\n"
     "No menu do F9, X liga o alto contraste para baixa vis\xe3o.\r\n"
+    "\r\n";
+
+constexpr const char* instructionPage3 =
+    "Mais comandos, para andar, conferir e marcar o tempo:\r\n"
+    "\r\n"
+    "J e dois n\xfameros levam o cursor \xe0 linha e \xe0 coluna: J 3 5, linha 3, coluna 5.\r\n"
+    "B e um n\xfamero levam \xe0 grelha, na sua primeira c\xe9lula.\r\n"
+    "I diz a linha, a coluna e a grelha do cursor.\r\n"
+    "\r\n"
+    "M l\xea as notas da c\xe9lula do cursor.\r\n"
+    "Ctrl+N anota em cada c\xe9lula vazia os n\xfameros que ainda cabem nela,\r\n"
+    "e Ctrl+A apaga todas as notas; Ctrl+Z desfaz um e outro.\r\n"
+    "\r\n"
+    "K confere o tabuleiro: diz quantos n\xfameros est\xe3o errados, mas n\xe3o quais.\r\n"
+    "\r\n"
+    "T diz o tempo gasto em segundos, e Ctrl+T em horas, minutos e segundos.\r\n"
+    "P pausa o jogo e para o rel\xf3gio; qualquer tecla volta ao jogo.\r\n"
+    "No fim de um desafio, o jogo diz o recorde do n\xedvel, o menor tempo.\r\n"
+    "\r\n"
+    "F2 guarda tamb\xe9m quais n\xfameros s\xe3o pistas: depois do F3, ou ao continuar\r\n"
+    "o jogo, os n\xfameros que voc\xea colocou ainda podem ser mudados.\r\n"
     "\r\n";
 
 struct TMessage {
@@ -252,6 +273,58 @@ constexpr TMessage catalogue[] = {
     {"SUINSTR2", instructionPage2},
     // Continuing a saved game that has nothing left to play.
     {"SUINCOMP", "O jogo salvo j\xe1 est\xe1 completo. Escolha um jogo novo."},
+    // Moving by row, column and box, the check of the board, the clock and its
+    // pause, the best times, and the marks of the whole board.
+    {"SUFUN_J", "J - vai para linha e coluna"},
+    {"SUFUN_B", "B - vai para uma grelha"},
+    {"SUFUN_K", "K - confere o tabuleiro"},
+    {"SUFUN_CN", "Ctrl+N - preenche as notas"},
+    {"SUFUN_CA", "Ctrl+A - apaga todas as notas"},
+    {"SUFUN_CT", "Ctrl+T - tempo de jogo"},
+    {"SUFUN_P", "P - pausa o rel\xf3gio"},
+    {"SUIGREL", " grelha "},
+    {"SUIRLICO", "Linha e coluna? "},
+    {"SUIRGREL", "Qual grelha? "},
+    {"SUCFNENH", "Nenhum n\xfamero errado"},
+    {"SUCFUM", " n\xfamero errado"},
+    {"SUCFVARI", " n\xfameros errados"},
+    {"SUCFALGU", "Algum n\xfamero est\xe1 errado"},
+    {"SUCFSEMU", "Mais de uma solu\xe7\xe3o poss\xedvel"},
+    {"SUTMJOGO", "Tempo de jogo: "},
+    {"SUTMHORA", " hora"},
+    {"SUTMHORS", " horas"},
+    {"SUTMMIN1", " minuto"},
+    {"SUTMMINS", " minutos"},
+    {"SUTMSEG1", " segundo"},
+    {"SUTMSEGS", " segundos"},
+    {"SUTME", " e "},
+    {"SUPAUSA", "Jogo em pausa, o rel\xf3gio parou"},
+    {"SUPAUSTC", "Aperte uma tecla para voltar"},
+    {"SURETOMA", "Jogo retomado"},
+    {"SURCFACI",
+     "Recorde do n\xedvel f\xe1"
+     "cil:"},
+    {"SURCMEDI",
+     "Recorde do n\xedvel m\xe9"
+     "dio:"},
+    {"SURCDIFI",
+     "Recorde do n\xedvel dif\xed"
+     "cil:"},
+    {"SURCNFAC",
+     "Novo recorde do n\xedvel f\xe1"
+     "cil:"},
+    {"SURCNMED",
+     "Novo recorde do n\xedvel m\xe9"
+     "dio:"},
+    {"SURCNDIF",
+     "Novo recorde do n\xedvel dif\xed"
+     "cil:"},
+    {"SUNTPREE", "Possibilidades anotadas"},
+    {"SUNTAPTO", "Todas as notas apagadas"},
+    {"SUNTNADA", "N\xe3o h\xe1 notas"},
+    {"SUDFPREE", "anotar possibilidades"},
+    {"SUDFAPTO", "apagar todas as notas"},
+    {"SUINSTR3", instructionPage3},
 };
 
 }  // namespace

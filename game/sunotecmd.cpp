@@ -58,6 +58,24 @@ void toggleNoteMode() {
     sumsg::showMessage(sunotes::noteMode() ? "SUNTLIGA" : "SUNTDESL", 0);
 }
 
+void fillAllNotes() {
+    const suundo::TSnapshot before = suundo::capture();
+    // Said also when nothing changed: the marks are what the player asked for.
+    if (sunotes::fillCandidates())
+        suundo::recordStep({suundo::Action::notesFilled, 0, 0, 0}, before);
+    sumsg::showMessage("SUNTPREE", 0);
+}
+
+void clearAllNotes() {
+    const suundo::TSnapshot before = suundo::capture();
+    if (!sunotes::clearAll()) {
+        sumsg::showMessage("SUNTNADA", 0);
+        return;
+    }
+    suundo::recordStep({suundo::Action::notesErased, 0, 0, 0}, before);
+    sumsg::showMessage("SUNTAPTO", 0);
+}
+
 void digitKey(char c) {
     if (c < '0' || c > '9') return;
     if (sunotes::noteMode())

@@ -4,7 +4,8 @@
 // Out of note mode a digit is entered as always (suundocmd::enterDigit), then
 // its marks go from the cell and from the digit's row, column and box, and the
 // step can be undone. An empty cell's announcement ends with its marks
-// ("notas: 1 5 7", sufala::speakCell).
+// ("notas: 1 5 7", sufala::speakCell). The whole board's marks can be filled
+// with every cell's candidates, or cleared, at once.
 #pragma once
 
 namespace sunotecmd {
@@ -13,5 +14,10 @@ namespace sunotecmd {
 void toggleNoteMode();
 // A digit key '0'-'9' ('0' also for space and "."), in or out of note mode.
 void digitKey(char c);
+// Ctrl+N: every empty cell's marks become the digits it still admits
+// ("SUNTPREE"); Ctrl+A: every mark of the board goes ("SUNTAPTO", or
+// "SUNTNADA" when there was none). Each is one step to undo.
+void fillAllNotes();
+void clearAllNotes();
 
 }  // namespace sunotecmd

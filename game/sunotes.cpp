@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "game/suarq.h"
@@ -11,10 +12,17 @@ namespace sunotes {
 
 namespace {
 
-// Twelve short lines; anything far bigger is not a companion file.
+// Fifteen short lines; anything far bigger is not a companion file.
 constexpr size_t maxNotesBytes = 4096;
-constexpr std::string_view firstLine = "NOTAS 1";
+constexpr std::string_view firstForm = "NOTAS 1";
+constexpr std::string_view secondForm = "NOTAS 2";
+constexpr std::string_view levelLine = "NIVEL ";
+constexpr std::string_view timeLine = "TEMPO ";
 constexpr std::string_view lastLine = "FIM";
+// Lines of each form: heading, board, nine lines of marks, FIM; the second
+// adds the clues, the level and the time.
+constexpr size_t firstFormLines = 12, secondFormLines = 15;
+constexpr size_t maxSecondsDigits = 9;
 
 bool onBoard(int column, int row) {
     return column >= 0 && column < 9 && row >= 0 && row < 9;
@@ -24,10 +32,11 @@ suvars::DigitSet bitOf(int digit) {
     return suvars::DigitSet(1u << (digit - 1));
 }
 
-// The text's lines, each without its CR LF or LF; false when the last line
-// has no line end (a file cut in the middle of a line).
-bool splitLines(std::string_view bytes, std::string_view (&lines)[12]) {
-    size_t count = 0;
+// The text's lines, each without its CR LF or LF, into lines (at most its
+// size); false when there are more, or the last line has no line end (a file
+// cut in the middle of a line).
+bool splitLines(std::string_view bytes, std::string_view (&lines)[secondFormLines], size_t& count) {
+    count = 0;
     while (!bytes.empty()) {
         const size_t end = bytes.find('\n');
         if (end == std::string_view::npos || count == std::size(lines)) return false;
@@ -36,7 +45,7 @@ bool splitLines(std::string_view bytes, std::string_view (&lines)[12]) {
         lines[count++] = line;
         bytes.remove_prefix(end + 1);
     }
-    return count == std::size(lines);
+    return true;
 }
 
 // "-" or the digits in ascending order, each once.
@@ -53,9 +62,64 @@ bool parseField(std::string_view field, suvars::DigitSet& marks) {
     return true;
 }
 
+// Nine fields of marks, none on a filled cell.
+bool parseMarksLine(std::string_view line, int row, const suvars::TBoard& board, TNotes& notes) {
+    for (int c = 0; c < 9; ++c) {
+        const size_t blank = line.find(' ');
+        const bool lastField = c == 8;
+        if (lastField != (blank == std::string_view::npos)) return false;
+        if (!parseField(line.substr(0, blank), notes.marks[c][row])) return false;
+        if (notes.marks[c][row] != 0 && board.cell[c][row] != 0) return false;
+        line.remove_prefix(lastField ? line.size() : blank + 1);
+    }
+    return true;
+}
+
+// "1" for a clue, "0" otherwise, on filled cells only.
+bool parseCluesLine(std::string_view line, const suvars::TBoard& board, bool (&clue)[9][9]) {
+    if (line.size() != 81) return false;
+    for (size_t at = 0; at < 81; ++at) {
+        const int c = int(at % 9), r = int(at / 9);
+        if (line[at] != '0' && line[at] != '1') return false;
+        clue[c][r] = line[at] == '1';
+        if (clue[c][r] && board.cell[c][r] == 0) return false;
+    }
+    return true;
+}
+
+bool parseLevelLine(std::string_view line, char& level) {
+    if (!line.starts_with(levelLine) || line.size() != levelLine.size() + 1) return false;
+    const char letter = line.back();
+    if (letter != 'F' && letter != 'M' && letter != 'D' && letter != '-') return false;
+    level = letter == '-' ? 0 : letter;
+    return true;
+}
+
+bool parseTimeLine(std::string_view line, int32_t& seconds) {
+    if (!line.starts_with(timeLine)) return false;
+    line.remove_prefix(timeLine.size());
+    if (line.empty() || line.size() > maxSecondsDigits) return false;
+    int32_t value = 0;
+    for (char ch : line) {
+        if (ch < '0' || ch > '9') return false;
+        value = value * 10 + (ch - '0');
+    }
+    seconds = value;
+    return true;
+}
+
+// Whether the board holds a digit that is not a clue: the work file cannot tell.
+bool hasEntries(const suvars::TBoard& board) {
+    for (int r = 0; r < 9; ++r)
+        for (int c = 0; c < 9; ++c)
+            if (board.cell[c][r] != 0 && !board.clue[c][r]) return true;
+    return false;
+}
+
 struct TState {
     TNotes notes;
     bool noteMode = false;
+    TPlay loadedPlay;
 };
 
 TState state;
@@ -89,10 +153,13 @@ bool isEmpty(const TNotes& notes) {
     return notes == TNotes{};
 }
 
-std::string formatNotes(const TNotes& notes, const suvars::TBoard& board) {
-    std::string text(firstLine);
+std::string formatNotes(const TNotes& notes, const suvars::TBoard& board, const TPlay& play) {
+    std::string text(secondForm);
     text += "\r\n";
     text += suarq::formatBoard(board);  // ends with its own CR LF
+    for (int r = 0; r < 9; ++r)
+        for (int c = 0; c < 9; ++c) text += board.clue[c][r] && board.cell[c][r] != 0 ? '1' : '0';
+    text += "\r\n";
     for (int r = 0; r < 9; ++r) {
         for (int c = 0; c < 9; ++c) {
             if (c > 0) text += ' ';
@@ -104,32 +171,41 @@ std::string formatNotes(const TNotes& notes, const suvars::TBoard& board) {
         }
         text += "\r\n";
     }
+    text += levelLine;
+    text += play.level == 'F' || play.level == 'M' || play.level == 'D' ? play.level : '-';
+    text += "\r\n";
+    text += timeLine;
+    text += std::to_string(std::clamp(play.seconds, int32_t(0), int32_t(999999999)));
+    text += "\r\n";
     text += lastLine;
     text += "\r\n";
     return text;
 }
 
-bool parseNotesText(std::string_view bytes, const suvars::TBoard& board, TNotes& out) {
-    std::string_view lines[12];
-    if (!splitLines(bytes, lines)) return false;
-    if (lines[0] != firstLine || lines[11] != lastLine) return false;
+bool parseNotesText(std::string_view bytes, const suvars::TBoard& board, TCompanion& out) {
+    std::string_view lines[secondFormLines];
+    size_t count = 0;
+    if (!splitLines(bytes, lines, count) || count == 0) return false;
+    const bool second = lines[0] == secondForm;
+    if (!second && lines[0] != firstForm) return false;
+    if (count != (second ? secondFormLines : firstFormLines) || lines[count - 1] != lastLine)
+        return false;
     // The board line must be the loaded board's: marks of another game are not ours.
     std::string boardLine = suarq::formatBoard(board);
     boardLine.resize(81);
     if (lines[1] != boardLine) return false;
-    TNotes notes;
-    for (int r = 0; r < 9; ++r) {
-        std::string_view line = lines[2 + r];
-        for (int c = 0; c < 9; ++c) {
-            const size_t blank = line.find(' ');
-            const bool lastField = c == 8;
-            if (lastField != (blank == std::string_view::npos)) return false;
-            if (!parseField(line.substr(0, blank), notes.marks[c][r])) return false;
-            if (notes.marks[c][r] != 0 && board.cell[c][r] != 0) return false;
-            line.remove_prefix(lastField ? line.size() : blank + 1);
-        }
+    TCompanion read;
+    size_t next = 2;
+    if (second) {
+        if (!parseCluesLine(lines[next++], board, read.clue)) return false;
+        read.cluesKept = true;
     }
-    out = notes;
+    for (int r = 0; r < 9; ++r)
+        if (!parseMarksLine(lines[next++], r, board, read.notes)) return false;
+    if (second && (!parseLevelLine(lines[next++], read.play.level) ||
+                   !parseTimeLine(lines[next++], read.play.seconds)))
+        return false;
+    out = read;
     return true;
 }
 
@@ -138,15 +214,16 @@ std::string companionName(const std::string& workFileName) {
 }
 
 bool writeCompanion(const std::string& workFileName, const TNotes& notes,
-                    const suvars::TBoard& board) {
+                    const suvars::TBoard& board, const TPlay& play) {
     if (workFileName.empty()) return false;
     const std::string name = companionName(workFileName);
-    if (isEmpty(notes)) return ::unlink(suarq::diskName(name).c_str()) == 0 || errno == ENOENT;
-    return suarq::writeFileSafely(name, formatNotes(notes, board));
+    if (isEmpty(notes) && !hasEntries(board) && play.level == 0 && play.seconds <= 0)
+        return ::unlink(suarq::diskName(name).c_str()) == 0 || errno == ENOENT;
+    return suarq::writeFileSafely(name, formatNotes(notes, board, play));
 }
 
 LoadStatus readCompanion(const std::string& workFileName, const suvars::TBoard& board,
-                         TNotes& out) {
+                         TCompanion& out) {
     if (workFileName.empty()) return LoadStatus::none;
     const std::string name = companionName(workFileName);
     struct stat st {};
@@ -191,6 +268,23 @@ void digitEntered(int column, int row, int digit) {
     clearFromPeers(state.notes, column, row, digit);
 }
 
+bool fillCandidates() {
+    const suvars::TBoard& board = suvars::board();
+    TNotes filled;
+    for (int r = 0; r < 9; ++r)
+        for (int c = 0; c < 9; ++c)
+            if (board.cell[c][r] == 0) filled.marks[c][r] = suvars::allowedDigits(board, c, r);
+    if (filled == state.notes) return false;
+    state.notes = filled;
+    return true;
+}
+
+bool clearAll() {
+    if (isEmpty(state.notes)) return false;
+    state.notes = TNotes{};
+    return true;
+}
+
 bool noteMode() {
     return state.noteMode;
 }
@@ -199,15 +293,27 @@ void setNoteMode(bool on) {
     state.noteMode = on;
 }
 
-bool saveNotes(const std::string& workFileName) {
-    return writeCompanion(workFileName, state.notes, suvars::board());
+bool saveNotes(const std::string& workFileName, const TPlay& play) {
+    return writeCompanion(workFileName, state.notes, suvars::board(), play);
 }
 
 LoadStatus loadNotes(const std::string& workFileName) {
-    TNotes loaded;
+    TCompanion loaded;
     const LoadStatus status = readCompanion(workFileName, suvars::board(), loaded);
-    state.notes = status == LoadStatus::loaded ? loaded : TNotes{};
+    state.notes = status == LoadStatus::loaded ? loaded.notes : TNotes{};
+    state.loadedPlay = status == LoadStatus::loaded ? loaded.play : TPlay{};
+    if (status != LoadStatus::loaded || !loaded.cluesKept) return status;
+    // The work file made every digit a clue; the puzzle's own clues are these.
+    suvars::TBoard board = suvars::board();
+    for (int r = 0; r < 9; ++r)
+        for (int c = 0; c < 9; ++c) board.clue[c][r] = loaded.clue[c][r];
+    suvars::setBoard(board);
+    if (loaded.play.level != 0) suvars::setLevel(loaded.play.level);
     return status;
+}
+
+TPlay loadedPlay() {
+    return state.loadedPlay;
 }
 
 }  // namespace sunotes

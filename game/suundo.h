@@ -1,5 +1,6 @@
 // Undo and redo of the player's changes: an entry, an erase, a mark toggled or
-// a cell's marks cleared, the zero command and reading the saved game back.
+// a cell's marks cleared, the marks of the whole board filled or cleared, the
+// zero command and reading the saved game back.
 // Each step keeps the whole state from before it (board with clue flags,
 // marks, cursor), so undoing restores exactly that; undoing keeps the state it
 // leaves, so redoing returns exactly to where the player pressed undo.
@@ -28,6 +29,8 @@ enum class Action : uint8_t {
     noteOn,        // mark digit set at (column, row)
     noteOff,       // mark digit taken off at (column, row)
     notesCleared,  // every mark of (column, row) cleared
+    notesFilled,   // every empty cell's marks set to the digits it admits
+    notesErased,   // every mark of the board cleared
     clearEntries,  // the zero command
     reload,        // the saved game read back
 };
@@ -36,7 +39,7 @@ enum class Action : uint8_t {
 struct TStep {
     Action action = Action::entry;
     int digit = 0;   // the digit entered, erased or marked; 0 for the others
-    int column = 0;  // the cell, 0-8; 0 for the zero command and reload
+    int column = 0;  // the cell, 0-8; 0 for the steps of the whole board
     int row = 0;
 };
 

@@ -54,6 +54,12 @@ void sayStep(const char* doneKey, const suundo::TStep& step) {
             sumsg::showMessage("SUNTLIMP", 0);
             sayWhere(step);
             break;
+        case suundo::Action::notesFilled:
+            sumsg::showMessage("SUDFPREE", 0);
+            break;
+        case suundo::Action::notesErased:
+            sumsg::showMessage("SUDFAPTO", 0);
+            break;
         case suundo::Action::clearEntries:
             sumsg::showMessage("SUDFZERA", 0);
             break;

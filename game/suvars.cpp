@@ -12,6 +12,10 @@ struct TState {
     int boardRow = 0;
     uint64_t startMs = 0;
     bool clockStarted = false;
+    bool paused = false;
+    uint64_t pausedAtMs = 0;
+    int32_t carriedSeconds = 0;
+    char level = 0;
     bool gameOver = false;
     std::string workFileName;
     std::string puzzleFileName;
@@ -173,12 +177,45 @@ bool clearEntries() {
 void startClock(uint64_t nowMs) {
     state.startMs = nowMs;
     state.clockStarted = true;
+    state.paused = false;
+    state.carriedSeconds = 0;
 }
 
 int32_t elapsedSeconds(uint64_t nowMs) {
-    if (!state.clockStarted || nowMs <= state.startMs) return 0;
-    const uint64_t seconds = (nowMs - state.startMs) / 1000;
+    if (!state.clockStarted) return 0;
+    const uint64_t until = state.paused ? state.pausedAtMs : nowMs;
+    const uint64_t ran = until > state.startMs ? (until - state.startMs) / 1000 : 0;
+    const uint64_t seconds = ran + uint64_t(state.carriedSeconds);
     return seconds > uint64_t(INT32_MAX) ? INT32_MAX : int32_t(seconds);
+}
+
+void carryClock(int32_t seconds) {
+    state.carriedSeconds = seconds > 0 ? seconds : 0;
+}
+
+void pauseClock(uint64_t nowMs) {
+    if (!state.clockStarted || state.paused) return;
+    state.paused = true;
+    state.pausedAtMs = nowMs;
+}
+
+void resumeClock(uint64_t nowMs) {
+    if (!state.paused) return;
+    state.paused = false;
+    // The start moves on by the pause, so the pause never counts.
+    if (nowMs > state.pausedAtMs) state.startMs += nowMs - state.pausedAtMs;
+}
+
+bool clockPaused() {
+    return state.paused;
+}
+
+char level() {
+    return state.level;
+}
+
+void setLevel(char level) {
+    state.level = level == 'F' || level == 'M' || level == 'D' ? level : 0;
 }
 
 bool gameOver() {

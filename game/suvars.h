@@ -91,10 +91,25 @@ EntryCheck enterDigitChecked(char c);
 bool clearEntries();
 
 // The clock takes monotonic milliseconds from the caller, so a game that
-// spans midnight still counts real seconds.
+// spans midnight still counts real seconds. Starting it forgets any pause and
+// any time carried over.
 void startClock(uint64_t nowMs);
-// Whole seconds since startClock; 0 before it and during the first second.
+// Whole seconds since startClock, pauses left out, plus the seconds carried
+// over; 0 before it and during the first second.
 int32_t elapsedSeconds(uint64_t nowMs);
+// Seconds played before this run, for a game continued from its save; they
+// count in elapsedSeconds from now on.
+void carryClock(int32_t seconds);
+// A paused clock does not move until it resumes; pausing twice, or resuming a
+// running clock, changes nothing.
+void pauseClock(uint64_t nowMs);
+void resumeClock(uint64_t nowMs);
+bool clockPaused();
+
+// The level of the game being played: 'F', 'M' or 'D', or 0 when not known
+// (a game saved before levels were kept with it).
+char level();
+void setLevel(char level);
 
 bool gameOver();
 void setGameOver(bool over);

@@ -1,6 +1,7 @@
 // The notes file beside the work file: whatever the bytes, a text that is
-// accepted marks only empty cells with digits 1-9 and is written back to the
-// very same text; a refused one leaves the marks as they were.
+// accepted marks only empty cells with digits 1-9 and makes only filled cells
+// clues, and what is written from it reads back the same; a refused one leaves
+// the marks as they were.
 #include <cstdint>
 #include <string>
 
@@ -15,20 +16,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (suarq::parseBoardText(cells, board) != suarq::FileStatus::ok) __builtin_trap();
     const std::string bytes(fuzzing::asText(data, size));
 
-    sunotes::TNotes notes;
-    notes.marks[0][0] = 0x3;  // stays when the text is refused
-    const sunotes::TNotes before = notes;
-    if (!sunotes::parseNotesText(bytes, board, notes)) {
-        if (!(notes == before)) __builtin_trap();
+    sunotes::TCompanion read;
+    read.notes.marks[0][0] = 0x3;  // stays when the text is refused
+    const sunotes::TCompanion before = read;
+    if (!sunotes::parseNotesText(bytes, board, read)) {
+        if (!(read == before)) __builtin_trap();
         return 0;
     }
+    suvars::TBoard kept = board;
     for (int c = 0; c < 9; ++c)
         for (int r = 0; r < 9; ++r) {
-            if (notes.marks[c][r] & ~suvars::allDigits) __builtin_trap();
-            if (notes.marks[c][r] != 0 && board.cell[c][r] != 0) __builtin_trap();
+            if (read.notes.marks[c][r] & ~suvars::allDigits) __builtin_trap();
+            if (read.notes.marks[c][r] != 0 && board.cell[c][r] != 0) __builtin_trap();
+            if (read.cluesKept) {
+                if (read.clue[c][r] && board.cell[c][r] == 0) __builtin_trap();
+                kept.clue[c][r] = read.clue[c][r];
+            }
         }
-    sunotes::TNotes again;
-    const std::string written = sunotes::formatNotes(notes, board);
-    if (!sunotes::parseNotesText(written, board, again) || !(again == notes)) __builtin_trap();
+    if (read.play.seconds < 0) __builtin_trap();
+    // Written again, always in the second form, it reads back the same.
+    sunotes::TCompanion again;
+    const std::string written = sunotes::formatNotes(read.notes, kept, read.play);
+    if (!sunotes::parseNotesText(written, board, again)) __builtin_trap();
+    if (!(again.notes == read.notes) || !(again.play == read.play) || !again.cluesKept)
+        __builtin_trap();
+    for (int c = 0; c < 9; ++c)
+        for (int r = 0; r < 9; ++r)
+            if (again.clue[c][r] != (kept.clue[c][r] && board.cell[c][r] != 0)) __builtin_trap();
     return 0;
 }

@@ -2,6 +2,7 @@
 // and hears them, clips before the synthesizer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -50,8 +51,8 @@ TEST(MessageCatalogue, EveryKeyHasItsText) {
     ASSERT_GE(golden.size(), 47u);  // the catalogue's first messages at least
     for (const auto& m : golden)
         EXPECT_EQ(sumsg::messageText(m.key), m.text) << "messages.txt:" << m.line << " " << m.key;
-    // Those and the two instruction pages are the whole catalogue.
-    EXPECT_EQ(sumsg::messageCount(), int(golden.size()) + 2);
+    // Those and the three instruction pages are the whole catalogue.
+    EXPECT_EQ(sumsg::messageCount(), int(golden.size()) + 3);
 }
 
 TEST(MessageCatalogue, UnknownKeysAreNamedInTheInvalidKeyText) {
@@ -96,11 +97,38 @@ TEST(MessageCatalogue, InstructionPagesLineByLine) {
     EXPECT_EQ(page2[19], "No menu do F9, X liga o alto contraste para baixa vis\xe3o.");
 }
 
+// The third page names every key added since, each with what it does.
+TEST(MessageCatalogue, ThirdInstructionPageNamesTheNewKeys) {
+    const auto page3 = pageLines(sumsg::messageText("SUINSTR3"));
+    const struct {
+        const char* key;  // how a line begins
+        const char* says;
+    } keys[] = {
+        {"J e dois n\xfameros", "linha e \xe0 coluna"},
+        {"B e um n\xfamero", "grelha"},
+        {"I diz", "grelha do cursor"},
+        {"M l\xea", "notas"},
+        {"Ctrl+N", "ainda cabem"},
+        {"e Ctrl+A", "apaga todas as notas"},
+        {"K confere", "quantos n\xfameros est\xe3o errados"},
+        {"T diz", "Ctrl+T em horas, minutos e segundos"},
+        {"P pausa", "rel\xf3gio"},
+        {"No fim de um desafio", "recorde do n\xedvel"},
+        {"F2 guarda", "pistas"},
+    };
+    for (const auto& k : keys) {
+        const auto line = std::find_if(page3.begin(), page3.end(),
+                                       [&](const std::string& l) { return l.starts_with(k.key); });
+        ASSERT_NE(line, page3.end()) << k.key;
+        EXPECT_NE(line->find(k.says), std::string::npos) << *line;
+    }
+}
+
 // A page stands on the screen whole: below the title and its blank line, with
 // "Aperte enter para continuar..." on the line after it, no line wrapped and
 // nothing scrolled away.
 TEST(MessageCatalogue, InstructionPagesFitTheScreen) {
-    for (const char* key : {"SUINSTR1", "SUINSTR2"}) {
+    for (const char* key : {"SUINSTR1", "SUINSTR2", "SUINSTR3"}) {
         const auto lines = pageLines(sumsg::messageText(key));
         EXPECT_LE(2 + lines.size() + 1, 25u) << key;
         for (const auto& line : lines) EXPECT_LT(line.size(), 80u) << key << ": " << line;

@@ -1,8 +1,9 @@
 // Rule checks and the game state: conflicts by unit, admitted digits, entry
-// outcomes, the clock.
+// outcomes, the clock and its pauses, the level.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "game/suvars.h"
 
@@ -247,4 +248,66 @@ TEST(GameState, ElapsedSecondsCountsRealTime) {
     }
     reset();
     EXPECT_EQ(elapsedSeconds(123456), 0) << "before the clock starts";
+}
+
+// A pause leaves its time out, however it is pressed; a carried time adds to
+// what runs; starting the clock forgets both.
+TEST(GameState, PausesAndCarriedTime) {
+    struct Step {
+        char op;     // 'p' pause, 'r' resume, 'c' carry
+        int64_t at;  // milliseconds, or the seconds carried
+    };
+    struct Case {
+        const char* label;
+        std::vector<Step> steps;
+        uint64_t now;
+        int32_t seconds;
+    };
+    const Case cases[] = {
+        {"paused: the clock stands", {{'p', 4000}}, 90000, 3},
+        {"paused and resumed", {{'p', 4000}, {'r', 60000}}, 62000, 5},
+        {"paused twice: the first pause counts",
+         {{'p', 4000}, {'p', 9000}, {'r', 60000}},
+         62000,
+         5},
+        {"resumed without a pause", {{'r', 60000}}, 62000, 61},
+        {"two pauses", {{'p', 4000}, {'r', 10000}, {'p', 20000}, {'r', 30000}}, 31000, 14},
+        {"carried seconds", {{'c', 100}}, 3000, 102},
+        {"carried while paused", {{'p', 4000}, {'c', 100}}, 50000, 103},
+        {"nothing carried below 0", {{'c', -5}}, 3000, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        reset();
+        startClock(1000);
+        for (const Step& step : c.steps) {
+            if (step.op == 'p') pauseClock(uint64_t(step.at));
+            if (step.op == 'r') resumeClock(uint64_t(step.at));
+            if (step.op == 'c') carryClock(int32_t(step.at));
+        }
+        EXPECT_EQ(elapsedSeconds(c.now), c.seconds);
+    }
+    reset();
+    startClock(1000);
+    carryClock(100);
+    pauseClock(2000);
+    EXPECT_TRUE(clockPaused());
+    startClock(5000);
+    EXPECT_FALSE(clockPaused());
+    EXPECT_EQ(elapsedSeconds(7000), 2) << "a new start forgets the pause and the carried time";
+    reset();
+    pauseClock(3000);
+    EXPECT_FALSE(clockPaused()) << "a clock not started cannot pause";
+}
+
+TEST(GameState, LevelIsOneOfTheThree) {
+    reset();
+    for (char level : {'F', 'M', 'D'}) {
+        setLevel(level);
+        EXPECT_EQ(suvars::level(), level);
+    }
+    for (char other : {'f', 'X', '\0'}) {
+        setLevel(other);
+        EXPECT_EQ(suvars::level(), 0) << int(other);
+    }
 }

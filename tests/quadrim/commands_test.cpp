@@ -16,6 +16,13 @@ constexpr const char* deadCellPuzzle =
     "........."
     ".98765432";
 
+// One clue: countless solutions.
+constexpr const char* lonelyClue =
+    "5................................................................................";
+// Two 7s in the top row: no solution at all.
+constexpr const char* twinClues =
+    "7.......7........................................................................";
+
 struct CommandCase {
     const char* name;
     const char* puzzle;
@@ -39,10 +46,39 @@ TEST_F(Commands, EachCommandSaysWhatItFinds) {
         {"F on a clue", easyPuzzle, "End\nF", {say("SUNADA")}},
         {"F on an entry", easyPuzzle, "4\nF", {say("SUNADA")}},
         {"F on a dead cell", deadCellPuzzle, "Right\nRight\nF", {say("SUNADA")}},
-        {"I: where the cursor is",
+        {"I: where the cursor is, with its box",
          easyPuzzle,
          "Down\nRight\nRight\ni",
-         {say("SULIN"), "say 2", say("SUCOL"), "say 3"}},
+         {say("SULIN"), "say 2", say("SUCOL"), "say 3", say("SUIGREL"), "say 1"}},
+        {"I in the box right of the centre",
+         easyPuzzle,
+         "Down\nDown\nDown\nDown\nEnd\nI",
+         {say("SULIN"), "say 5", say("SUCOL"), "say 9", say("SUIGREL"), "say 6"}},
+        // J: a row and a column; the cell there is heard, a clue spoken.
+        {"J to a clue", easyPuzzle, "J\n3\n5", {"say 3"}},
+        {"J to an empty cell", easyPuzzle, "End\nJ\n9\n2", {"click"}},
+        {"J with another key for the row gives up", easyPuzzle, "J\n0", {say("SUDESIST")}},
+        {"J with another key for the column gives up", easyPuzzle, "J\n3\nx", {say("SUDESIST")}},
+        // B: a box; its top-left cell is named and heard.
+        {"B to the centre box",
+         easyPuzzle,
+         "B\n5",
+         {say("SULIN"), "say 4", say("SUCOL"), "say 4", "click"}},
+        {"B to the last box",
+         easyPuzzle,
+         "b\n9",
+         {say("SULIN"), "say 7", say("SUCOL"), "say 7", "say 1"}},
+        {"B with another key gives up", easyPuzzle, "B\nEsc", {say("SUDESIST")}},
+        // K: the entries against the one solution, counted, not named.
+        {"K with no entry", easyPuzzle, "K", {say("SUCFNENH")}},
+        {"K with a right entry", easyPuzzle, "6\nK", {say("SUCFNENH")}},
+        {"K with one wrong entry", easyPuzzle, "4\nk", {"say 1", say("SUCFUM")}},
+        {"K with two wrong entries and a right one",
+         easyPuzzle,
+         "4\nRight\n8\nRight\n3\nK",
+         {"say 2", say("SUCFVARI")}},
+        {"K when the clues have several solutions", lonelyClue, "K", {say("SUCFSEMU")}},
+        {"K when the clues break a rule", twinClues, "K", {say("SUCFALGU")}},
         // Ticks for the two improvements before the single candidate at row 1, column 6.
         {"A: the easiest cell",
          easyPuzzle,

@@ -138,8 +138,14 @@ TEST_F(Look, EachLevelSaysPlacesItsWay) {
         {"minimal: A", "3", "a", {"click", "click", "beep", "beep", "click"}},
         {"minimal: F5", "3", "F5\n9", {"say 9"}},
         {"minimal: L", "3", "L", {"say 2 3 4 6 8 "}},
-        {"minimal: I still answers", "3", "I", {say("SULIN"), "say 1", say("SUCOL"), "say 1"}},
-        {"brief: I still answers", "2", "I", {say("SULIN"), "say 1", say("SUCOL"), "say 1"}},
+        {"minimal: I still answers",
+         "3",
+         "I",
+         {say("SULIN"), "say 1", say("SUCOL"), "say 1", say("SUIGREL"), "say 1"}},
+        {"brief: I still answers",
+         "2",
+         "I",
+         {say("SULIN"), "say 1", say("SUCOL"), "say 1", say("SUIGREL"), "say 1"}},
     };
     for (const LevelCase& c : cases) {
         SCOPED_TRACE(c.name);

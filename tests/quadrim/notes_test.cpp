@@ -54,6 +54,19 @@ TEST_F(NotesAndUndo, NoteModeKeysSayWhatTheyDid) {
         // Out of note mode the digit is entered as always.
         {"digits enter again after note mode", "n\n4\nn\n6", {"spell 6"}},
         {"a placed digit says no marks", "n\n4\nn\n4\nRight\nLeft", {"spell 4"}},
+        // The whole board's marks at once, in or out of note mode.
+        {"Ctrl+N says what it did", "Ctrl+N", {say("SUNTPREE")}},
+        {"Ctrl+N marks a cell with what it admits", "Ctrl+N\nM", {say("SUNTNOTS"), "say 4 6 8 "}},
+        {"Ctrl+N replaces the marks there were",
+         "n\n9\nn\nCtrl+N\nM",
+         {say("SUNTNOTS"), "say 4 6 8 "}},
+        {"Ctrl+N leaves out what the entries take",
+         "6\nCtrl+N\nRight\nM",
+         {say("SUNTNOTS"), "say 4 8 "}},
+        {"Ctrl+N leaves a clue without marks", "Ctrl+N\nEnd\nM", {say("SUNTNENH")}},
+        {"Ctrl+A clears every cell's marks", "n\n6\nRight\n8\nCtrl+A\nLeft", {"click"}},
+        {"Ctrl+A says what it did", "n\n6\nCtrl+A", {say("SUNTAPTO")}},
+        {"Ctrl+A with no mark says so", "Ctrl+A", {say("SUNTNADA")}},
     };
     for (const NoteCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,7 +94,7 @@ TEST_F(NotesAndUndo, ThePanelShowsTheMarksOfTheCursorCell) {
     const char* const shown[] = {"notas: 4 6 8", "", "", "notas: 4 6 8", ""};
     for (size_t i = 0; i < std::size(shown); ++i) EXPECT_EQ(panel(t.screens[i], 4), shown[i]) << i;
     EXPECT_EQ(panel(t.screens[3], 3), "L=1 C=1");
-    EXPECT_EQ(panel(t.screens[3], 5), "linha 1 coluna 1") << "I's answer below it";
+    EXPECT_EQ(panel(t.screens[3], 5), "linha 1 coluna 1 grelha 1") << "I's answer below it";
 }
 
 // M says the cursor cell's marks, at every verbosity level, and writes them in
@@ -192,8 +205,17 @@ TEST_F(NotesAndUndo, UndoAndRedoSayWhatTheyTakeBackOrDoAgain) {
         {"the zero command", "4\nZ\ns\nCtrl+Z", {say("SUDFDESF"), say("SUDFZERA")}},
         {"the zero command answered no is no step", "Z\nn\nCtrl+Z", {say("SUDFNADA")}},
         {"reading the saved game back",
-         "4\nF2\nDown\nF3\nCtrl+Z",
+         "4\nF2\nRight\n8\nF3\nCtrl+Z",
          {say("SUDFDESF"), say("SUDFRECU")}},
+        // The saved game read back as it stands changes nothing: no step.
+        {"reading back what is on the board", "4\nF2\nF3\nCtrl+Z",
+         joined({say("SUDFDESF"), "say 4"}, where(1, 1))},
+        {"every cell's candidates as marks", "Ctrl+N\nCtrl+Z", {say("SUDFDESF"), say("SUDFPREE")}},
+        {"every cell's candidates again",
+         "Ctrl+N\nCtrl+Z\nCtrl+Y",
+         {say("SUDFREFE"), say("SUDFPREE")}},
+        {"every mark cleared", "n\n6\nCtrl+A\nCtrl+Z", {say("SUDFDESF"), say("SUDFAPTO")}},
+        {"no mark to clear is no step", "Ctrl+A\nCtrl+Z", {say("SUDFNADA")}},
         {"a refused entry is no step", "End\n5\nCtrl+Z", {say("SUDFNADA")}},
         {"a conflict is no step", "9\nCtrl+Z", {say("SUDFNADA")}},
         {"undo past the start", "4\nCtrl+Z\nCtrl+Z", {say("SUDFNADA")}},
@@ -237,7 +259,7 @@ TEST_F(NotesAndUndo, UndoThenRedoReturnsTheExactBoard) {
 }
 
 // Z and F3 are steps like any other: undone, the entries are back and can
-// still be changed (a reload had made them clues).
+// still be changed.
 TEST_F(NotesAndUndo, ZeroAndReloadAreUndone) {
     const Transcript t = play(
         "4\nZ\ns\nscreen\nCtrl+Z\nscreen\nF2\nRight\n8\nF3\nscreen\n"

@@ -182,16 +182,20 @@ TEST_F(Play, EscAnsweredNoGoesOnAndYesAbandonsWithoutSaving) {
     EXPECT_EQ(readFile(workFile()), readFile(path("facil/exemplo.sud")));
 }
 
-TEST_F(Play, SaveThenRestoreTurnsEntriesIntoClues) {
-    const Transcript t = play("6\nF2\nF3\nSpace\nz\nS\nscreen\nEsc\nS\n");
+// The work file holds every digit the same way; the notes companion keeps
+// which were the puzzle's clues, so what the player entered stays theirs.
+TEST_F(Play, SaveThenRestoreKeepsEntriesEditable) {
+    const Transcript t = play("6\nF2\nF3\nSpace\n6\nF2\nF3\nz\nS\nscreen\nEsc\nS\n");
     EXPECT_EQ(afterKey(t, gameKey(0)), std::vector<std::string>{"spell 6"});
     // F2 and F3 are extended keys: the cell is announced after each.
     EXPECT_EQ(afterKey(t, gameKey(1)), (std::vector<std::string>{say("SUSALVO"), "spell 6"}));
+    // Read back, the 6 is still the player's: spelled, and space erases it.
     EXPECT_EQ(afterKey(t, gameKey(2)),
-              (std::vector<std::string>{"click", "click", "click", "say 6"}));
-    EXPECT_EQ(afterKey(t, gameKey(3)), (std::vector<std::string>{say("SUNAOPOS"), "say 6"}));
-    // The zero command keeps it as well.
-    EXPECT_EQ(boardOf(t.screens.at(0))[0], '6');
+              (std::vector<std::string>{"click", "click", "click", "spell 6"}));
+    EXPECT_EQ(afterKey(t, gameKey(3)), std::vector<std::string>{"click"});
+    // The zero command empties it too, and only it: the clues stay.
+    EXPECT_EQ(boardOf(t.screens.at(0)), easyPuzzle);
+    // The work file keeps its one line of digits for every other reader.
     std::string saved = zeroed(easyPuzzle);
     saved[0] = '6';
     EXPECT_EQ(readFile(workFile()), saved + "\r\n");
@@ -313,10 +317,10 @@ TEST_F(OptionsMenu, ListsEveryCommandOnce) {
         EXPECT_TRUE(names.insert(keyNameOf(item)).second) << "two items for " << keyNameOf(item);
     }
     for (const char* command :
-         {"L",      "C",      "G",      "F",      "A",      "I",       "T",  "E",
-          "Z",      "$",      "H",      "V",      "X",      "N",       "M",  "D",
-          "R",      "F1",     "F2",     "F3",     "F5",     "Ctrl+F5", "F8", "Ctrl+F8",
-          "Ctrl+L", "Ctrl+C", "Ctrl+G", "Ctrl+Z", "Ctrl+Y", "Esc"})
+         {"L",  "C",       "G",  "F",       "A",      "I",      "T",      "E",      "Z",      "$",
+          "H",  "V",       "X",  "N",       "M",      "D",      "R",      "F1",     "F2",     "F3",
+          "F5", "Ctrl+F5", "F8", "Ctrl+F8", "Ctrl+L", "Ctrl+C", "Ctrl+G", "Ctrl+Z", "Ctrl+Y", "Esc",
+          "J",  "B",       "K",  "P",       "Ctrl+T", "Ctrl+N", "Ctrl+A"})
         EXPECT_TRUE(names.count(command)) << command << " is not in the menu";
 }
 
@@ -337,7 +341,14 @@ TEST_F(OptionsMenu, EveryItemRunsItsCommand) {
         {"SUFUN_F3", "6\nF2\nRight\n4", "F3", "", false},
         {"SUFUN_F5", "", "F5", "7", false},
         {"SUFUN_CF5", "F5\n7", "Ctrl+F5", "", false},
-        {"SUFUN_F1", "", "F1", "Enter\nEnter", false},
+        {"SUFUN_F1", "", "F1", "Enter\nEnter\nEnter", false},
+        {"SUFUN_J", "", "J", "3\n5", true},
+        {"SUFUN_B", "", "B", "5", true},
+        {"SUFUN_K", "4", "K", "", true},
+        // On a clue, whose announcement has no marks to add.
+        {"SUFUN_CN", "End", "Ctrl+N", "", true},
+        {"SUFUN_CA", "n\n6", "Ctrl+A", "", true},
+        {"SUFUN_P", "", "P", "x", true},
         {"SUFUN_CL", "", "Ctrl+L", "", true},
         {"SUFUN_CC", "", "Ctrl+C", "", true},
         {"SUFUN_CG", "Down\nDown\nDown\nRight\nRight\nRight", "Ctrl+G", "", true},
@@ -392,10 +403,11 @@ TEST_F(OptionsMenu, SaveItemWritesTheWorkFile) {
 }
 
 TEST_F(Play, InstructionsDuringPlayRedrawTheGame) {
-    const Transcript t = play("Right\nRight\nRight\nF1\nEnter\nEnter\nscreen\n");
+    const Transcript t = play("Right\nRight\nRight\nF1\nEnter\nEnter\nEnter\nscreen\n");
     const auto h = heard(t);
-    EXPECT_TRUE(
-        inOrder(h, {"key 0 59", say("SUAPTENT"), "key 13", say("SUAPTENT"), "key 13", "say 9"}));
+    EXPECT_TRUE(inOrder(
+        h, {"key 0 59", say("SUINSTR1"), say("SUAPTENT"), "key 13", say("SUINSTR2"),
+            say("SUAPTENT"), "key 13", say("SUINSTR3"), say("SUAPTENT"), "key 13", "say 9"}));
     const auto& screen = t.screens.at(0);
     EXPECT_EQ(row(screen, 3).substr(49), "L=1 C=4");
     EXPECT_EQ(boardOf(screen), easyPuzzle);

@@ -14,7 +14,7 @@ class Startup : public QuadrimScenario {};
 
 TEST_F(Startup, GreetingInstructionsLevelChoiceAndGoodbye) {
     puzzle("facil", "exemplo.sud", easyPuzzle);
-    const Transcript t = run("s\nEnter\nEnter\nn\nx\nEnter\nEsc\nS\n");
+    const Transcript t = run("s\nEnter\nEnter\nEnter\nn\nx\nEnter\nEsc\nS\n");
     EXPECT_EQ(t.status, 0);
     const auto h = heard(t);
     ASSERT_GE(h.size(), 3u);
@@ -24,6 +24,7 @@ TEST_F(Startup, GreetingInstructionsLevelChoiceAndGoodbye) {
     EXPECT_EQ(h[2], "say 1.1");
     EXPECT_TRUE(inOrder(h, {say("SUDESEJA"), "key 115",      spokenPage("SUINSTR1"),
                             say("SUAPTENT"), "key 13",       spokenPage("SUINSTR2"),
+                            say("SUAPTENT"), "key 13",       spokenPage("SUINSTR3"),
                             say("SUAPTENT"), "key 13",       say("SUQUERCT"),
                             "key 110",       say("SUNIVEL"), "key 120",
                             say("SUESCSET"), "key 13",       "click",
@@ -41,7 +42,7 @@ TEST_F(Startup, GreetingInstructionsLevelChoiceAndGoodbye) {
 
 TEST_F(Startup, ScreensOfTheGreetingAndTheInstructions) {
     puzzle("facil", "exemplo.sud", easyPuzzle);
-    const Transcript t = run("screen\ns\nscreen\nEnter\nEnter\nn\nn\nEnter\nEsc\nS\n");
+    const Transcript t = run("screen\ns\nscreen\nEnter\nEnter\nEnter\nn\nn\nEnter\nEsc\nS\n");
     ASSERT_GE(t.screens.size(), 2u);
     const auto& greeting = t.screens[0];
     EXPECT_EQ(row(greeting, 1), "Quadrim - v.1.0");
@@ -60,7 +61,7 @@ TEST_F(Startup, ScreensOfTheGreetingAndTheInstructions) {
 // which Esc alone loses.
 TEST_F(Startup, SecondInstructionPageTellsTheKeysAsTheyAre) {
     puzzle("facil", "exemplo.sud", easyPuzzle);
-    const Transcript t = run("s\nEnter\nscreen\nEnter\nn\nn\nEnter\nEsc\nS\n");
+    const Transcript t = run("s\nEnter\nscreen\nEnter\nEnter\nn\nn\nEnter\nEsc\nS\n");
     ASSERT_GE(t.screens.size(), 2u);
     const auto& page2 = t.screens[0];
     auto lineWith = [&](const std::string& words) {
@@ -80,6 +81,8 @@ TEST_F(Startup, SecondInstructionPageTellsTheKeysAsTheyAre) {
     EXPECT_TRUE(inOrder(heard(t), {say("SUINSTR2"), say("SUAPTENT"), "key 13"}));
 }
 
+// A work file alone, without the notes file that tells the puzzle's clues
+// from the player's entries (keys_test.cpp continues a game saved with it).
 TEST_F(Startup, ContinuingLoadsTheWorkFileWithEveryDigitAsAClue) {
     std::string saved = zeroed(easyPuzzle);
     saved[0] = '6';  // an entry saved earlier
@@ -89,7 +92,7 @@ TEST_F(Startup, ContinuingLoadsTheWorkFileWithEveryDigitAsAClue) {
     EXPECT_EQ(count(h, say("SUNIVEL")), 0);
     EXPECT_EQ(count(h, say("SUESCSET")), 0);
     EXPECT_TRUE(inOrder(h, {"key 83", "click", "click", "click", say("SUJOGINI"), "say 6"}));
-    // The saved entry is now a clue: erasing it is refused.
+    // Nothing says the 6 was an entry: it is a clue, and erasing it is refused.
     const size_t space = keyIndex(t, "32");
     EXPECT_EQ(afterKey(t, space), (std::vector<std::string>{say("SUNAOPOS"), "say 6"}));
 }

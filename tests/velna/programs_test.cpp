@@ -110,18 +110,21 @@ TEST_F(VelnaPrograms, WholeGameWithTheEngine) {
     // Instructions cut after a second by Enter, then a new easy game: two moves
     // and a digit, then Esc and yes.
     const Transcript t =
-        run("s\nwait 1000\nEnter\nEnter\nEnter\nn\nf\nEnter\nRight\nDown\n8\nEsc\nS\n");
+        run("s\nwait 1000\nEnter\nEnter\nEnter\nEnter\nn\nf\nEnter\nRight\nDown\n8\nEsc\nS\n");
     EXPECT_EQ(t.status, 0);
     const auto h = heard(t);
     ASSERT_GE(h.size(), 3u);
     EXPECT_EQ(h[0], "clip GONG");
     EXPECT_EQ(h[1], say("SUINIC"));
-    EXPECT_TRUE(inOrder(
-        h, {say("SUDESEJA"),        "key 115",       "key 13",        say("SUAPTENT"), "key 13",
-            spokenPage("SUINSTR2"), say("SUAPTENT"), "key 13",        say("SUQUERCT"), "key 110",
-            say("SUNIVEL"),         "key 102",       say("SUESCSET"), "key 13",        "click",
-            say("SUJOGINI"),        "key 0 77",      "key 0 80",      "key 56",        "key 27",
-            say("SUABAND"),         "key 83",        say("SUFIM")}))
+    EXPECT_TRUE(inOrder(h, {say("SUDESEJA"), "key 115",      "key 13",
+                            say("SUAPTENT"), "key 13",       spokenPage("SUINSTR2"),
+                            say("SUAPTENT"), "key 13",       spokenPage("SUINSTR3"),
+                            say("SUAPTENT"), "key 13",       say("SUQUERCT"),
+                            "key 110",       say("SUNIVEL"), "key 102",
+                            say("SUESCSET"), "key 13",       "click",
+                            say("SUJOGINI"), "key 0 77",     "key 0 80",
+                            "key 56",        "key 27",       say("SUABAND"),
+                            "key 83",        say("SUFIM")}))
         << ::testing::PrintToString(h);
     // Each text said went to the engine unchanged, right after it; nothing to units.
     size_t says = 0;

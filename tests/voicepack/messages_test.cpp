@@ -155,7 +155,14 @@ TEST(GameMessages, KeyLettersAreSaidByTheirNames) {
                                                       {"SUFUN_F1",
                                                        "\xe9"
                                                        "fe um"},
-                                                      {"SUFUN_ESC", "\xe9squi"}};
+                                                      {"SUFUN_ESC", "\xe9squi"},
+                                                      {"SUFUN_J", "j\xf3ta"},
+                                                      {"SUFUN_B", "b\xea"},
+                                                      {"SUFUN_K", "c\xe1"},
+                                                      {"SUFUN_P", "p\xea"},
+                                                      {"SUFUN_CN", "contr\xf3l \xe9ne"},
+                                                      {"SUFUN_CA", "contr\xf3l \xe1"},
+                                                      {"SUFUN_CT", "contr\xf3l t\xea"}};
     const auto table = loadTable();
     for (const auto& [key, name] : names) {
         ASSERT_TRUE(table.count(key)) << key;
