@@ -874,6 +874,11 @@ void placeDigit(TGrid& g, int cell, int digit) {
 
 constexpr Technique firstElimination = Technique::pointing;
 
+// The techniques looked at together: one elimination of any of the first four
+// that settles a cell wins over a chain of easier ones; past them, each
+// technique is tried alone, so that a chain of easy steps wins over a hard one.
+constexpr Technique lastOfFirstTier = Technique::hiddenPair;
+
 // The next step on the candidates: a single, else eliminations that lead to
 // one; false when the ladder has nothing left.
 bool nextStep(const TGrid& grid, bool unique, TPlacement& placement,
@@ -886,7 +891,9 @@ bool nextStep(const TGrid& grid, bool unique, TPlacement& placement,
         bool applied = false;
         for (int t = int(firstElimination); t < techniqueCount && !applied; ++t) {
             std::vector<TFound> all;
-            eliminationsOf(reduced, Technique(t), unique, false, all);
+            const int last = t == int(firstElimination) ? int(lastOfFirstTier) : t;
+            for (; t <= last; ++t) eliminationsOf(reduced, Technique(t), unique, false, all);
+            --t;
             if (all.empty()) continue;
             for (const TFound& f : all) {
                 TGrid tried = reduced;
