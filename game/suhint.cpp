@@ -501,7 +501,8 @@ void digitChains(const TGrid& g, bool strongOnly, Technique technique, std::vect
                     f.length = int(path.size());
                     for (size_t k = 0; k < path.size(); ++k) {
                         const int cell = path[k];
-                        const bool strong = k % 2 == 1;  // the link into this cell
+                        // The link into this cell.
+                        const bool strong = k % 2 == 1 || strongOnly;
                         const int u = k == 0   ? -1
                                       : strong ? strongUnit(g, path[k - 1], cell, d)
                                                : weakUnit(path[k - 1], cell);
