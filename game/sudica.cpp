@@ -29,7 +29,7 @@ constexpr int panelLastLine = 24;
 // What a hint says, piece by piece, so that it can be measured and cut into
 // pages before a word of it is heard.
 struct TPiece {
-    enum class Kind : uint8_t { message, text, number, quiet, line } kind = Kind::text;
+    enum class Kind : uint8_t { message, text, number, quiet, line, cut } kind = Kind::text;
     std::string written;  // cp1252; a message's key
     std::string spoken;   // text: what the synthesizer says, when not the written text
 };
@@ -58,6 +58,11 @@ void quiet(TPieces& out, const char* text) {
 
 void newLine(TPieces& out) {
     out.push_back({TPiece::Kind::line, {}, {}});
+}
+
+// Where a long hint may go on to its next page.
+void cut(TPieces& out) {
+    out.push_back({TPiece::Kind::cut, {}, {}});
 }
 
 // Where the next word goes on the panel, followed without writing.
@@ -94,17 +99,48 @@ std::string writtenText(const TPiece& piece) {
     return piece.kind == TPiece::Kind::message ? sumsg::messageText(piece.written) : piece.written;
 }
 
+// What each piece writes: the hint's own words are kept apart from what
+// stands next to them by one blank, unless a blank or a sign is already there.
+std::vector<std::string> writtenTexts(const TPieces& pieces) {
+    std::vector<std::string> out;
+    char last = ' ';
+    bool lastWords = false;
+    for (const TPiece& piece : pieces) {
+        std::string text = piece.kind == TPiece::Kind::line || piece.kind == TPiece::Kind::cut
+                               ? std::string()
+                               : writtenText(piece);
+        const bool isWords = piece.kind == TPiece::Kind::text;
+        if (piece.kind == TPiece::Kind::line) last = ' ';
+        if (!text.empty()) {
+            const char first = text.front();
+            const bool sign =
+                first == ' ' || first == ',' || first == ';' || first == ':' || first == '.';
+            if ((isWords || lastWords) && last != ' ' && !sign) {
+                std::string spaced(1, ' ');
+                spaced += text;
+                text = std::move(spaced);
+            }
+            last = text.back();
+        }
+        lastWords = isWords;
+        out.push_back(text);
+    }
+    return out;
+}
+
 // The panel ends at its last line: a hint is cut into pages that fit, and what
 // would pass the last line is heard without being written over it.
 void emit(const TPieces& pieces) {
     TAt at{console::whereX(), console::whereY()};
-    for (const TPiece& piece : pieces) {
+    const std::vector<std::string> texts = writtenTexts(pieces);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const TPiece& piece = pieces[i];
         if (piece.kind == TPiece::Kind::line) {
             at = TAt{panelColumn, at.y + 1};
             if (at.y <= panelLastLine) console::gotoXY(at.x, at.y);
             continue;
         }
-        flow(writtenText(piece), at, [](const TAt& place, const std::string& part) {
+        flow(texts[i], at, [](const TAt& place, const std::string& part) {
             if (place.y > panelLastLine) return;
             if (console::whereX() != place.x || console::whereY() != place.y)
                 console::gotoXY(place.x, place.y);
@@ -122,6 +158,7 @@ void emit(const TPieces& pieces) {
                 break;
             case TPiece::Kind::quiet:
             case TPiece::Kind::line:
+            case TPiece::Kind::cut:
                 break;
         }
     }
@@ -130,12 +167,13 @@ void emit(const TPieces& pieces) {
 // The panel lines the pieces take from the top of the panel.
 int linesOf(const TPieces& pieces) {
     TAt at;
-    for (const TPiece& piece : pieces) {
-        if (piece.kind == TPiece::Kind::line) {
+    const std::vector<std::string> texts = writtenTexts(pieces);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (pieces[i].kind == TPiece::Kind::line) {
             at = TAt{panelColumn, at.y + 1};
             continue;
         }
-        flow(writtenText(piece), at, [](const TAt&, const std::string&) {});
+        flow(texts[i], at, [](const TAt&, const std::string&) {});
     }
     return at.y - 5 + 1;
 }
@@ -186,6 +224,7 @@ double secondsOf(const TPieces& pieces) {
                 seconds += secondsOfText(piece.written);
                 break;
             case TPiece::Kind::line:
+            case TPiece::Kind::cut:
                 break;
         }
     }
@@ -255,6 +294,7 @@ void sayCells(TPieces& out, const std::vector<TCell>& cells) {
             say(out, "SUDCE");
         else if (i > 0)
             quiet(out, ";");
+        if (i > 0) cut(out);
         sayCell(out, cells[i]);
     }
 }
@@ -296,10 +336,12 @@ std::vector<TCell> cellsOf(const std::vector<suhint::TLink>& chain) {
 
 // "então sai o 7 da linha 4, coluna 3, e da linha 9, coluna 3."
 void sayRemovals(TPieces& out, const std::vector<suhint::TRemoval>& removed) {
+    cut(out);
     words(out, "então");
     for (size_t i = 0; i < removed.size(); ++i) {
         const suhint::TRemoval& r = removed[i];
         if (i > 0) quiet(out, ",");
+        if (i > 0) cut(out);
         if (i > 0) words(out, "e");
         if (i == 0 || r.digits != removed[i - 1].digits) {
             words(out, suvars::digitCount(r.digits) > 1 ? "saem" : "sai");
@@ -448,6 +490,7 @@ void sayElimination(TBlocks& blocks, const suhint::TElimination& e, const suvars
                   xyz ? "Asa XYZ:" : "Asa XY:", xyz ? "Asa xis ípsilon zê:" : "Asa xis ípsilon:");
             for (size_t i = 0; i < e.cells.size(); ++i) {
                 if (i > 0) quiet(out, ";");
+                if (i > 0) cut(out);
                 sayCellWith(out, e.cells[i], candidatesAt(e.cells[i]), i == 0);
             }
             words(out, xyz ? "; uma das três é" : "; uma das duas últimas é");
@@ -465,6 +508,7 @@ void sayElimination(TBlocks& blocks, const suhint::TElimination& e, const suvars
             words(out, "só admitem");
             sayDigits(out, e.digits);
             quiet(out, ";");
+            cut(out);
             sayUnit(out, e.lines.at(0), false);
             words(out, ", o");
             sayNumber(out, linked);
@@ -497,6 +541,7 @@ void sayElimination(TBlocks& blocks, const suhint::TElimination& e, const suvars
                     say(out, "SUDCE");
                 else if (i > 0)
                     quiet(out, ";");
+                if (i > 0) cut(out);
                 sayCell(out, e.chain[i].cell);
                 words(out, "com");
                 sayEither(out, i == 0 ? digits.at(0) : e.chain[i - 1].digit, e.chain[i].digit);
@@ -605,8 +650,19 @@ constexpr double pageSeconds = 15.0;
 std::vector<TPieces> stepPages(const suhint::THint& hint, const suvars::TBoard& board) {
     TBlocks blocks;
     for (const suhint::TElimination& e : hint.eliminations) {
-        sayElimination(blocks, e, board);
-        newLine(blocks.back());
+        TBlocks said;
+        sayElimination(said, e, board);
+        newLine(said.back());
+        for (const TPieces& block : said) {
+            blocks.emplace_back();
+            for (const TPiece& piece : block) {
+                if (piece.kind != TPiece::Kind::cut) {
+                    blocks.back().push_back(piece);
+                } else if (!blocks.back().empty()) {
+                    blocks.emplace_back();
+                }
+            }
+        }
     }
     blocks.push_back(placementStep(hint.placement));
     const TPieces more = morePiece();
@@ -726,8 +782,9 @@ TPieces hintPieces(const suhint::THint& hint, bool second) {
 
 std::string pageText(const TPieces& page) {
     std::string text;
-    for (const TPiece& piece : page)
-        text += piece.kind == TPiece::Kind::line ? std::string("\n") : writtenText(piece);
+    const std::vector<std::string> texts = writtenTexts(page);
+    for (size_t i = 0; i < page.size(); ++i)
+        text += page[i].kind == TPiece::Kind::line ? std::string("\n") : texts[i];
     return text;
 }
 
