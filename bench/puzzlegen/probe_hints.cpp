@@ -4,6 +4,7 @@
 // the hint pages itself). Prints, per level, the puzzles finished, the uses of
 // each technique, and the distribution of first-press seconds.
 // Usage: probe_hints [PUZZLES [FIRST_SEED]]
+//        probe_hints --board CELLS   (the pages of one board's hint; 81 cells, "." empty)
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -34,7 +35,26 @@ double percentile(std::vector<double> v, double p) {
 
 }  // namespace
 
+// The pages of the next hint on one board, as the panel shows them.
+int showBoard(const std::string& cells) {
+    if (cells.size() != 81) return 2;
+    suvars::TBoard board{};
+    for (int c = 0; c < 81; ++c) {
+        const int v =
+            cells[size_t(c)] >= '1' && cells[size_t(c)] <= '9' ? cells[size_t(c)] - '0' : 0;
+        board.cell[c % 9][c / 9] = uint8_t(v);
+        board.clue[c % 9][c / 9] = v != 0;
+    }
+    const std::vector<sudica::THintPage> pages =
+        sudica::firstPressPages(board, suhint::findHint(board));
+    for (size_t i = 0; i < pages.size(); ++i)
+        std::printf("-- page %zu: %.1f s, %d lines\n%s\n", i + 1, pages[i].seconds, pages[i].lines,
+                    text::cp1252ToUtf8(pages[i].text).c_str());
+    return pages.empty() ? 1 : 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--board") return showBoard(argv[2]);
     const int count = argc > 1 ? std::atoi(argv[1]) : 1000;
     const uint64_t first = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1000;
     if (count < 1) return 2;
