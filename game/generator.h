@@ -23,8 +23,10 @@ Grid randomSolution(TRandom& random);
 // Clues a puzzle of the level keeps at least: 34 easy, 28 medium, none hard.
 int minimumClues(Level level);
 
-// A puzzle graded exactly `level`, with one solution as the fast solver
-// counts it; nothing after maxAttempts complete grids.
+// A puzzle graded exactly `level` by the hint's ladder, with one solution as
+// the fast solver counts it; every clue taken away keeps it within the level's
+// techniques (hard: within the whole ladder, so hints always finish it);
+// nothing after maxAttempts complete grids.
 std::optional<Grid> makePuzzle(TRandom& random, Level level, int maxAttempts = 10000);
 
 // The attempts a puzzle made while the player waits may take: medium needs

@@ -25,8 +25,9 @@ const char* levelFolder(Level level);
 
 enum class LogicResult : uint8_t { solved, stuck, contradiction };
 
-// Applies the techniques of the level until the grid is complete, nothing
-// more follows, or a contradiction shows; out holds the cells reached.
+// Climbs the ladder up to the level's hardest technique until the grid is
+// complete, nothing more follows, or a contradiction shows; out holds the
+// cells reached. The ladder counts on one solution (unique rectangles).
 LogicResult solveWithTechniques(const Grid& in, Level level, Grid& out);
 
 // The hardest technique a level allows, and the level of a technique.
