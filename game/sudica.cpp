@@ -416,11 +416,8 @@ void sayCellWith(TPieces& out, const TCell& cell, suvars::DigitSet digits, bool 
 // chain's steps one by one.
 using TBlocks = std::vector<TPieces>;
 
-void sayElimination(TBlocks& blocks, const suhint::TElimination& e, const suvars::TBoard& board) {
+void sayElimination(TBlocks& blocks, const suhint::TElimination& e) {
     TPieces out;
-    auto candidatesAt = [&](const TCell& c) {
-        return suvars::allowedDigits(board, c.column, c.row);
-    };
     const std::vector<int> digits = digitsOf(e.digits);
     switch (e.technique) {
         case Technique::pointing:
@@ -491,7 +488,7 @@ void sayElimination(TBlocks& blocks, const suhint::TElimination& e, const suvars
             for (size_t i = 0; i < e.cells.size(); ++i) {
                 if (i > 0) quiet(out, ";");
                 if (i > 0) cut(out);
-                sayCellWith(out, e.cells[i], candidatesAt(e.cells[i]), i == 0);
+                sayCellWith(out, e.cells[i], e.cellDigits.at(i), i == 0);
             }
             words(out, xyz ? "; uma das três é" : "; uma das duas últimas é");
             sayNumber(out, digits.at(0));
@@ -554,10 +551,10 @@ void sayElimination(TBlocks& blocks, const suhint::TElimination& e, const suvars
         case Technique::uniqueRectangle1:
         case Technique::uniqueRectangle2: {
             const bool one = e.technique == Technique::uniqueRectangle1;
-            const suvars::DigitSet pair =
-                one ? e.digits
-                    : candidatesAt(e.cells.at(0)) & candidatesAt(e.cells.at(1)) &
-                          candidatesAt(e.cells.at(2)) & candidatesAt(e.cells.at(3));
+            // The two digits every corner admits.
+            suvars::DigitSet pair = suvars::allDigits;
+            for (suvars::DigitSet d : e.cellDigits) pair &= d;
+            if (one) pair = e.digits;
             words(out, "Retângulo único: linhas");
             sayList(out, {e.cells.at(0).row + 1, e.cells.at(3).row + 1});
             words(out, ", colunas");
@@ -647,11 +644,11 @@ constexpr double pageSeconds = 15.0;
 
 // First press: the eliminations (each on a line of its own) and the step they
 // lead to, cut into pages of at most about 15 seconds that fit the panel.
-std::vector<TPieces> stepPages(const suhint::THint& hint, const suvars::TBoard& board) {
+std::vector<TPieces> stepPages(const suhint::THint& hint) {
     TBlocks blocks;
     for (const suhint::TElimination& e : hint.eliminations) {
         TBlocks said;
-        sayElimination(said, e, board);
+        sayElimination(said, e);
         newLine(said.back());
         for (const TPieces& block : said) {
             blocks.emplace_back();
@@ -735,7 +732,7 @@ TPieces hintPieces(const suhint::THint& hint, bool second) {
     switch (hint.outcome) {
         case suhint::Outcome::step:
             if (!second) {
-                state.pages = stepPages(hint, suvars::board());
+                state.pages = stepPages(hint);
                 state.nextPage = 1;
                 return state.pages.front();
             }
@@ -838,10 +835,10 @@ void moreHint() {
     emit(state.pages[state.nextPage++]);
 }
 
-std::vector<THintPage> firstPressPages(const suvars::TBoard& board, const suhint::THint& hint) {
+std::vector<THintPage> firstPressPages(const suhint::THint& hint) {
     std::vector<THintPage> pages;
     if (hint.outcome != suhint::Outcome::step) return pages;
-    for (const TPieces& page : stepPages(hint, board))
+    for (const TPieces& page : stepPages(hint))
         pages.push_back(THintPage{pageText(page), secondsOf(page), linesOf(page)});
     return pages;
 }

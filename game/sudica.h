@@ -31,7 +31,7 @@ struct THintPage {
     double seconds = 0;
     int lines = 0;
 };
-std::vector<THintPage> firstPressPages(const suvars::TBoard& board, const suhint::THint& hint);
+std::vector<THintPage> firstPressPages(const suhint::THint& hint);
 
 // D: asks for a digit; then how many of it are still to place, and where it
 // stands or may still go in the cursor's row, column and box. A key other

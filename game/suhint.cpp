@@ -367,6 +367,7 @@ void xyWings(const TGrid& g, std::vector<TFound>& out) {
                 f.e.technique = Technique::xyWing;
                 f.e.digits = c;
                 f.e.cells = {cellAt(p), cellAt(q1), cellAt(q2)};
+                f.e.cellDigits = {pivot, c1, candOf(g, q2)};
                 for (int x : {p, q1, q2}) f.reads[size_t(x)] = suvars::allDigits;
                 f.e.removed = seenByAll(g, {q1, q2}, c);
                 std::erase_if(f.e.removed, [&](const TRemoval& r) { return indexOf(r.cell) == p; });
@@ -395,6 +396,7 @@ void xyzWings(const TGrid& g, std::vector<TFound>& out) {
                 f.e.technique = Technique::xyzWing;
                 f.e.digits = c;
                 f.e.cells = {cellAt(p), cellAt(q1), cellAt(q2)};
+                f.e.cellDigits = {pivot, c1, c2};
                 for (int x : {p, q1, q2}) f.reads[size_t(x)] = suvars::allDigits;
                 f.e.removed = seenByAll(g, {p, q1, q2}, c);
                 add(out, std::move(f));
@@ -599,6 +601,7 @@ void uniqueRectangles(const TGrid& g, bool type1, std::vector<TFound>& out) {
                             f.e.digits = ab;
                             for (int x : corner) {
                                 f.e.cells.push_back(cellAt(x));
+                                f.e.cellDigits.push_back(candOf(g, x));
                                 f.reads[size_t(x)] = suvars::allDigits;
                             }
                             if (type1 && floor.size() == 3) {

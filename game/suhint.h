@@ -95,10 +95,11 @@ struct TElimination {
     TUnit target;                 // locked candidates: the unit whose other cells lose the digit
     suvars::DigitSet digits = 0;  // the digit of locked candidates, fish, chains; a subset's digits
     TCell pair[2];                // pairs: the two cells
-    std::vector<TCell> cells;   // subsets and rectangles: their cells; wings: pivot, then pincers;
-                                // W-wing: the two cells, then the link's two places
-    std::vector<TUnit> lines;   // fish: the lines; W-wing: the link's unit
-    std::vector<TUnit> covers;  // fish: the crossing lines
+    std::vector<TCell> cells;  // subsets and rectangles: their cells; wings: pivot, then pincers;
+                               // W-wing: the two cells, then the link's two places
+    std::vector<suvars::DigitSet> cellDigits;  // wings and rectangles: each cell's candidates
+    std::vector<TUnit> lines;                  // fish: the lines; W-wing: the link's unit
+    std::vector<TUnit> covers;                 // fish: the crossing lines
     // Chains: the cells in order, each with the digit it holds if the chain's
     // start does not. Forcing chain: the assumption first, then the cells the
     // singles fill, then the contradiction (`digit` 0: an empty cell with no

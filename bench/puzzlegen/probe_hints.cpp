@@ -45,8 +45,7 @@ int showBoard(const std::string& cells) {
         board.cell[c % 9][c / 9] = uint8_t(v);
         board.clue[c % 9][c / 9] = v != 0;
     }
-    const std::vector<sudica::THintPage> pages =
-        sudica::firstPressPages(board, suhint::findHint(board));
+    const std::vector<sudica::THintPage> pages = sudica::firstPressPages(suhint::findHint(board));
     for (size_t i = 0; i < pages.size(); ++i)
         std::printf("-- page %zu: %.1f s, %d lines\n%s\n", i + 1, pages[i].seconds, pages[i].lines,
                     text::cp1252ToUtf8(pages[i].text).c_str());
@@ -93,7 +92,7 @@ int main(int argc, char** argv) {
                 ++uses[int(hint.placement.technique)];
                 const suhint::TCell at = hint.placement.cell;
                 if (solution[size_t(at.row * 9 + at.column)] != hint.placement.digit) ++wrong;
-                const std::vector<sudica::THintPage> pages = sudica::firstPressPages(board, hint);
+                const std::vector<sudica::THintPage> pages = sudica::firstPressPages(hint);
                 double total = 0;
                 for (const sudica::THintPage& p : pages) total += p.seconds;
                 firstPress.push_back(pages.front().seconds);
