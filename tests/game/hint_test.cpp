@@ -668,6 +668,28 @@ TEST(HintFinder, EachLaterRungHoldsOnItsBoard) {
     }
 }
 
+// A step that used to chain 20 eliminations, one after the other, before
+// its single: cut to those the single rests on, each of which holds.
+TEST(HintFinder, AChainIsCutToWhatThePlacementRestsOn) {
+    const suvars::TBoard board = boardOf(
+        "......98......1.......6....5.9.37.4.8.49...7.2.7.......48...621.728........2.....");
+    const suhint::THint hint = suhint::findHint(board);
+    ASSERT_EQ(hint.outcome, Outcome::step);
+    EXPECT_LE(hint.eliminations.size(), 5u);
+    expectStepHolds(board, hint);
+    // The last elimination is not idle: without it the single is not there.
+    TReplay r(board);
+    for (size_t k = 0; k + 1 < hint.eliminations.size(); ++k)
+        for (const suhint::TRemoval& x : hint.eliminations[k].removed)
+            r.cand[size_t(at(x.cell))] &= suvars::DigitSet(~x.digits);
+    const suhint::TPlacement& p = hint.placement;
+    if (p.technique == Technique::nakedSingle) {
+        EXPECT_NE(r.of(p.cell), bit(p.digit));
+    } else {
+        EXPECT_NE(r.places(p.unit, p.digit), std::vector<TCell>{p.cell});
+    }
+}
+
 // The rectangle counts on one solution: with the clues of two solutions (as
 // after F3 on a half-played board), it must not be used.
 TEST(HintFinder, NoRectangleWithoutOneSolution) {
