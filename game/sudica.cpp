@@ -416,6 +416,38 @@ void sayCellWith(TPieces& out, const TCell& cell, suvars::DigitSet digits, bool 
 // chain's steps one by one.
 using TBlocks = std::vector<TPieces>;
 
+// A forcing chain's singles, one block each, and how it ends: a cell or a
+// unit left without a digit, or a cell of two digits told case by case.
+void sayChain(TBlocks& blocks, TPieces& out, const std::vector<suhint::TLink>& chain) {
+    blocks.push_back(out);
+    out.clear();
+    for (size_t i = 1; i + 1 < chain.size(); ++i) {
+        words(out, "a");
+        sayCell(out, chain[i].cell);
+        words(out, "seria");
+        sayNumber(out, chain[i].digit);
+        quiet(out, ";");
+        blocks.push_back(out);
+        out.clear();
+    }
+    const suhint::TLink& last = chain.back();
+    const bool more = chain.size() > 2;
+    if (last.digit == 0 && !last.naked) {
+        words(out, more ? "e a" : "a");
+        sayCell(out, last.cell);
+        words(out, "só poderia ter dois números");
+    } else if (last.digit == 0) {
+        words(out, more ? "e a" : "a");
+        sayCell(out, last.cell);
+        words(out, "não teria nenhum número");
+    } else {
+        words(out, more ? "e o" : "o");
+        sayNumber(out, last.digit);
+        words(out, "não caberia em lugar nenhum");
+        sayUnit(out, last.unit, false);
+    }
+}
+
 void sayElimination(TBlocks& blocks, const suhint::TElimination& e) {
     TPieces out;
     const std::vector<int> digits = digitsOf(e.digits);
@@ -584,27 +616,19 @@ void sayElimination(TBlocks& blocks, const suhint::TElimination& e) {
             words(out, "fosse");
             sayNumber(out, assumed.digit);
             words(out, ", então");
-            blocks.push_back(out);
-            out.clear();
-            for (size_t i = 1; i + 1 < e.chain.size(); ++i) {
-                words(out, "a");
-                sayCell(out, e.chain[i].cell);
-                words(out, "seria");
-                sayNumber(out, e.chain[i].digit);
-                quiet(out, ";");
-                blocks.push_back(out);
-                out.clear();
-            }
-            const suhint::TLink& last = e.chain.back();
-            if (last.digit == 0) {
-                words(out, e.chain.size() > 2 ? "e a" : "a");
-                sayCell(out, last.cell);
-                words(out, "não teria nenhum número");
-            } else {
-                words(out, e.chain.size() > 2 ? "e o" : "o");
-                sayNumber(out, last.digit);
-                words(out, "não caberia em lugar nenhum");
-                sayUnit(out, last.unit, false);
+            sayChain(blocks, out, e.chain);
+            if (!e.cases.empty()) {
+                // Each digit of the last cell breaks down in its turn.
+                for (size_t k = 0; k < e.cases.size(); ++k) {
+                    const std::vector<suhint::TLink>& way = e.cases[k];
+                    quiet(out, k == 0 ? ":" : ";");
+                    blocks.push_back(out);
+                    out.clear();
+                    words(out, k == 0 ? "se fosse" : "e se fosse");
+                    sayNumber(out, way.at(0).digit);
+                    words(out, ", então");
+                    sayChain(blocks, out, way);
+                }
             }
             words(out, ", o que é impossível; logo não é");
             sayNumber(out, assumed.digit);

@@ -645,13 +645,19 @@ void placeTracked(TPropagation& p, int cell, int digit, int unit) {
         }
 }
 
+// A mark beside the digits of what a chain reads: a filled cell it counts on.
+constexpr DigitSet filledMark = DigitSet(1u << 9);
+
 // Marks the placements that took away the digits of `digits` from the cell,
 // or, for what was gone before, what the chain reads of the board.
 void needCell(const TGrid& start, const TPropagation& p, int cell, DigitSet digits,
               std::vector<bool>& needed, TMask& reads) {
+    if (start.value[size_t(cell)] != 0) {
+        reads[size_t(cell)] |= filledMark;
+        return;
+    }
     for (int d = 1; d <= 9; ++d) {
         if (!(digits & bitOf(d))) continue;
-        if (start.value[size_t(cell)] != 0) continue;
         if (!(start.cand[size_t(cell)] & bitOf(d))) {
             reads[size_t(cell)] |= bitOf(d);
         } else if (const int step = p.cause[size_t(cell)][size_t(d - 1)]; step >= 0) {
@@ -660,14 +666,33 @@ void needCell(const TGrid& start, const TPropagation& p, int cell, DigitSet digi
     }
 }
 
-// The contradiction that the digit d in the cell leads to within `limit`
-// placements, told as the placements it rests on; false when none shows.
-bool contradiction(const TGrid& g, int cell, int d, int limit, TFound& found) {
-    TPropagation p{g, {}, {}};
+// What a chain started from the propagated grid reads, taken back to the
+// placements of the propagation or to the board.
+void needReads(const TGrid& start, const TPropagation& p, const TMask& inner,
+               std::vector<bool>& needed, TMask& reads) {
+    for (int cell = 0; cell < 81; ++cell) {
+        const DigitSet r = inner[size_t(cell)];
+        if (!r) continue;
+        if ((r & filledMark) && start.value[size_t(cell)] == 0) {
+            for (size_t step = 0; step < p.placed.size(); ++step)
+                if (p.placed[step].cell == cell) needed[step] = true;
+            // The filled cell's other digits went with its placement.
+        }
+        if (start.value[size_t(cell)] != 0) continue;
+        if (DigitSet(r & suvars::allDigits))
+            needCell(start, p, cell, DigitSet(r & suvars::allDigits), needed, reads);
+    }
+}
+
+// Singles from the digit d in the cell until a contradiction; false when they
+// stop first (or run past `limit`).
+bool propagate(TPropagation& p, int cell, int d, int limit, int& deadCell, int& deadUnit,
+               int& deadDigit) {
     for (auto& c : p.cause) c.fill(-1);
     placeTracked(p, cell, d, -1);
-    int deadCell = -1, deadUnit = -1, deadDigit = 0;
-    while (deadCell < 0 && deadUnit < 0) {
+    deadCell = deadUnit = -1;
+    deadDigit = 0;
+    for (;;) {
         for (int c = 0; c < 81 && deadCell < 0; ++c)
             if (p.g.value[size_t(c)] == 0 && p.g.cand[size_t(c)] == 0) deadCell = c;
         for (int u = 0; u < 27 && deadCell < 0 && deadUnit < 0; ++u)
@@ -677,25 +702,32 @@ bool contradiction(const TGrid& g, int cell, int d, int limit, TFound& found) {
                     deadDigit = x;
                     break;
                 }
-        if (deadCell >= 0 || deadUnit >= 0) break;
+        if (deadCell >= 0 || deadUnit >= 0) return true;
         if (int(p.placed.size()) > limit) return false;
         TPlacement next;
         if (!findPlacement(p.g, next)) return false;
-        const int at = indexOf(next.cell);
         int unit = -1;
         if (next.technique == Technique::hiddenSingle)
             for (int u = 0; u < 27; ++u)
                 if (unitAt(u) == next.unit) unit = u;
-        placeTracked(p, at, next.digit, unit);
+        placeTracked(p, indexOf(next.cell), next.digit, unit);
     }
-    // What the contradiction rests on, followed back.
-    std::vector<bool> needed(p.placed.size(), false);
-    TMask reads{};
-    if (deadCell >= 0) {
-        needCell(g, p, deadCell, suvars::allDigits, needed, reads);
-    } else {
-        for (int c : units.cells[deadUnit]) needCell(g, p, c, bitOf(deadDigit), needed, reads);
+}
+
+std::vector<TLink> linksOf(const TPropagation& p, const std::vector<bool>& needed) {
+    std::vector<TLink> links;
+    for (size_t step = 1; step < p.placed.size(); ++step) {
+        if (!needed[step]) continue;
+        const TPropagation::TPlaced& s = p.placed[step];
+        links.push_back(TLink{cellAt(s.cell), s.digit,
+                              s.unit < 0 ? TUnit{UnitKind::row, s.cell / 9} : unitAt(s.unit),
+                              s.unit < 0});
     }
+    return links;
+}
+
+// Follows the placements back from what is needed, each to what it rests on.
+void traceBack(const TGrid& g, const TPropagation& p, std::vector<bool>& needed, TMask& reads) {
     for (int step = int(p.placed.size()) - 1; step > 0; --step) {
         if (!needed[size_t(step)]) continue;
         const TPropagation::TPlaced& s = p.placed[size_t(step)];
@@ -706,44 +738,90 @@ bool contradiction(const TGrid& g, int cell, int d, int limit, TFound& found) {
                 if (c != s.cell) needCell(g, p, c, bitOf(s.digit), needed, reads);
         }
     }
+}
+
+// The contradiction that the digit d in the cell leads to within `limit`
+// placements, told as the placements it rests on; false when none shows.
+// `deep`: where the singles stop, a cell of two digits each of which leads
+// to a contradiction of its own closes the chain too.
+bool contradiction(const TGrid& g, int cell, int d, int limit, bool deep, TFound& found) {
+    TPropagation p{g, {}, {}};
+    int deadCell = -1, deadUnit = -1, deadDigit = 0;
+    std::vector<TLink> tail;
+    std::vector<std::vector<TLink>> cases;
+    std::vector<bool> needed;
+    TMask reads{};
+    if (propagate(p, cell, d, limit, deadCell, deadUnit, deadDigit)) {
+        needed.assign(p.placed.size(), false);
+        if (deadCell >= 0) {
+            needCell(g, p, deadCell, suvars::allDigits, needed, reads);
+            tail.push_back(TLink{cellAt(deadCell), 0, TUnit{UnitKind::row, deadCell / 9}, true});
+        } else {
+            for (int c : units.cells[deadUnit]) needCell(g, p, c, bitOf(deadDigit), needed, reads);
+            tail.push_back(TLink{{}, deadDigit, unitAt(deadUnit), false});
+        }
+    } else {
+        if (!deep || int(p.placed.size()) > limit) return false;
+        // A cell of two digits where both ways break down.
+        bool split = false;
+        for (int c2 = 0; c2 < 81 && !split; ++c2) {
+            const DigitSet two = p.g.cand[size_t(c2)];
+            if (popcount(two) != 2) continue;
+            std::vector<TFound> ways;
+            for (int x = 1; x <= 9; ++x) {
+                if (!(two & bitOf(x))) continue;
+                TFound way;
+                if (!contradiction(p.g, c2, x, limit, false, way)) break;
+                ways.push_back(std::move(way));
+            }
+            if (ways.size() != 2) continue;
+            split = true;
+            needed.assign(p.placed.size(), false);
+            needCell(g, p, c2, DigitSet(suvars::allDigits & ~two), needed, reads);
+            for (const TFound& way : ways) {
+                needReads(g, p, way.reads, needed, reads);
+                cases.push_back(way.e.chain);
+            }
+            tail.push_back(TLink{cellAt(c2), 0, TUnit{UnitKind::row, c2 / 9}, false});
+        }
+        if (!split) return false;
+    }
+    traceBack(g, p, needed, reads);
     found = TFound{};
     found.e.technique = Technique::forcingChain;
     found.e.digits = bitOf(d);
     found.e.chain.push_back(TLink{cellAt(cell), d, {}, false});
-    for (size_t step = 1; step < p.placed.size(); ++step) {
-        if (!needed[step]) continue;
-        const TPropagation::TPlaced& s = p.placed[step];
-        found.e.chain.push_back(
-            TLink{cellAt(s.cell), s.digit,
-                  s.unit < 0 ? TUnit{UnitKind::row, s.cell / 9} : unitAt(s.unit), s.unit < 0});
-    }
-    if (deadCell >= 0) {
-        found.e.chain.push_back(
-            TLink{cellAt(deadCell), 0, TUnit{UnitKind::row, deadCell / 9}, true});
-    } else {
-        found.e.chain.push_back(TLink{{}, deadDigit, unitAt(deadUnit), false});
-    }
+    for (const TLink& link : linksOf(p, needed)) found.e.chain.push_back(link);
+    found.e.chain.insert(found.e.chain.end(), tail.begin(), tail.end());
+    found.e.cases = cases;
     found.e.removed = {TRemoval{cellAt(cell), bitOf(d)}};
+    // The filled cells it counts on stay marked for a chain around this one.
     found.reads = reads;
     found.length = int(found.e.chain.size());
+    for (const auto& way : cases) found.length += int(way.size());
     return true;
 }
 
 // Forcing chains, the shortest first; `first` stops at the first one found.
-void forcingChains(const TGrid& g, bool first, std::vector<TFound>& out) {
+// Only where no chain of singles breaks down does one go on through a cell
+// of two digits (`deep`), which costs far more.
+void forcingChains(const TGrid& g, bool first, bool deep, std::vector<TFound>& out) {
     constexpr int limit = 60;
-    // Cells of two digits first: their chains are the easiest to follow.
-    for (int size = 2; size <= 9; ++size)
-        for (int cell = 0; cell < 81; ++cell) {
-            if (popcount(g.cand[size_t(cell)]) != size) continue;
-            for (int d = 1; d <= 9; ++d) {
-                if (!(g.cand[size_t(cell)] & bitOf(d))) continue;
-                TFound f;
-                if (!contradiction(g, cell, d, limit, f)) continue;
-                out.push_back(std::move(f));
-                if (first) return;
+    for (bool inner : {false, true}) {
+        if (inner && (!deep || !out.empty())) break;
+        // Cells of two digits first: their chains are the easiest to follow.
+        for (int size = 2; size <= 9; ++size)
+            for (int cell = 0; cell < 81; ++cell) {
+                if (popcount(g.cand[size_t(cell)]) != size) continue;
+                for (int d = 1; d <= 9; ++d) {
+                    if (!(g.cand[size_t(cell)] & bitOf(d))) continue;
+                    TFound f;
+                    if (!contradiction(g, cell, d, limit, inner, f)) continue;
+                    out.push_back(std::move(f));
+                    if (first) return;
+                }
             }
-        }
+    }
     std::stable_sort(out.begin(), out.end(),
                      [](const TFound& a, const TFound& b) { return a.length < b.length; });
 }
@@ -813,7 +891,9 @@ void eliminationsOf(const TGrid& g, Technique t, bool unique, bool first,
             xyChains(g, out);
             break;
         case Technique::forcingChain:
-            forcingChains(g, first, out);
+            // The grader (first) keeps to chains of singles: a puzzle it
+            // accepts never needs more; a board from elsewhere may.
+            forcingChains(g, first, !first, out);
             break;
     }
     if (t != Technique::forcingChain && t >= Technique::simpleColouring)

@@ -104,7 +104,11 @@ struct TElimination {
     // start does not. Forcing chain: the assumption first, then the cells the
     // singles fill, then the contradiction (`digit` 0: an empty cell with no
     // digit left; else a digit with no place left in `unit`).
+    // When the singles stop first: the last link is a cell of two digits
+    // (`digit` 0, `naked` false), and each of its digits has its own chain
+    // here, told as above from the assumption on.
     std::vector<TLink> chain;
+    std::vector<std::vector<TLink>> cases;
     std::vector<TRemoval> removed;
 };
 enum class Outcome : uint8_t {

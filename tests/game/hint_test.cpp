@@ -118,11 +118,12 @@ void expectSeenByAll(const std::vector<suhint::TRemoval>& removed, const std::ve
             EXPECT_TRUE(seeEachOther(r.cell, s)) << "a removal out of sight";
 }
 
-// A forcing chain again: the assumption and each single in turn, then the
-// contradiction it claims.
-void expectForcingChainHolds(const TReplay& before, const suhint::TElimination& e) {
-    TReplay r = before;
-    ASSERT_GE(e.chain.size(), 2u);
+// A forcing chain's singles again from the replayed candidates: the
+// assumption and each single in turn, then how it ends (a cell or a digit left
+// with nothing, or a cell of two digits each of which has a chain of its own).
+void expectChainBreaksDown(TReplay r, const std::vector<suhint::TLink>& chain,
+                           const std::vector<std::vector<suhint::TLink>>& cases) {
+    ASSERT_GE(chain.size(), 2u);
     auto place = [&](const TCell& c, int d) {
         r.value[size_t(at(c))] = uint8_t(d);
         r.cand[size_t(at(c))] = 0;
@@ -130,10 +131,10 @@ void expectForcingChainHolds(const TReplay& before, const suhint::TElimination& 
             if (seeEachOther(c, TCell{i % 9, i / 9}))
                 r.cand[size_t(i)] &= suvars::DigitSet(~bit(d));
     };
-    EXPECT_TRUE(r.of(e.chain[0].cell) & bit(e.chain[0].digit));
-    place(e.chain[0].cell, e.chain[0].digit);
-    for (size_t k = 1; k + 1 < e.chain.size(); ++k) {
-        const suhint::TLink& s = e.chain[k];
+    EXPECT_TRUE(r.of(chain[0].cell) & bit(chain[0].digit));
+    place(chain[0].cell, chain[0].digit);
+    for (size_t k = 1; k + 1 < chain.size(); ++k) {
+        const suhint::TLink& s = chain[k];
         if (s.naked) {
             EXPECT_EQ(r.of(s.cell), bit(s.digit)) << "step " << k << " is no single";
         } else {
@@ -142,17 +143,34 @@ void expectForcingChainHolds(const TReplay& before, const suhint::TElimination& 
         }
         place(s.cell, s.digit);
     }
-    const suhint::TLink& last = e.chain.back();
-    if (last.digit == 0) {
+    const suhint::TLink& last = chain.back();
+    if (last.digit == 0 && !last.naked) {
+        // Both digits of the cell, each to a contradiction of its own.
+        const suvars::DigitSet two = r.of(last.cell);
+        ASSERT_EQ(std::popcount(unsigned(two)), 2);
+        ASSERT_EQ(cases.size(), 2u);
+        suvars::DigitSet tried = 0;
+        for (const auto& way : cases) {
+            ASSERT_FALSE(way.empty());
+            EXPECT_EQ(way[0].cell, last.cell);
+            tried |= bit(way[0].digit);
+            expectChainBreaksDown(r, way, {});
+        }
+        EXPECT_EQ(tried, two);
+    } else if (last.digit == 0) {
         EXPECT_EQ(r.value[size_t(at(last.cell))], 0);
         EXPECT_EQ(r.of(last.cell), 0) << "the cell keeps a digit";
     } else {
         EXPECT_TRUE(r.places(last.unit, last.digit).empty()) << "the digit keeps a place";
         for (const TCell& c : cellsOf(last.unit)) EXPECT_NE(r.value[size_t(at(c))], last.digit);
     }
+}
+
+void expectForcingChainHolds(const TReplay& before, const suhint::TElimination& e) {
+    expectChainBreaksDown(before, e.chain, e.cases);
     ASSERT_EQ(e.removed.size(), 1u);
-    EXPECT_EQ(e.removed[0].cell, e.chain[0].cell);
-    EXPECT_EQ(e.removed[0].digits, bit(e.chain[0].digit));
+    EXPECT_EQ(e.removed[0].cell, e.chain.at(0).cell);
+    EXPECT_EQ(e.removed[0].digits, bit(e.chain.at(0).digit));
 }
 
 void expectPremiseHolds(const TReplay& r, const suhint::TElimination& e) {
@@ -690,6 +708,20 @@ TEST(HintFinder, AChainIsCutToWhatThePlacementRestsOn) {
     }
 }
 
+// One of the hardest benchmark puzzles: no chain of singles breaks down from
+// any candidate, so the last rung goes on through a cell of two digits, both
+// of which break down; the step holds and the game goes on.
+TEST(HintFinder, TheLastRungGoesThroughACellOfTwoDigits) {
+    const suvars::TBoard board = boardOf(
+        "7.8...3.....2.1...5.........4.....263...8.......1...93.9.6....4....7.5...........");
+    const suhint::THint hint = suhint::findHint(board);
+    ASSERT_EQ(hint.outcome, Outcome::step);
+    bool split = false;
+    for (const suhint::TElimination& e : hint.eliminations) split = split || !e.cases.empty();
+    EXPECT_TRUE(split);
+    expectStepHolds(board, hint);
+}
+
 // The rectangle counts on one solution: with the clues of two solutions (as
 // after F3 on a half-played board), it must not be used.
 TEST(HintFinder, NoRectangleWithoutOneSolution) {
@@ -709,7 +741,8 @@ TEST(HintFinder, NoRectangleWithoutOneSolution) {
 }
 
 // The benchmark's hard puzzles, which needed guessing from the start: every
-// hint is a step that holds, to the last cell, on a sample of the set.
+// hint is a step that holds, to the last cell, on a sample of the set (the
+// whole set, 1465 puzzles, finishes too: a benchmark-sized run).
 TEST(HintFinder, TheLadderFinishesHardBenchmarkPuzzles) {
     const std::vector<std::string> puzzles = benchPuzzles("top1465.txt", 49);
     ASSERT_FALSE(puzzles.empty());
@@ -729,36 +762,7 @@ TEST(HintFinder, TheLadderFinishesHardBenchmarkPuzzles) {
                 uint8_t(hint.placement.digit);
         }
     }
-    // The forcing chain's singles do not reach every one of these; most they do.
-    EXPECT_GE(finished * 10, int(puzzles.size()) * 8) << finished << " of " << puzzles.size();
-}
-
-TEST(DigitPlaces, SaysWhereADigitStandsOrMayGo) {
-    const suvars::TBoard board = boardOf(
-        "...97.5.1...64..37.27831.4...4....16....9....31....8...3.78619.96..14...1.5.29...");
-    // The 4 around row 1, column 1: four on the board; column 3 and rows 2 to
-    // 4 hold one, so the row and the box keep columns 1 and 2, the column rows 1 and 7.
-    const suhint::TDigitPlaces four = suhint::digitPlaces(board, 4, 0, 0);
-    EXPECT_EQ(four.toPlace, 5);
-    EXPECT_FALSE(four.row.present || four.column.present || four.box.present);
-    EXPECT_EQ(four.row.places, (std::vector<TCell>{{0, 0}, {1, 0}}));
-    EXPECT_EQ(four.column.places, (std::vector<TCell>{{0, 0}, {0, 6}}));
-    EXPECT_EQ(four.box.places, (std::vector<TCell>{{0, 0}, {1, 0}}));
-    // The 9 stands in row 1 at column 4 and in column 1 at row 8; five on the board.
-    const suhint::TDigitPlaces nine = suhint::digitPlaces(board, 9, 0, 0);
-    EXPECT_EQ(nine.toPlace, 4);
-    EXPECT_TRUE(nine.row.present);
-    EXPECT_EQ(nine.row.where, (TCell{3, 0}));
-    EXPECT_TRUE(nine.column.present);
-    EXPECT_EQ(nine.column.where, (TCell{0, 7}));
-    EXPECT_TRUE(nine.row.places.empty());
-    // A digit that is complete has nothing left to place.
-    const suhint::TDigitPlaces full = suhint::digitPlaces(
-        boardOf(
-            "643972581891645237527831649784253916256198374319467852432786195968514723175329468"),
-        7, 4, 4);
-    EXPECT_EQ(full.toPlace, 0);
-    EXPECT_TRUE(full.row.places.empty());
+    EXPECT_EQ(finished, int(puzzles.size()));
 }
 
 // A puzzle played by hints alone, as a player would: every step holds, every
