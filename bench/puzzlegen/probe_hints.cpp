@@ -5,9 +5,13 @@
 // each technique, and the distribution of first-press seconds.
 // Usage: probe_hints [PUZZLES [FIRST_SEED]]
 //        probe_hints --board CELLS   (the pages of one board's hint; 81 cells, "." empty)
+//        probe_hints --shipped ROOT  (the puzzle files of ROOT/facil, medio, dificil instead)
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,11 +56,31 @@ int showBoard(const std::string& cells) {
     return pages.empty() ? 1 : 0;
 }
 
+// The puzzles of a level folder, or none.
+std::vector<Grid> shippedPuzzles(const std::string& root, Level level) {
+    std::vector<Grid> puzzles;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(
+             std::filesystem::path(root) / levelFolder(level), ec)) {
+        if (entry.path().extension() != ".sud") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string digits;
+        for (char c; in.get(c);)
+            if (c >= '0' && c <= '9') digits += c;
+        if (digits.size() != 81) continue;
+        Grid g{};
+        for (size_t i = 0; i < 81; ++i) g[i] = uint8_t(digits[i] - '0');
+        puzzles.push_back(g);
+    }
+    return puzzles;
+}
+
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--board") return showBoard(argv[2]);
-    const int count = argc > 1 ? std::atoi(argv[1]) : 1000;
-    const uint64_t first = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1000;
-    if (count < 1) return 2;
+    const std::string shipped = argc == 3 && std::string(argv[1]) == "--shipped" ? argv[2] : "";
+    const int count = !shipped.empty() ? 0 : argc > 1 ? std::atoi(argv[1]) : 1000;
+    const uint64_t first = shipped.empty() && argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1000;
+    if (count < 1 && shipped.empty()) return 2;
     int failures = 0;
     for (Level level : {Level::easy, Level::medium, Level::hard}) {
         int finished = 0, wrong = 0, paged = 0, madeOfOneLongBlock = 0;
@@ -64,10 +88,15 @@ int main(int argc, char** argv) {
         std::vector<double> firstPress, whole;
         std::string longest;
         double longestSeconds = 0;
+        std::vector<Grid> puzzles = shippedPuzzles(shipped, level);
         for (int i = 0; i < count; ++i) {
             TRandom random{first + uint64_t(i)};
-            const auto puzzle = makePuzzle(random, level, playerAttempts);
-            if (!puzzle) continue;
+            if (const auto made = makePuzzle(random, level, playerAttempts))
+                puzzles.push_back(*made);
+        }
+        const int played = int(puzzles.size());
+        for (const Grid& grid : puzzles) {
+            const std::optional<Grid> puzzle = grid;
             fastsolve::Grid solution{};
             fastsolve::solve(*puzzle, solution);
             suvars::TBoard board{};
@@ -110,7 +139,7 @@ int main(int argc, char** argv) {
         const long within = long(std::count_if(firstPress.begin(), firstPress.end(),
                                                [](double s) { return s <= 15.0; }));
         std::printf("%s: %d of %d puzzles finished by hints, %zu hints, %d wrong\n",
-                    levelFolder(level), finished, count, hints, wrong);
+                    levelFolder(level), finished, played, hints, wrong);
         std::printf("  uses:");
         for (int t = 0; t < suhint::techniqueCount; ++t)
             if (uses[t]) std::printf(" %s %ld;", techniqueNames[t], uses[t]);
@@ -123,7 +152,7 @@ int main(int argc, char** argv) {
                     percentile(whole, 0.99), percentile(whole, 1.0));
         std::printf("  longest first press (%.1f s):\n%s\n", longestSeconds,
                     text::cp1252ToUtf8(longest).c_str());
-        failures += count - finished + wrong;
+        failures += played - finished + wrong;
     }
     return failures == 0 ? 0 : 1;
 }
