@@ -30,8 +30,9 @@ int minimumClues(Level level);
 std::optional<Grid> makePuzzle(TRandom& random, Level level, int maxAttempts = 10000);
 
 // The attempts a puzzle made while the player waits may take: medium needs
-// about 11 complete grids on average and 75 at worst in 2000 seeds, at about
-// half a millisecond each (bench/puzzlegen).
+// about 11 complete grids on average and 75 at worst in 2000 seeds; graded by
+// the ladder, a medium puzzle takes 15 ms of processor time at the median and
+// 166 ms at worst in 1000 seeds, a hard one 8 and 47 (bench/puzzlegen).
 constexpr int playerAttempts = 500;
 
 // The puzzle file: nine lines of nine digits, "0" for an empty cell, CR LF.
