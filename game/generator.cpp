@@ -68,6 +68,8 @@ Grid randomSolution(TRandom& random) {
 }
 
 std::optional<Grid> makePuzzle(TRandom& random, Level level, int maxAttempts) {
+    // Every clue taken away must leave the puzzle within the level's techniques.
+    const suhint::Technique highest = highestTechnique(level);
     for (int attempt = 0; attempt < maxAttempts; ++attempt) {
         const Grid solution = randomSolution(random);
         Grid puzzle = solution;
@@ -83,7 +85,7 @@ std::optional<Grid> makePuzzle(TRandom& random, Level level, int maxAttempts) {
             puzzle[cell] = 0;
             puzzle[mirror] = 0;
             const bool keep = fastsolve::solve(puzzle) == fastsolve::Solutions::one &&
-                              gradePuzzle(puzzle) <= level;
+                              suhint::climbLadder(puzzle, highest).solved;
             if (keep) {
                 clues -= removed;
             } else {
@@ -91,7 +93,8 @@ std::optional<Grid> makePuzzle(TRandom& random, Level level, int maxAttempts) {
                 puzzle[mirror] = solution[mirror];
             }
         }
-        if (gradePuzzle(puzzle) == level) return puzzle;
+        const suhint::TLadderRun run = suhint::climbLadder(puzzle, highest);
+        if (run.solved && levelOf(run.hardest) == level) return puzzle;
     }
     return std::nullopt;
 }

@@ -23,13 +23,16 @@ Grid randomSolution(TRandom& random);
 // Clues a puzzle of the level keeps at least: 34 easy, 28 medium, none hard.
 int minimumClues(Level level);
 
-// A puzzle graded exactly `level`, with one solution as the fast solver
-// counts it; nothing after maxAttempts complete grids.
+// A puzzle graded exactly `level` by the hint's ladder, with one solution as
+// the fast solver counts it; every clue taken away keeps it within the level's
+// techniques (hard: within the whole ladder, so hints always finish it);
+// nothing after maxAttempts complete grids.
 std::optional<Grid> makePuzzle(TRandom& random, Level level, int maxAttempts = 10000);
 
 // The attempts a puzzle made while the player waits may take: medium needs
-// about 11 complete grids on average and 75 at worst in 2000 seeds, at about
-// half a millisecond each (bench/puzzlegen).
+// about 11 complete grids on average and 75 at worst in 2000 seeds; graded by
+// the ladder, a medium puzzle takes 15 ms of processor time at the median and
+// 166 ms at worst in 1000 seeds, a hard one 8 and 47 (bench/puzzlegen).
 constexpr int playerAttempts = 500;
 
 // The puzzle file: nine lines of nine digits, "0" for an empty cell, CR LF.

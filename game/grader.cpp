@@ -2,6 +2,8 @@
 
 #include <bit>
 
+#include "game/suhint.h"
+
 namespace puzzlegen {
 
 namespace {
@@ -33,10 +35,6 @@ TUnits buildUnits() {
 }
 
 const TUnits units = buildUnits();
-
-int boxOf(int cell) {
-    return 3 * (cell / 27) + (cell % 9) / 3;
-}
 
 struct TCandidates {
     uint8_t value[81];
@@ -96,101 +94,20 @@ Step singles(TCandidates& s) {
     return none;
 }
 
-bool eliminate(TCandidates& s, int cell, uint16_t bits) {
-    if (!(s.cand[cell] & bits)) return false;
-    s.cand[cell] &= uint16_t(~bits);
-    return true;
-}
-
-// Pointing (a box's candidates for a digit on one line) and claiming (a
-// line's candidates for a digit in one box).
-bool lockedCandidates(TCandidates& s) {
-    bool changed = false;
-    for (int u = 0; u < 27; ++u)
-        for (int d = 1; d <= 9; ++d) {
-            const uint16_t bit = uint16_t(1u << (d - 1));
-            int first = -1;
-            bool sameRow = true, sameColumn = true, sameBox = true;
-            for (int cell : units.cells[u]) {
-                if (!(s.cand[cell] & bit)) continue;
-                if (first < 0) {
-                    first = cell;
-                    continue;
-                }
-                sameRow = sameRow && cell / 9 == first / 9;
-                sameColumn = sameColumn && cell % 9 == first % 9;
-                sameBox = sameBox && boxOf(cell) == boxOf(first);
-            }
-            if (first < 0) continue;
-            int target = -1;  // the unit whose other cells lose the digit
-            if (u >= 18 && sameRow)
-                target = first / 9;
-            else if (u >= 18 && sameColumn)
-                target = 9 + first % 9;
-            else if (u < 18 && sameBox)
-                target = 18 + boxOf(first);
-            if (target < 0) continue;
-            for (int cell : units.cells[target]) {
-                bool inSource = false;
-                for (int c2 : units.cells[u]) inSource = inSource || c2 == cell;
-                if (!inSource) changed = eliminate(s, cell, bit) || changed;
-            }
-        }
-    return changed;
-}
-
-bool nakedPairs(TCandidates& s) {
-    bool changed = false;
-    for (const auto& unit : units.cells)
-        for (int i = 0; i < 9; ++i) {
-            const uint16_t pair = s.cand[unit[i]];
-            if (std::popcount(unsigned(pair)) != 2) continue;
-            for (int j = i + 1; j < 9; ++j) {
-                if (s.cand[unit[j]] != pair) continue;
-                for (int k = 0; k < 9; ++k)
-                    if (k != i && k != j) changed = eliminate(s, unit[k], pair) || changed;
-            }
-        }
-    return changed;
-}
-
-bool hiddenPairs(TCandidates& s) {
-    bool changed = false;
-    for (const auto& unit : units.cells) {
-        uint16_t where[10] = {};  // bit k: the unit's k-th cell may hold the digit
-        for (int k = 0; k < 9; ++k)
-            for (int d = 1; d <= 9; ++d)
-                if (s.cand[unit[k]] & (1u << (d - 1))) where[d] |= uint16_t(1u << k);
-        for (int d1 = 1; d1 <= 9; ++d1) {
-            if (std::popcount(unsigned(where[d1])) != 2) continue;
-            for (int d2 = d1 + 1; d2 <= 9; ++d2) {
-                if (where[d2] != where[d1]) continue;
-                const uint16_t keep = uint16_t((1u << (d1 - 1)) | (1u << (d2 - 1)));
-                for (int k = 0; k < 9; ++k)
-                    if (where[d1] & (1u << k))
-                        changed = eliminate(s, unit[k], uint16_t(0x1ff & ~keep)) || changed;
-            }
-        }
-    }
-    return changed;
-}
-
-LogicResult deduce(TCandidates& s, Level level) {
+// Singles until the grid is complete, stuck or contradicts itself.
+LogicResult deduce(TCandidates& s) {
     for (;;) {
         if (s.empty == 0) return LogicResult::solved;
         const Step step = singles(s);
         if (step == contradiction) return LogicResult::contradiction;
-        if (step == progress) continue;
-        if (level == Level::easy) return LogicResult::stuck;
-        if (lockedCandidates(s) || nakedPairs(s) || hiddenPairs(s)) continue;
-        return LogicResult::stuck;
+        if (step == none) return LogicResult::stuck;
     }
 }
 
 // Singles, then a guess on a cell with the fewest candidates.
 void search(const TCandidates& from, int& found, int limit, Grid* first) {
     TCandidates s = from;
-    const LogicResult result = deduce(s, Level::easy);
+    const LogicResult result = deduce(s);
     if (result == LogicResult::contradiction) return;
     if (result == LogicResult::solved) {
         if (found++ == 0 && first)
@@ -227,25 +144,35 @@ const char* levelFolder(Level level) {
     return "facil";
 }
 
-LogicResult solveWithTechniques(const Grid& in, Level level, Grid& out) {
-    TCandidates s;
-    if (!start(in, s)) return LogicResult::contradiction;
-    if (level == Level::hard) {
-        int found = 0;
-        search(s, found, 1, &out);
-        return found > 0 ? LogicResult::solved : LogicResult::contradiction;
+suhint::Technique highestTechnique(Level level) {
+    switch (level) {
+        case Level::easy:
+            return suhint::Technique::nakedSingle;
+        case Level::medium:
+            return suhint::lastMediumTechnique;
+        case Level::hard:
+            break;
     }
-    const LogicResult result = deduce(s, level);
-    for (int cell = 0; cell < 81; ++cell) out[cell] = s.value[cell];
-    return result;
+    return suhint::Technique::forcingChain;
+}
+
+Level levelOf(suhint::Technique hardest) {
+    if (hardest <= suhint::Technique::nakedSingle) return Level::easy;
+    if (hardest <= suhint::lastMediumTechnique) return Level::medium;
+    return Level::hard;
+}
+
+LogicResult solveWithTechniques(const Grid& in, Level level, Grid& out) {
+    const suhint::TLadderRun run = suhint::climbLadder(in, highestTechnique(level));
+    out = run.reached;
+    if (run.contradiction) return LogicResult::contradiction;
+    return run.solved ? LogicResult::solved : LogicResult::stuck;
 }
 
 Level gradePuzzle(const Grid& puzzle) {
-    Grid out;
-    if (solveWithTechniques(puzzle, Level::easy, out) == LogicResult::solved) return Level::easy;
-    if (solveWithTechniques(puzzle, Level::medium, out) == LogicResult::solved)
-        return Level::medium;
-    return Level::hard;
+    // The ladder takes the easiest technique at each step, so the hardest one
+    // of a whole climb is the lowest level that completes the puzzle.
+    return levelOf(suhint::climbLadder(puzzle).hardest);
 }
 
 int countSolutionsChecked(const Grid& puzzle, int limit) {

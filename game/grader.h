@@ -5,16 +5,19 @@
 
 #include <cstdint>
 
+#include "game/suhint.h"
 #include "game/susolve.h"
 
 namespace puzzlegen {
 
 using Grid = susolve::Grid;
 
-// The three levels and the techniques each allows:
+// The three levels cut the hint's ladder of techniques (game/suhint.h):
 // easy   - naked and hidden singles;
-// medium - also naked and hidden pairs and locked candidates (pointing, claiming);
-// hard   - also guessing: any puzzle with one solution.
+// medium - also locked candidates (pointing, claiming) and naked and hidden
+//          pairs and triples;
+// hard   - the whole ladder, up to forcing chains; a puzzle the ladder
+//          cannot finish belongs to no level.
 enum class Level : uint8_t { easy = 1, medium = 2, hard = 3 };
 
 // Folder of a level under the data root's "sudoku": facil, medio, dificil.
@@ -22,12 +25,18 @@ const char* levelFolder(Level level);
 
 enum class LogicResult : uint8_t { solved, stuck, contradiction };
 
-// Applies the techniques of the level until the grid is complete, nothing
-// more follows, or a contradiction shows; out holds the cells reached.
+// Climbs the ladder up to the level's hardest technique until the grid is
+// complete, nothing more follows, or a contradiction shows; out holds the
+// cells reached. The ladder counts on one solution (unique rectangles).
 LogicResult solveWithTechniques(const Grid& in, Level level, Grid& out);
 
+// The hardest technique a level allows, and the level of a technique.
+suhint::Technique highestTechnique(Level level);
+Level levelOf(suhint::Technique hardest);
+
 // The lowest level whose techniques complete the puzzle, for a puzzle with
-// exactly one solution.
+// exactly one solution; hard also when the ladder cannot complete it (see
+// solveWithTechniques).
 Level gradePuzzle(const Grid& puzzle);
 
 // Solutions of the puzzle, counting stops at limit; 0 when givens clash.

@@ -160,6 +160,9 @@ void dispatchPlain(uint8_t key) {
         case 'H':
             sudica::giveHint();
             break;
+        case '+':
+            sudica::moreHint();
+            break;
         case 'I':
             sayCursorPosition();
             break;

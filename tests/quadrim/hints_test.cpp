@@ -1,4 +1,6 @@
 // Hints (H) and the digit question (D) as the player hears them.
+#include <cctype>
+
 #include "tests/quadrim/scenario.h"
 
 namespace {
@@ -8,7 +10,7 @@ namespace {
 constexpr const char* hiddenSinglePuzzle =
     "....958...72.3.4..45.7...398...72.15.........12.38...458...7.43..1.4.52...451....";
 
-// From the benchmark sample: no technique settles a cell from the start.
+// From the benchmark sample: only a forcing chain settles a cell at the start.
 constexpr const char* guessPuzzle =
     "1.....68.....6.2...652.1....1.49.8.7........4..7......5..7....8..893....7....2.3.";
 
@@ -75,8 +77,10 @@ TEST_F(Hints, EachHintIsHeardAsItSays) {
          "4\nH\nH",
          {say("SUDCLIN"), "say 1", say("SUDCCOL"), "say 1", say("SUDCERRD")}},
         {"no solution to compare with", wrongClue, "H", {say("SUDCSEMS")}},
-        {"beyond the techniques", guessPuzzle, "H", {say("SUDCTENT")}},
-        {"beyond the techniques, twice", guessPuzzle, "H\nH", {say("SUDCTENT")}},
+        // + with nothing paged, or once the board has changed: "Nada".
+        {"+ before any hint", hiddenSinglePuzzle, "+", {say("SUNADA")}},
+        {"+ after a one-page hint", hiddenSinglePuzzle, "H\n+", {say("SUNADA")}},
+        {"+ after the cursor moved", guessPuzzle, "H\nRight\n+", {say("SUNADA")}},
     };
     for (const HintCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -86,6 +90,92 @@ TEST_F(Hints, EachHintIsHeardAsItSays) {
         const Transcript t = run(newEasyGame() + keys + "\n");
         EXPECT_EQ(afterKey(t, 4 + keyCount - 1), c.heard);
     }
+}
+
+// Letters and digits only: what the panel shows against what was heard.
+std::string bare(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text)
+        if (std::isalnum(c) || c >= 0xc0) out += char(c);
+    return out;
+}
+
+// The texts a page's events write: a message's catalogue text, a said text as said.
+std::string writtenOf(const std::vector<std::string>& events) {
+    std::string text;
+    for (const std::string& e : events) {
+        if (e.rfind("clip ", 0) == 0) text += sumsg::messageText(e.substr(5));
+        if (e.rfind("say ", 0) == 0) text += e.substr(4);
+    }
+    return text;
+}
+
+// A step that once took 20 eliminations (and its panel's last line was written
+// over and over): now cut to what the placement rests on, and paged with + so
+// that each page stands whole on the panel; the second H still gives the cell.
+TEST_F(Hints, ALongHintIsPagedAndEachPageStandsWholeOnThePanel) {
+    const char* longHint =
+        "......98......1.......6....5.9.37.4.8.49...7.2.7.......48...621.728........2.....";
+    for (const char* board : {longHint, guessPuzzle}) {
+        SCOPED_TRACE(board);
+        puzzle("facil", "exemplo.sud", board);
+        std::string keys = newEasyGame() + "H\nscreen\n";
+        for (int page = 0; page < 12; ++page) keys += "+\nscreen\n";
+        keys += "H\nscreen\n";
+        const Transcript t = run(keys);
+        ASSERT_GE(t.screens.size(), 14u);
+        int pages = 0;
+        for (size_t key = 4; key < 4 + 13; ++key) {
+            const std::vector<std::string> page = afterKey(t, key);
+            if (page == std::vector<std::string>{say("SUNADA")}) break;
+            SCOPED_TRACE("page " + std::to_string(pages + 1));
+            ++pages;
+            ASSERT_FALSE(page.empty());
+            std::vector<std::string> said = page;
+            std::string shown = panel(t.screens[key - 4]);
+            const std::string moreShown = "|H\xe1 mais: tecla +.";
+            if (said.back() == "say H\xe1 mais: tecla mais.") {
+                said.pop_back();
+                ASSERT_GE(shown.size(), moreShown.size());
+                EXPECT_EQ(shown.substr(shown.size() - moreShown.size()), moreShown);
+                shown.resize(shown.size() - moreShown.size());
+            }
+            EXPECT_EQ(bare(shown), bare(writtenOf(said)))
+                << "the panel must show the page as it is heard";
+        }
+        EXPECT_GE(pages, 2) << "a long hint comes in pages";
+        EXPECT_LT(pages, 13) << "and ends";
+        // Each page but the last says that there is more.
+        for (int page = 0; page + 1 < pages; ++page) {
+            const std::vector<std::string> heard = afterKey(t, 4 + size_t(page));
+            EXPECT_EQ(heard.back(), "say H\xe1 mais: tecla mais.");
+        }
+        EXPECT_NE(afterKey(t, 4 + size_t(pages) - 1).back(), "say H\xe1 mais: tecla mais.");
+        // The second H after the pages moves to the cell.
+        const std::vector<std::string> second = afterKey(t, 4 + 13);
+        ASSERT_FALSE(second.empty());
+        EXPECT_EQ(second.front(), say("SUDCLIN"));
+    }
+}
+
+// The forcing chain, heard step by step on its pages.
+TEST_F(Hints, AForcingChainIsToldStepByStep) {
+    puzzle("facil", "exemplo.sud", guessPuzzle);
+    std::string keys = newEasyGame() + "H\n";
+    for (int page = 0; page < 6; ++page) keys += "+\n";
+    const Transcript t = run(keys);
+    std::vector<std::string> all;
+    for (size_t key = 4; key < 4 + 7; ++key) {
+        const std::vector<std::string> page = afterKey(t, key);
+        all.insert(all.end(), page.begin(), page.end());
+    }
+    EXPECT_TRUE(
+        inOrder(all, {"say Se a", say("SUDCLIN"), say("SUDCCOL"), "say fosse", "say , ent\xe3o",
+                      "say seria", "say , o que \xe9 imposs\xedvel; logo n\xe3o \xe9"}));
+    EXPECT_EQ(count(all, say("SUDCTENT")), 0);
+    // The step it leads to closes the hint.
+    EXPECT_TRUE(inOrder(all, {"say , o que \xe9 imposs\xedvel; logo n\xe3o \xe9", say("SUNADA")}));
+    EXPECT_TRUE(count(all, say("SUDCUMLU")) + count(all, say("SUDCUMAC")) == 1);
 }
 
 TEST_F(Hints, DigitQuestionSaysWhereTheDigitMayGo) {

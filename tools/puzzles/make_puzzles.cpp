@@ -11,6 +11,7 @@
 
 #include "game/fastsolve.h"
 #include "game/generator.h"
+#include "game/suhint.h"
 
 namespace fs = std::filesystem;
 using namespace puzzlegen;
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
         TRandom random{seed * 0x100000001b3ull + uint64_t(level)};
         std::set<Grid> seen;
         int fewest = 81, most = 0;
+        int hardest[suhint::techniqueCount] = {};
         for (int n = 0; n <= count; ++n) {
             std::optional<Grid> puzzle;
             while (!puzzle || seen.count(*puzzle)) {
@@ -78,6 +80,7 @@ int main(int argc, char** argv) {
                              levelFolder(level));
                 return 1;
             }
+            ++hardest[int(suhint::climbLadder(*puzzle).hardest)];
             int clues = 0;
             for (uint8_t v : *puzzle) clues += v != 0;
             fewest = std::min(fewest, clues);
@@ -89,8 +92,12 @@ int main(int argc, char** argv) {
             }
         }
         removeStale(folder, count);
-        std::printf("%s: %d puzzles and exemplo.sud, %d to %d clues\n", levelFolder(level), count,
-                    fewest, most);
+        std::printf("%s: %d puzzles and exemplo.sud, %d to %d clues; hardest technique:",
+                    levelFolder(level), count, fewest, most);
+        // By the technique's place on the ladder (game/suhint.h).
+        for (int t = 0; t < suhint::techniqueCount; ++t)
+            if (hardest[t]) std::printf(" rung %d x%d", t, hardest[t]);
+        std::printf("\n");
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
