@@ -749,7 +749,7 @@ console::Key optionsMenu() {
                                         "SUFUN_F8", "SUFUN_CF8",
                                         "SUFUN_F1",
                                         "SUFUN_ESC",
-                                        "SUDCMENU",
+                                        "SUDCMENU", "SUFUN_MAIS",
                                         "SUVBMENU",
                                         "SUCTMENU"};
     // clang-format on

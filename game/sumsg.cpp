@@ -70,6 +70,7 @@ constexpr const char* instructionPage3 =
     "e Ctrl+A apaga todas as notas; Ctrl+Z desfaz um e outro.\r\n"
     "\r\n"
     "K confere o tabuleiro: diz quantos n\xfameros est\xe3o errados, mas n\xe3o quais.\r\n"
+    "+ diz o resto de uma dica longa, quando ela avisa que h\xe1 mais.\r\n"
     "\r\n"
     "T diz o tempo gasto em segundos, e Ctrl+T em horas, minutos e segundos.\r\n"
     "P pausa o jogo e para o rel\xf3gio; qualquer tecla volta ao jogo.\r\n"
@@ -168,6 +169,7 @@ constexpr TMessage catalogue[] = {
     {"SUFUN_ESC", "Esc - abandona o jogo"},
     // Hints (H) and the digit question (D).
     {"SUDCMENU", "H - dica que ensina"},
+    {"SUFUN_MAIS", "+ - resto da dica"},
     {"SUDCNALI", "Na linha "},
     {"SUDCNACO", "Na coluna "},
     {"SUDCNAGR", "Na grelha "},

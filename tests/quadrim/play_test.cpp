@@ -320,7 +320,7 @@ TEST_F(OptionsMenu, ListsEveryCommandOnce) {
          {"L",  "C",       "G",  "F",       "A",      "I",      "T",      "E",      "Z",      "$",
           "H",  "V",       "X",  "N",       "M",      "D",      "R",      "F1",     "F2",     "F3",
           "F5", "Ctrl+F5", "F8", "Ctrl+F8", "Ctrl+L", "Ctrl+C", "Ctrl+G", "Ctrl+Z", "Ctrl+Y", "Esc",
-          "J",  "B",       "K",  "P",       "Ctrl+T", "Ctrl+N", "Ctrl+A"})
+          "J",  "B",       "K",  "P",       "Ctrl+T", "Ctrl+N", "Ctrl+A", "+"})
         EXPECT_TRUE(names.count(command)) << command << " is not in the menu";
 }
 
@@ -345,6 +345,8 @@ TEST_F(OptionsMenu, EveryItemRunsItsCommand) {
         {"SUFUN_J", "", "J", "3\n5", true},
         {"SUFUN_B", "", "B", "5", true},
         {"SUFUN_K", "4", "K", "", true},
+        // With no hint before it, + has nothing more to say.
+        {"SUFUN_MAIS", "", "+", "", true},
         // On a clue, whose announcement has no marks to add.
         {"SUFUN_CN", "End", "Ctrl+N", "", true},
         {"SUFUN_CA", "n\n6", "Ctrl+A", "", true},

@@ -162,7 +162,8 @@ TEST(GameMessages, KeyLettersAreSaidByTheirNames) {
                                                       {"SUFUN_P", "p\xea"},
                                                       {"SUFUN_CN", "contr\xf3l \xe9ne"},
                                                       {"SUFUN_CA", "contr\xf3l \xe1"},
-                                                      {"SUFUN_CT", "contr\xf3l t\xea"}};
+                                                      {"SUFUN_CT", "contr\xf3l t\xea"},
+                                                      {"SUFUN_MAIS", "mais"}};
     const auto table = loadTable();
     for (const auto& [key, name] : names) {
         ASSERT_TRUE(table.count(key)) << key;
