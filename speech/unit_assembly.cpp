@@ -30,6 +30,19 @@ int pauseFor(char mark) {
     }
 }
 
+// The gain of sample i of an n-sample fade-in: it rises by equal steps in dB,
+// 48 dB over the fade, so its first millisecond stays far below the sound
+// however loud the sound starts, even where the 8-bit samples first leave the
+// zero line.
+double fadeInGain(size_t i, size_t n) {
+    const double x = (static_cast<double>(i) + 1.0) / static_cast<double>(n);
+    return std::pow(10.0, -2.4 * (1.0 - x));
+}
+
+uint8_t scaled(uint8_t s, double g) {
+    return static_cast<uint8_t>(std::lround(128.0 + (static_cast<double>(s) - 128.0) * g));
+}
+
 }  // namespace
 
 std::string lettersFolderIn(const std::string& dataRoot) {
@@ -108,10 +121,33 @@ void UnitAssembler::close() {
 
 void UnitAssembler::flushBuffer(bool more) {
     if (fill_ == 0) return;
+    // A full buffer is heard out before the next one starts: a pause, so the
+    // sound meets silence on both sides of it.
+    if (more) fadeOutRun();
     if (flush_) (*flush_)(buffer_.data(), fill_, names_, more);
     flushedBefore_ += fill_;
     fill_ = 0;
+    runStart_ = 0;
+    fadedIn_ = 0;
     names_.clear();
+}
+
+// Sound, faded in while its run is still within the fade.
+void UnitAssembler::appendSound(const uint8_t* data, size_t n) {
+    append(data, n);
+    n = std::min(n, kBufferSize - 1);
+    const size_t edge = silenceEdge_;
+    for (size_t i = fill_ - n; i < fill_ && fadedIn_ < edge; ++i, ++fadedIn_)
+        buffer_[i] = scaled(buffer_[i], fadeInGain(fadedIn_, edge));
+}
+
+// Fades out the end of the run of sound in the buffer, as silence follows it.
+void UnitAssembler::fadeOutRun() {
+    const size_t length = std::min(silenceEdge_, fill_ - std::min(runStart_, fill_));
+    for (size_t k = 0; k < length; ++k) {
+        uint8_t& s = buffer_[fill_ - 1 - k];
+        s = scaled(s, fadeInGain(k, silenceEdge_));
+    }
 }
 
 void UnitAssembler::append(const uint8_t* data, size_t n) {
@@ -125,7 +161,11 @@ void UnitAssembler::append(const uint8_t* data, size_t n) {
 
 void UnitAssembler::appendSilence(int bytes) {
     static const std::vector<uint8_t> silence(100, 128);
+    if (bytes < 100) return;
+    fadeOutRun();
     for (int i = 0; i < bytes / 100; ++i) append(silence.data(), 100);
+    runStart_ = fill_;
+    fadedIn_ = 0;
 }
 
 void UnitAssembler::appendNoise() {
@@ -133,7 +173,7 @@ void UnitAssembler::appendNoise() {
     uint8_t burst[300];
     for (uint8_t& b : burst) b = static_cast<uint8_t>(88 + noise(random_));
     rampEdges(burst, sizeof burst, ramp_, ramp_);
-    append(burst, sizeof burst);
+    appendSound(burst, sizeof burst);
     names_.push_back("*");
 }
 
@@ -151,7 +191,7 @@ bool UnitAssembler::appendLetterClip(const std::string& name) {
     if (!readLetterClip(name, data)) return false;
     // Clips come from another voice and need not start or end on the zero line.
     rampEdges(data.data(), data.size(), ramp_, ramp_);
-    append(data.data(), std::min(data.size(), kBufferSize));
+    appendSound(data.data(), std::min(data.size(), kBufferSize));
     names_.push_back(name);
     return true;
 }
@@ -180,7 +220,7 @@ bool UnitAssembler::appendDiphone(const std::string& name, bool stressed, double
         got = std::fread(data.data(), 1, data.size(), samples_);
     // A unit ended early stops mid-wave: fade its last few milliseconds out.
     if (got > 0 && got < e->length) rampEdges(data.data(), got, 0, ramp_);
-    if (got > 0) append(data.data(), got);
+    if (got > 0) appendSound(data.data(), got);
     names_.push_back(diphone::unitKey(name));
     return true;
 }
@@ -210,6 +250,8 @@ void UnitAssembler::assemble(std::string_view phonetic, const Flush& flush) {
     flush_ = &flush;
     fill_ = 0;
     flushedBefore_ = 0;
+    runStart_ = 0;
+    fadedIn_ = 0;
     names_.clear();
     joins_.clear();
     bool stressed = false;
@@ -227,6 +269,7 @@ void UnitAssembler::assemble(std::string_view phonetic, const Flush& flush) {
         }
         if (pos < phonetic.size() && phonetic[pos - 1] != ' ') appendSilence(timing_.wordGap);
     }
+    fadeOutRun();
     flushBuffer(false);
     flush_ = nullptr;
 }

@@ -1,6 +1,7 @@
 // The unit voice's assembly: a phonetic string becomes one run of 8-bit 11025 Hz
 // samples made of database units, letter clips, silences and noise, cut and
-// shortened as the timing says. It plays nothing itself: the player hands each
+// shortened as the timing says, each run of sound faded in and out where it
+// meets silence. It plays nothing itself: the player hands each
 // full buffer to the sound device, and the voice check measures the same samples.
 #pragma once
 
@@ -27,6 +28,11 @@ struct UnitTiming {
 // Samples at which a shortened unit or a clip is faded to the zero line, so a
 // cut that lands mid-wave does not click (about 3 ms).
 constexpr size_t kEdgeRampSamples = 32;
+
+// Samples over which sound fades in where it starts after silence and out
+// where silence follows (6 ms): the units and clips start and end on hard
+// edges of their own.
+constexpr size_t kSilenceEdgeSamples = 66;
 
 // The letters folder and the unit folder below a data root, each ending with
 // "/": where the unit voice looks when the settings name no other.
@@ -59,6 +65,8 @@ class UnitAssembler {
     // Samples of the fade at shortened ends and clip edges (0: none, as the
     // voice check does to show what the fade mends).
     void setEdgeRamp(size_t samples) { ramp_ = samples; }
+    // Samples of the fade where sound meets silence (0: none).
+    void setSilenceEdge(size_t samples) { silenceEdge_ = samples; }
 
     void assemble(std::string_view phonetic, const Flush& flush);
 
@@ -69,6 +77,8 @@ class UnitAssembler {
   private:
     void flushBuffer(bool more);
     void append(const uint8_t* data, size_t n);
+    void appendSound(const uint8_t* data, size_t n);
+    void fadeOutRun();
     void appendSilence(int bytes);
     void appendNoise();
     bool appendLetterClip(const std::string& name);
@@ -89,6 +99,11 @@ class UnitAssembler {
     std::vector<size_t> joins_;
     UnitTiming timing_;
     size_t ramp_ = kEdgeRampSamples;
+    size_t silenceEdge_ = kSilenceEdgeSamples;
+    // The run of sound since the last silence: where it began in the buffer,
+    // and how many of its first samples have been faded in.
+    size_t runStart_ = 0;
+    size_t fadedIn_ = 0;
     std::mt19937 random_{12345};
     const Flush* flush_ = nullptr;
 };

@@ -118,6 +118,8 @@ TEST_F(Assembly, AShortenedUnitFadesToTheZeroLine) {
         {"[kaw ]", 0, 600, "a unit shortened to 0.6 before a missing glide"},
         {"[as ]", 0, 700, "a unit shortened to 0.7 before a final s"},
     };
+    // The fade where sound meets silence is a test of its own (below).
+    assembler.setSilenceEdge(0);
     for (const Case& c : cases) {
         assembler.setTiming({c.cut, 0, 0});
         const std::vector<uint8_t> out = render(c.phonetic);
@@ -140,6 +142,80 @@ TEST_F(Assembly, AShortenedUnitFadesToTheZeroLine) {
     assembler.setTiming({337, 0, 0});
     const std::vector<uint8_t> clicking = render("[ka ]");
     EXPECT_GE(worstJoinStep(clicking, assembler.joins()), 100);
+}
+
+// Runs of sound between stretches of the zero line of at least 5 ms, and the
+// loudest sample of each one's first and last millisecond against its own
+// loudest, in dB (the worst of all the runs; 0 when one starts or ends at its peak).
+struct Runs {
+    size_t count = 0;
+    double worstEdgeDb = -120;
+};
+Runs soundRuns(const std::vector<uint8_t>& s) {
+    Runs r;
+    const size_t gap = 55, ms = 11;
+    auto level = [&](size_t i) { return std::abs(static_cast<int>(s[i]) - 128); };
+    for (size_t i = 0; i < s.size();) {
+        if (level(i) == 0) {
+            ++i;
+            continue;
+        }
+        size_t begin = i, last = i;
+        for (; i < s.size() && i - last < gap; ++i)
+            if (level(i) > 0) last = i;
+        int peak = 0, first = 0, end = 0;
+        for (size_t k = begin; k <= last; ++k) {
+            peak = std::max(peak, level(k));
+            if (k < begin + ms) first = std::max(first, level(k));
+            if (k + ms > last) end = std::max(end, level(k));
+        }
+        ++r.count;
+        r.worstEdgeDb =
+            std::max(r.worstEdgeDb, 20 * std::log10(double(std::max(first, end)) / peak));
+        i = last + 1;
+    }
+    return r;
+}
+
+TEST_F(Assembly, SoundFadesInAndOutWhereItMeetsSilence) {
+    std::string longPhrase = "[";
+    for (int i = 0; i < 70; ++i) longPhrase += "kA ";  // beyond one buffer of samples
+    longPhrase += "]";
+    const struct {
+        std::string phonetic;
+        int wordGap;
+        size_t runs;
+        const char* label;
+    } cases[] = {
+        {"[kA ]", 100, 1, "a word alone"},
+        {"[kA][ka][kA]", 300, 3, "words apart"},
+        {"[ /_b][kA ]", 100, 2, "a letter clip before a word"},
+        {"[kA ][ /_,][kA ]", 0, 2, "a spelled comma's pause"},
+        {longPhrase, 0, 2, "a phrase longer than the buffer, heard out in two"},
+    };
+    for (const auto& c : cases) {
+        assembler.setTiming({400, 0, c.wordGap});
+        std::vector<uint8_t> out;
+        size_t buffers = 0;
+        assembler.assemble(c.phonetic,
+                           [&](const uint8_t* s, size_t n, const std::vector<std::string>&, bool) {
+                               out.insert(out.end(), s, s + n);
+                               if (++buffers > 1)  // the pause while the first is heard out
+                                   out.insert(out.begin() + long(out.size() - n), 100, 128);
+                           });
+        const Runs r = soundRuns(out);
+        EXPECT_EQ(r.count, c.runs) << c.label;
+        EXPECT_LE(r.worstEdgeDb, -24) << c.label;
+    }
+    // Words run together without a gap are one sound: no fade between them.
+    assembler.setTiming({0, 0, 0});
+    const std::vector<uint8_t> joined = render("[kA][kA]");
+    ASSERT_EQ(joined.size(), 2000u);
+    EXPECT_EQ(joined[1001], 228) << "the second word's start is its own";
+    EXPECT_EQ(soundRuns(joined).count, 1u);
+    // Without the fade the same word starts and ends at its full swing.
+    assembler.setSilenceEdge(0);
+    EXPECT_GT(soundRuns(render("[kA ]")).worstEdgeDb, -1);
 }
 
 TEST_F(Assembly, ClipsAreFadedAndJoinsReported) {
