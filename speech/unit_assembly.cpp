@@ -30,20 +30,16 @@ int pauseFor(char mark) {
     }
 }
 
-// The gain of sample i of an n-sample fade-in: it rises by equal steps in dB,
-// 48 dB over the fade, so its first millisecond stays far below the sound
-// however loud the sound starts, even where the 8-bit samples first leave the
-// zero line.
-double fadeInGain(size_t i, size_t n) {
-    const double x = (static_cast<double>(i) + 1.0) / static_cast<double>(n);
-    return std::pow(10.0, -2.4 * (1.0 - x));
-}
-
 uint8_t scaled(uint8_t s, double g) {
     return static_cast<uint8_t>(std::lround(128.0 + (static_cast<double>(s) - 128.0) * g));
 }
 
 }  // namespace
+
+double silenceEdgeGain(size_t i, size_t n) {
+    const double x = (static_cast<double>(i) + 1.0) / static_cast<double>(n);
+    return std::pow(10.0, -2.4 * (1.0 - x));
+}
 
 std::string lettersFolderIn(const std::string& dataRoot) {
     return dataRoot + "/som/letras/";
@@ -138,7 +134,7 @@ void UnitAssembler::appendSound(const uint8_t* data, size_t n) {
     n = std::min(n, kBufferSize - 1);
     const size_t edge = silenceEdge_;
     for (size_t i = fill_ - n; i < fill_ && fadedIn_ < edge; ++i, ++fadedIn_)
-        buffer_[i] = scaled(buffer_[i], fadeInGain(fadedIn_, edge));
+        buffer_[i] = scaled(buffer_[i], silenceEdgeGain(fadedIn_, edge));
 }
 
 // Fades out the end of the run of sound in the buffer, as silence follows it.
@@ -146,7 +142,7 @@ void UnitAssembler::fadeOutRun() {
     const size_t length = std::min(silenceEdge_, fill_ - std::min(runStart_, fill_));
     for (size_t k = 0; k < length; ++k) {
         uint8_t& s = buffer_[fill_ - 1 - k];
-        s = scaled(s, fadeInGain(k, silenceEdge_));
+        s = scaled(s, silenceEdgeGain(k, silenceEdge_));
     }
 }
 
@@ -218,6 +214,8 @@ bool UnitAssembler::appendDiphone(const std::string& name, bool stressed, double
     size_t got = 0;
     if (std::fseek(samples_, static_cast<long>(e->offset), SEEK_SET) == 0)
         got = std::fread(data.data(), 1, data.size(), samples_);
+    if (unitGain_ != 1.0)
+        for (size_t i = 0; i < got; ++i) data[i] = scaled(data[i], unitGain_);
     // A unit ended early stops mid-wave: fade its last few milliseconds out.
     if (got > 0 && got < e->length) rampEdges(data.data(), got, 0, ramp_);
     if (got > 0) appendSound(data.data(), got);

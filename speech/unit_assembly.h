@@ -34,6 +34,16 @@ constexpr size_t kEdgeRampSamples = 32;
 // edges of their own.
 constexpr size_t kSilenceEdgeSamples = 66;
 
+// The database's units speak 2.3 dB above the recorded clips; they are played
+// at the clips' level.
+constexpr double kUnitGain = 0.767;
+
+// The gain of sample i of an n-sample fade-in from silence (read backwards, of
+// a fade-out): it rises by equal steps in dB, 48 dB over the fade, so the
+// first millisecond stays far below the sound however loud the sound starts,
+// even where 8-bit samples first leave the zero line.
+double silenceEdgeGain(size_t i, size_t n);
+
 // The letters folder and the unit folder below a data root, each ending with
 // "/": where the unit voice looks when the settings name no other.
 std::string lettersFolderIn(const std::string& dataRoot);
@@ -65,6 +75,8 @@ class UnitAssembler {
     // Samples of the fade at shortened ends and clip edges (0: none, as the
     // voice check does to show what the fade mends).
     void setEdgeRamp(size_t samples) { ramp_ = samples; }
+    // The gain on the database's units (1: as recorded).
+    void setUnitGain(double gain) { unitGain_ = gain; }
     // Samples of the fade where sound meets silence (0: none).
     void setSilenceEdge(size_t samples) { silenceEdge_ = samples; }
 
@@ -100,6 +112,7 @@ class UnitAssembler {
     UnitTiming timing_;
     size_t ramp_ = kEdgeRampSamples;
     size_t silenceEdge_ = kSilenceEdgeSamples;
+    double unitGain_ = kUnitGain;
     // The run of sound since the last silence: where it began in the buffer,
     // and how many of its first samples have been faded in.
     size_t runStart_ = 0;

@@ -40,10 +40,12 @@ void folderFigures(const std::filesystem::path& folder, const char* label) {
         high.push_back(edges::powerAboveDb(s, rate, 5500.0));
     }
     std::string fmt;
-    for (const auto& [f, n] : formats) fmt += (fmt.empty() ? "" : ", ") + std::to_string(n) + " " + f;
+    for (const auto& [f, n] : formats)
+        fmt += (fmt.empty() ? "" : ", ") + std::to_string(n) + " " + f;
     std::printf("%-22s %s; %.2f MB\n", label, fmt.c_str(), double(bytes) / 1e6);
-    std::printf("%-22s hiss %.1f dBFS, active level %.1f dBFS, above 5.5 kHz %.1f dB (medians of %zu)\n",
-                "", median(hiss), median(level), median(high), hiss.size());
+    std::printf(
+        "%-22s hiss %.1f dBFS, active level %.1f dBFS, above 5.5 kHz %.1f dB (medians of %zu)\n",
+        "", median(hiss), median(level), median(high), hiss.size());
 }
 
 }  // namespace

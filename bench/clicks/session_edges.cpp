@@ -28,8 +28,8 @@
 
 #include "bench/clicks/edge_analysis.h"
 #include "console/window.h"
-#include "game/sucores.h"
 #include "game/suconfig.h"
+#include "game/sucores.h"
 #include "game/sufala.h"
 #include "game/sujoga.h"
 #include "game/suvars.h"
@@ -49,44 +49,22 @@ struct Step {
 };
 
 // Start-up to an easy game (no instructions, a new game, level F, the
-// chooser's entries and a freshly made puzzle), moves, entries, the assistance commands, cuts at several
-// depths into speech, and the way out.
+// chooser's entries and a freshly made puzzle), moves, entries, the assistance commands, cuts at
+// several depths into speech, and the way out.
 const Step kSession[] = {
-    {"n", 900},  // the instructions question, answered while it is said
-    {"n"},       // no saved game to continue
-    {"f"},
-    {"Down"},       // "Novo jogo gerado", said by the unit voice
-    {"Down", 200},
-    {"Up"},
-    {"Return"},     // a fresh puzzle, its name said by the unit voice
-    {"Right"},
-    {"Right"},
-    {"Down", 120},
-    {"Right", 60},
-    {"Right", 300},
-    {"Left"},
-    {"5"},
-    {"9"},
-    {"i"},
-    {"l", 400},
-    {"c"},
-    {"g", 700},
-    {"f"},
-    {"e"},
-    {"t"},
-    {"h", 250},
-    {"h"},
-    {"w"},
-    {"Up", 30},
-    {"Up"},
-    {"F8"},
-    {"Escape"},
-    {"s"},
+    {"n", 900},                            // the instructions question, answered while it is said
+    {"n"},                                 // no saved game to continue
+    {"f"},         {"Down"},               // "Novo jogo gerado", said by the unit voice
+    {"Down", 200}, {"Up"},    {"Return"},  // a fresh puzzle, its name said by the unit voice
+    {"Right"},     {"Right"}, {"Down", 120}, {"Right", 60}, {"Right", 300}, {"Left"},
+    {"5"},         {"9"},     {"i"},         {"l", 400},    {"c"},          {"g", 700},
+    {"f"},         {"e"},     {"t"},         {"h", 250},    {"h"},          {"w"},
+    {"Up", 30},    {"Up"},    {"F8"},        {"Escape"},    {"s"},
 };
 
-constexpr auto kIdle = 800ms;   // this long without sound: the program waits for a key
+constexpr auto kIdle = 800ms;  // this long without sound: the program waits for a key
 constexpr double kAudibleDbfs = -40.0;
-constexpr auto kGiveUp = 20s;   // a step that never sees its condition goes on anyway
+constexpr auto kGiveUp = 20s;  // a step that never sees its condition goes on anyway
 
 struct Run {
     std::string dir, recording;
@@ -219,9 +197,10 @@ int analyse(const std::vector<int16_t>& samples, int deviceRate,
         if (!cutInside(p)) all.push_back({p.endDb(), p.end, "end", p.peak});
     }
     std::sort(all.begin(), all.end(), [](const Edge& a, const Edge& b) { return a.db > b.db; });
-    std::printf("pieces: %zu audible (%zu quieter left out), edges measured: %zu (ends cut by a "
-                "stop left out)\n",
-                pieces.size(), found.size() - pieces.size(), all.size());
+    std::printf(
+        "pieces: %zu audible (%zu quieter left out), edges measured: %zu (ends cut by a "
+        "stop left out)\n",
+        pieces.size(), found.size() - pieces.size(), all.size());
     for (size_t k = 0; k < std::min(listed, all.size()); ++k)
         std::printf("  %7.3f s  %-5s  %6.1f dB   (piece peak %6.1f dBFS)\n",
                     double(all[k].at) / deviceRate, all[k].which, all[k].db,
@@ -262,10 +241,10 @@ int analyse(const std::vector<int16_t>& samples, int deviceRate,
     }
     std::error_code ignored;
     std::filesystem::remove_all(r.dir, ignored);
-    std::printf("session: exit status %d, %.1f s at %d Hz, %d cut keys, %zu stops that dropped "
-                "sound\n",
-                status, double(samples.size()) / deviceRate, deviceRate, r.cutsSeen,
-                r.cutFrames.size());
+    std::printf(
+        "session: exit status %d, %.1f s at %d Hz, %d cut keys, %zu stops that dropped "
+        "sound\n",
+        status, double(samples.size()) / deviceRate, deviceRate, r.cutsSeen, r.cutFrames.size());
     std::_Exit(analyse(samples, deviceRate, r.cutFrames, r.listed));
 }
 
@@ -291,7 +270,9 @@ bool parseArgs(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (!parseArgs(argc, argv)) {
-        std::fprintf(stderr, "usage: session_edges [--speed 1-5] [--raw FILE] [--analyse FILE] [--list N]\n");
+        std::fprintf(
+            stderr,
+            "usage: session_edges [--speed 1-5] [--raw FILE] [--analyse FILE] [--list N]\n");
         return 2;
     }
     Run& r = run();
@@ -309,8 +290,8 @@ int main(int argc, char** argv) {
     r.recording = r.dir + "/device.raw";
     std::filesystem::create_directories(r.dir + "/config/Kirano");
     std::ofstream(r.dir + "/config/Kirano/Kirano.ini", std::ios::binary)
-        << "[QUADRIM]\r\nARQTRAB=" << r.dir << "/quadrim.tmp\r\n[TRADUTOR]\r\nVELOCIDADE="
-        << r.speed << "\r\n";
+        << "[QUADRIM]\r\nARQTRAB=" << r.dir
+        << "/quadrim.tmp\r\n[TRADUTOR]\r\nVELOCIDADE=" << r.speed << "\r\n";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", r.recording.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "dummy", 1);

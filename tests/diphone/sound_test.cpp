@@ -87,6 +87,7 @@ class Assembly : public testing::Test {
                                    std::vector<uint8_t>(300, 200), error))
             << error;
         ASSERT_TRUE(assembler.open(folder, folder));
+        assembler.setUnitGain(1.0);  // the samples as written here
     }
     void TearDown() override {
         assembler.close();
