@@ -16,6 +16,7 @@
 
 #include "diphone/phonetic_tokens.h"
 #include "diphone/unit_index.h"
+#include "sound/wav.h"
 
 namespace speech {
 
@@ -43,6 +44,11 @@ constexpr double kUnitGain = 0.767;
 // first millisecond stays far below the sound however loud the sound starts,
 // even where 8-bit samples first leave the zero line.
 double silenceEdgeGain(size_t i, size_t n);
+
+// Samples of any PCM format (8 or 16 bits, mono or stereo, any rate) in the
+// unit voice's format, 8-bit mono at 11025 Hz, as letter clips are joined
+// into its words; empty for a format that is neither.
+std::vector<uint8_t> toUnitFormat(const wav::Format& format, const std::vector<uint8_t>& samples);
 
 // The letters folder and the unit folder below a data root, each ending with
 // "/": where the unit voice looks when the settings name no other.

@@ -97,6 +97,19 @@ std::vector<uint8_t> toUnsigned8(const std::vector<float>& samples) {
     return out;
 }
 
+std::vector<uint8_t> toSigned16(const std::vector<float>& samples) {
+    std::vector<uint8_t> out;
+    out.reserve(samples.size() * 2);
+    for (float v : samples) {
+        if (!(v == v)) v = 0.0f;
+        const long q = std::clamp(std::lround(double(v) * 32767.0), -32768L, 32767L);
+        const uint16_t u = static_cast<uint16_t>(static_cast<int16_t>(q));
+        out.push_back(static_cast<uint8_t>(u & 0xff));
+        out.push_back(static_cast<uint8_t>(u >> 8));
+    }
+    return out;
+}
+
 bool dtmfFrequencies(char key, int& lowHz, int& highHz) {
     static const char kKeys[4][3] = {
         {'1', '2', '3'}, {'4', '5', '6'}, {'7', '8', '9'}, {'*', '0', '#'}};

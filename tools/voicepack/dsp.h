@@ -1,4 +1,4 @@
-// Signal steps of the voice pack: trimming, level, 8-bit samples, tones (rate
+// Signal steps of the voice pack: trimming, level, 8- and 16-bit samples, tones (rate
 // conversion is kirano_resample's).
 #pragma once
 
@@ -7,8 +7,8 @@
 
 namespace voicepack {
 
-// The format of every clip in the letters folder: 8-bit unsigned mono at this rate.
-constexpr int kPackRate = 11025;
+// The format of every clip the pack writes: 16-bit signed mono at this rate.
+constexpr int kPackRate = 22050;
 
 struct TrimSettings {
     float threshold = 0.01f;  // fraction of the clip's peak that counts as sound
@@ -39,6 +39,9 @@ double normalizeLevel(std::vector<float>& samples, int rate, double targetDb, fl
 
 // Samples in [-1, 1] to 8-bit unsigned, silence 128; values beyond are clipped.
 std::vector<uint8_t> toUnsigned8(const std::vector<float>& samples);
+
+// Samples in [-1, 1] to 16-bit signed little-endian bytes; values beyond are clipped.
+std::vector<uint8_t> toSigned16(const std::vector<float>& samples);
 
 // The two frequencies of a telephone key: 0-9, "#", and "*" (also written "X").
 bool dtmfFrequencies(char key, int& lowHz, int& highHz);
