@@ -83,6 +83,27 @@ std::vector<uint8_t> toUnitFormat(const wav::Format& format, const std::vector<u
     return out;
 }
 
+void fadeAtSilence(uint8_t* data, size_t n, size_t edge) {
+    if (edge == 0) return;
+    const size_t gap = kSilenceGapSamples;
+    size_t i = 0;
+    while (i < n) {
+        while (i < n && data[i] == 128) ++i;
+        if (i >= n) break;
+        // A run of sound: up to the last sample before a gap of silence.
+        const size_t begin = i;
+        size_t last = i;
+        for (; i < n && i - last <= gap; ++i)
+            if (data[i] != 128) last = i;
+        const size_t end = last + 1;
+        for (size_t k = 0; k < edge && begin + k < end; ++k) {
+            data[begin + k] = scaled(data[begin + k], silenceEdgeGain(k, edge));
+            data[end - 1 - k] = scaled(data[end - 1 - k], silenceEdgeGain(k, edge));
+        }
+        i = end;
+    }
+}
+
 std::string lettersFolderIn(const std::string& dataRoot) {
     return dataRoot + "/som/letras/";
 }
@@ -159,33 +180,13 @@ void UnitAssembler::close() {
 
 void UnitAssembler::flushBuffer(bool more) {
     if (fill_ == 0) return;
-    // A full buffer is heard out before the next one starts: a pause, so the
-    // sound meets silence on both sides of it.
-    if (more) fadeOutRun();
+    // Both ends of a buffer meet silence: before the phrase, after it, and
+    // while a full buffer is heard out before the next one starts.
+    fadeAtSilence(buffer_.data(), fill_, silenceEdge_);
     if (flush_) (*flush_)(buffer_.data(), fill_, names_, more);
     flushedBefore_ += fill_;
     fill_ = 0;
-    runStart_ = 0;
-    fadedIn_ = 0;
     names_.clear();
-}
-
-// Sound, faded in while its run is still within the fade.
-void UnitAssembler::appendSound(const uint8_t* data, size_t n) {
-    append(data, n);
-    n = std::min(n, kBufferSize - 1);
-    const size_t edge = silenceEdge_;
-    for (size_t i = fill_ - n; i < fill_ && fadedIn_ < edge; ++i, ++fadedIn_)
-        buffer_[i] = scaled(buffer_[i], silenceEdgeGain(fadedIn_, edge));
-}
-
-// Fades out the end of the run of sound in the buffer, as silence follows it.
-void UnitAssembler::fadeOutRun() {
-    const size_t length = std::min(silenceEdge_, fill_ - std::min(runStart_, fill_));
-    for (size_t k = 0; k < length; ++k) {
-        uint8_t& s = buffer_[fill_ - 1 - k];
-        s = scaled(s, silenceEdgeGain(k, silenceEdge_));
-    }
 }
 
 void UnitAssembler::append(const uint8_t* data, size_t n) {
@@ -199,11 +200,7 @@ void UnitAssembler::append(const uint8_t* data, size_t n) {
 
 void UnitAssembler::appendSilence(int bytes) {
     static const std::vector<uint8_t> silence(100, 128);
-    if (bytes < 100) return;
-    fadeOutRun();
     for (int i = 0; i < bytes / 100; ++i) append(silence.data(), 100);
-    runStart_ = fill_;
-    fadedIn_ = 0;
 }
 
 void UnitAssembler::appendNoise() {
@@ -211,7 +208,7 @@ void UnitAssembler::appendNoise() {
     uint8_t burst[300];
     for (uint8_t& b : burst) b = static_cast<uint8_t>(88 + noise(random_));
     rampEdges(burst, sizeof burst, ramp_, ramp_);
-    appendSound(burst, sizeof burst);
+    append(burst, sizeof burst);
     names_.push_back("*");
 }
 
@@ -230,7 +227,7 @@ bool UnitAssembler::appendLetterClip(const std::string& name) {
     if (!readLetterClip(name, data)) return false;
     // Clips come from another voice and need not start or end on the zero line.
     rampEdges(data.data(), data.size(), ramp_, ramp_);
-    appendSound(data.data(), std::min(data.size(), kBufferSize));
+    append(data.data(), std::min(data.size(), kBufferSize));
     names_.push_back(name);
     return true;
 }
@@ -260,7 +257,7 @@ bool UnitAssembler::appendDiphone(const std::string& name, bool stressed, double
         for (size_t i = 0; i < got; ++i) data[i] = scaled(data[i], unitGain_);
     // A unit ended early stops mid-wave: fade its last few milliseconds out.
     if (got > 0 && got < e->length) rampEdges(data.data(), got, 0, ramp_);
-    if (got > 0) appendSound(data.data(), got);
+    if (got > 0) append(data.data(), got);
     names_.push_back(diphone::unitKey(name));
     return true;
 }
@@ -290,8 +287,6 @@ void UnitAssembler::assemble(std::string_view phonetic, const Flush& flush) {
     flush_ = &flush;
     fill_ = 0;
     flushedBefore_ = 0;
-    runStart_ = 0;
-    fadedIn_ = 0;
     names_.clear();
     joins_.clear();
     bool stressed = false;
@@ -309,7 +304,6 @@ void UnitAssembler::assemble(std::string_view phonetic, const Flush& flush) {
         }
         if (pos < phonetic.size() && phonetic[pos - 1] != ' ') appendSilence(timing_.wordGap);
     }
-    fadeOutRun();
     flushBuffer(false);
     flush_ = nullptr;
 }

@@ -50,6 +50,16 @@ double silenceEdgeGain(size_t i, size_t n);
 // into its words; empty for a format that is neither.
 std::vector<uint8_t> toUnitFormat(const wav::Format& format, const std::vector<uint8_t>& samples);
 
+// Stretches of the zero line at least this long (5 ms) are silence: the
+// sound around them fades out before and in after.
+constexpr size_t kSilenceGapSamples = 55;
+
+// Fades every run of sound in `data` (8-bit) in over its first `edge` samples
+// and out over its last, where it meets silence: the ends of the buffer, and
+// gaps of the zero line of kSilenceGapSamples or more (a pause, a unit that
+// starts or ends on silence of its own).
+void fadeAtSilence(uint8_t* data, size_t n, size_t edge);
+
 // The letters folder and the unit folder below a data root, each ending with
 // "/": where the unit voice looks when the settings name no other.
 std::string lettersFolderIn(const std::string& dataRoot);
@@ -95,8 +105,6 @@ class UnitAssembler {
   private:
     void flushBuffer(bool more);
     void append(const uint8_t* data, size_t n);
-    void appendSound(const uint8_t* data, size_t n);
-    void fadeOutRun();
     void appendSilence(int bytes);
     void appendNoise();
     bool appendLetterClip(const std::string& name);
@@ -119,10 +127,6 @@ class UnitAssembler {
     size_t ramp_ = kEdgeRampSamples;
     size_t silenceEdge_ = kSilenceEdgeSamples;
     double unitGain_ = kUnitGain;
-    // The run of sound since the last silence: where it began in the buffer,
-    // and how many of its first samples have been faded in.
-    size_t runStart_ = 0;
-    size_t fadedIn_ = 0;
     std::mt19937 random_{12345};
     const Flush* flush_ = nullptr;
 };

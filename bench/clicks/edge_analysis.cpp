@@ -96,20 +96,30 @@ std::vector<Piece> findPieces(const std::vector<int16_t>& samples, int rate, dou
 
 double cutFadeMs(const std::vector<int16_t>& samples, int rate, size_t frame) {
     const size_t ms = std::max<size_t>(1, frames(1.0, rate));
-    if (frame > samples.size()) return -1.0;
-    bool sounding = false;
-    for (size_t k = frame > ms ? frame - ms : 0; k < frame; ++k)
-        sounding |= magnitude(samples[k]) > kSilence;
-    if (!sounding) return -1.0;
-    size_t quietRun = 0;
-    for (size_t k = frame; k < samples.size(); ++k) {
-        if (magnitude(samples[k]) <= kSilence) {
-            if (++quietRun >= ms) return 1000.0 * double(k + 1 - quietRun - frame) / rate;
-        } else {
-            quietRun = 0;
+    const size_t step = std::max<size_t>(1, ms / 4);
+    if (frame > samples.size() || frame < 5 * ms) return -1.0;
+    int before = 0;
+    for (size_t k = frame - 5 * ms; k < frame; ++k)
+        before = std::max(before, magnitude(samples[k]));
+    if (before <= kSilence) return -1.0;
+    // The fade ends at the first half millisecond 24 dB under the sound
+    // before the stop. When the next sound starts within the fade (mixed
+    // over it, faded in itself), it ends where the two meet: the quietest
+    // half millisecond of the 10 ms after the stop.
+    const int quiet = std::max(kSilence, before / 16);
+    const size_t half = std::max<size_t>(1, ms / 2);
+    size_t quietest = frame;
+    int least = 1 << 30;
+    for (size_t at = frame; at + half <= samples.size() && at < frame + 10 * ms; at += step) {
+        int peak = 0;
+        for (size_t k = at; k < at + half; ++k) peak = std::max(peak, magnitude(samples[k]));
+        if (peak <= quiet) return 1000.0 * double(at - frame) / rate;
+        if (peak < least) {
+            least = peak;
+            quietest = at;
         }
     }
-    return 1000.0 * double(samples.size() - frame) / rate;
+    return 1000.0 * double(quietest - frame) / rate;
 }
 
 double activeLevelDb(const std::vector<float>& s, int rate) {

@@ -28,9 +28,11 @@ struct Piece {
 std::vector<Piece> findPieces(const std::vector<int16_t>& samples, int rate, double gapMs = 5.0,
                               double shortestMs = 2.0);
 
-// After a stop at `frame`: how long until a millisecond of silence begins, in
-// ms; negative when the millisecond before the stop was silent already (the
-// stop cut nothing that sounded).
+// After a stop at `frame`: how long, in ms, until the first half millisecond
+// 24 dB under the peak of the 5 ms before the stop (or silent), or, when the
+// next sound starts before that, until the quietest half millisecond of the
+// 10 ms after the stop; negative when those 5 ms were silent already (the stop
+// cut nothing that sounded).
 double cutFadeMs(const std::vector<int16_t>& samples, int rate, size_t frame);
 
 // 20 log10(magnitude / 32768), -120 for 0.

@@ -210,7 +210,7 @@ int analyse(const std::vector<int16_t>& samples, int deviceRate,
     for (uint64_t f : cutFrames) {
         const double ms = edges::cutFadeMs(samples, deviceRate, size_t(f));
         std::printf("  cut at %7.3f s: %s\n", double(f) / deviceRate,
-                    ms < 0 ? "silent already" : (std::to_string(ms) + " ms to silence").c_str());
+                    ms < 0 ? "silent already" : (std::to_string(ms) + " ms of fade").c_str());
         if (ms >= 0) {
             shortest = std::min(shortest, ms);
             ++fades;

@@ -50,6 +50,8 @@ constexpr uint64_t stallAfterUs = 1000000;
 // A stop does not end the sound on a step: what the device was about to play
 // fades out over this long, mixed over whatever comes next.
 constexpr int stopFadeMs = 4;
+// The looping tone swells in and dies away over this long.
+constexpr int loopEdgeMs = 6;
 
 struct Audio {
     std::mutex lock;
@@ -105,6 +107,11 @@ struct Audio {
     size_t loopPos = 0;
     SDL_AudioStream* loopConverter = nullptr;
     std::vector<Uint8> loopMix;  // one period of converted tone, sized before it starts
+    // The tone swells in over its first frames and, once stopped, dies away
+    // over as many before it goes: frames of its envelope so far.
+    size_t loopFrames = 0;
+    bool loopStopping = false;
+    size_t loopStopFrames = 0;
     // Latency probe: when the callback first played queued samples, and first
     // played a whole buffer of silence, since the probe was armed.
     std::atomic<bool> probeArmed{false};
@@ -186,6 +193,12 @@ int fillFromBlocks(Audio& a, Uint8* stream, int len, uint32_t* finished, int& fi
     return filled;
 }
 
+// Gain of frame i of an n-frame swell from silence: equal steps in dB, 48 dB
+// over the swell, so its first millisecond stays far below the tone.
+double edgeGain(size_t i, size_t n) {
+    return std::pow(10.0, -2.4 * (1.0 - static_cast<double>(i + 1) / static_cast<double>(n)));
+}
+
 // Adds the looping tone to a period of 16-bit output, under the lock.
 void mixLoop(Audio& a, Uint8* stream, int len) {
     if (!a.loopConverter || a.loop.empty() || a.spec.format != AUDIO_S16SYS) return;
@@ -198,13 +211,29 @@ void mixLoop(Audio& a, Uint8* stream, int len) {
         a.loopPos = (a.loopPos + piece) % a.loop.size();
     }
     const int got = SDL_AudioStreamGet(a.loopConverter, a.loopMix.data(), len);
+    const size_t edge = static_cast<size_t>(a.spec.freq) * loopEdgeMs / 1000;
+    const size_t channels = std::max<size_t>(1, a.spec.channels);
     for (int i = 0; i + 1 < got; i += 2) {
         int16_t sound, tone;
         std::memcpy(&sound, stream + i, 2);
         std::memcpy(&tone, a.loopMix.data() + i, 2);
+        const size_t frame = static_cast<size_t>(i / 2) / channels;
+        double g = 1.0;
+        if (a.loopFrames + frame < edge) g = edgeGain(a.loopFrames + frame, edge);
+        if (a.loopStopping)
+            g *= a.loopStopFrames + frame < edge
+                     ? edgeGain(edge - 1 - (a.loopStopFrames + frame), edge)
+                     : 0.0;
+        tone = static_cast<int16_t>(std::lround(tone * g));
         const int sum = std::clamp(sound + tone, -32768, 32767);
         const int16_t mixed = static_cast<int16_t>(sum);
         std::memcpy(stream + i, &mixed, 2);
+    }
+    const size_t frames = static_cast<size_t>(got / 2) / channels;
+    a.loopFrames += frames;
+    if (a.loopStopping) {
+        a.loopStopFrames += frames;
+        if (a.loopStopFrames >= edge) a.loop.clear();  // died away: silent from now on
     }
 }
 
@@ -421,6 +450,7 @@ void closePhysical(Audio& a) {
     a.loop.clear();
     if (a.loopConverter) SDL_FreeAudioStream(a.loopConverter);
     a.loopConverter = nullptr;
+    a.loopStopping = false;
 }
 
 // Opens the named device, else the default one. After a failure, or after the
@@ -560,17 +590,27 @@ bool sdlAudioQueue(const uint8_t* data, size_t bytes, uint32_t blockId) {
     return true;
 }
 
+// The tone dies away in the callback; its converter goes with the next tone.
 void sdlLoopStop() {
     Audio& a = audio();
+    std::lock_guard<std::mutex> guard(a.lock);
+    if (!a.loopStopping) a.loopStopFrames = 0;
+    a.loopStopping = true;
+}
+
+namespace {
+void dropLoop(Audio& a) {
     std::lock_guard<std::mutex> guard(a.lock);
     a.loop.clear();
     if (a.loopConverter) SDL_FreeAudioStream(a.loopConverter);
     a.loopConverter = nullptr;
+    a.loopStopping = false;
 }
+}  // namespace
 
 // The tone plays on the one device, mixed over whatever else sounds.
 bool sdlLoopStart(const uint8_t* samples, size_t bytes, const AudioFormat& format) {
-    sdlLoopStop();
+    dropLoop(audio());
     if (format.bits != 8 || format.channels != 1 || bytes == 0 || !ensureAudio()) return false;
     Audio& a = audio();
     if (!a.device && !openAgain(a, a.wantedName)) return false;
@@ -581,6 +621,7 @@ bool sdlLoopStart(const uint8_t* samples, size_t bytes, const AudioFormat& forma
     if (!a.loopConverter) return false;
     a.loop.assign(samples, samples + bytes);
     a.loopPos = 0;
+    a.loopFrames = 0;
     a.loopMix.assign(a.spec.size, 0);
     return true;
 }
