@@ -151,13 +151,12 @@ double hissDb(const std::vector<float>& s, int rate) {
             last = k;
         }
     if (first >= p.size()) return -120.0;
-    std::vector<double> inside(p.begin() + long(first), p.begin() + long(last) + 1);
-    std::sort(inside.begin(), inside.end());
-    const size_t take = std::max<size_t>(1, inside.size() / 10);
-    double sum = 0;
-    for (size_t k = 0; k < take; ++k) sum += inside[k];
-    const double mean = sum / double(take);
-    return mean <= 1e-12 ? -120.0 : 10.0 * std::log10(mean);
+    // The quietest frame that is not digital silence: in a pause or a soft
+    // stretch, where the speech is below what the samples can tell apart.
+    double least = 0;
+    for (size_t k = first; k <= last; ++k)
+        if (p[k] > 0 && (least == 0 || p[k] < least)) least = p[k];
+    return least <= 0 ? -120.0 : 10.0 * std::log10(least);
 }
 
 double powerAboveDb(const std::vector<float>& s, int rate, double hz) {

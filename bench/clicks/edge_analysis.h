@@ -42,8 +42,8 @@ double dbfs(double magnitude);
 // loudest frame and above -60 dBFS. -120 for silence.
 double activeLevelDb(const std::vector<float>& samples, int rate);
 
-// The hiss inside a clip, dBFS: the mean power of its quietest tenth of 10 ms
-// frames between its first and last frame above -40 dBFS.
+// The hiss inside a clip, dBFS: the power of its quietest 10 ms frame that is
+// not digital silence, between its first and last frame above -40 dBFS.
 double hissDb(const std::vector<float>& samples, int rate);
 
 // Share of the power above `hz`, in dB against the whole (-120 when none).

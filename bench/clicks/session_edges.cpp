@@ -36,6 +36,7 @@
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_probe.h"
+#include "platform/transcript.h"
 
 namespace {
 
@@ -297,6 +298,8 @@ int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("XDG_CONFIG_HOME", (r.dir + "/config").c_str(), 1);
     platform::useBackend(platform::sdlBackend());
+    // What was said when, beside the recording (--raw FILE keeps FILE.transcript).
+    if (!r.rawCopy.empty()) platform::transcriptOpen(r.rawCopy + ".transcript");
     console::setProgramExit(finish);
     r.presser = std::thread(playSession);
     console::setWindowTitle("Quadrim");
