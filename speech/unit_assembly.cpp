@@ -83,8 +83,9 @@ std::vector<uint8_t> toUnitFormat(const wav::Format& format, const std::vector<u
     return out;
 }
 
-void fadeAtSilence(uint8_t* data, size_t n, size_t edge) {
-    if (edge == 0) return;
+std::vector<double> silenceEdgeGains(const uint8_t* data, size_t n, size_t edge) {
+    std::vector<double> gains(n, 1.0);
+    if (edge == 0) return gains;
     const size_t gap = kSilenceGapSamples;
     size_t i = 0;
     while (i < n) {
@@ -97,11 +98,18 @@ void fadeAtSilence(uint8_t* data, size_t n, size_t edge) {
             if (data[i] != 128) last = i;
         const size_t end = last + 1;
         for (size_t k = 0; k < edge && begin + k < end; ++k) {
-            data[begin + k] = scaled(data[begin + k], silenceEdgeGain(k, edge));
-            data[end - 1 - k] = scaled(data[end - 1 - k], silenceEdgeGain(k, edge));
+            gains[begin + k] *= silenceEdgeGain(k, edge);
+            gains[end - 1 - k] *= silenceEdgeGain(k, edge);
         }
         i = end;
     }
+    return gains;
+}
+
+void fadeAtSilence(uint8_t* data, size_t n, size_t edge) {
+    const std::vector<double> gains = silenceEdgeGains(data, n, edge);
+    for (size_t i = 0; i < n; ++i)
+        if (gains[i] != 1.0) data[i] = scaled(data[i], gains[i]);
 }
 
 std::string lettersFolderIn(const std::string& dataRoot) {
@@ -182,8 +190,23 @@ void UnitAssembler::flushBuffer(bool more) {
     if (fill_ == 0) return;
     // Both ends of a buffer meet silence: before the phrase, after it, and
     // while a full buffer is heard out before the next one starts.
-    fadeAtSilence(buffer_.data(), fill_, silenceEdge_);
-    if (flush_) (*flush_)(buffer_.data(), fill_, names_, more);
+    if (wide_) {
+        // The fades in 16 bits: in 8 they would step from silence to the
+        // smallest level the samples have, loud against a quiet word.
+        const std::vector<double> gains = silenceEdgeGains(buffer_.data(), fill_, silenceEdge_);
+        wideBuffer_.resize(2 * fill_);
+        for (size_t i = 0; i < fill_; ++i) {
+            const long v = std::lround((buffer_[i] - 128.0) * 256.0 * gains[i]);
+            const uint16_t u =
+                static_cast<uint16_t>(static_cast<int16_t>(std::clamp(v, -32768L, 32767L)));
+            wideBuffer_[2 * i] = static_cast<uint8_t>(u & 0xff);
+            wideBuffer_[2 * i + 1] = static_cast<uint8_t>(u >> 8);
+        }
+        if (flush_) (*flush_)(wideBuffer_.data(), wideBuffer_.size(), names_, more);
+    } else {
+        fadeAtSilence(buffer_.data(), fill_, silenceEdge_);
+        if (flush_) (*flush_)(buffer_.data(), fill_, names_, more);
+    }
     flushedBefore_ += fill_;
     fill_ = 0;
     names_.clear();

@@ -35,6 +35,9 @@ constexpr size_t kEdgeRampSamples = 32;
 // edges of their own.
 constexpr size_t kSilenceEdgeSamples = 66;
 
+// What the assembler hands on with wide output: the buffer's rate, 16 bits.
+constexpr wav::Format wideFormat{11025, 16, 1};
+
 // The database's units speak 2.3 dB above the recorded clips; they are played
 // at the clips' level.
 constexpr double kUnitGain = 0.767;
@@ -59,6 +62,8 @@ constexpr size_t kSilenceGapSamples = 55;
 // gaps of the zero line of kSilenceGapSamples or more (a pause, a unit that
 // starts or ends on silence of its own).
 void fadeAtSilence(uint8_t* data, size_t n, size_t edge);
+// The gains of those fades, one a sample (1 outside them).
+std::vector<double> silenceEdgeGains(const uint8_t* data, size_t n, size_t edge);
 
 // The letters folder and the unit folder below a data root, each ending with
 // "/": where the unit voice looks when the settings name no other.
@@ -91,6 +96,9 @@ class UnitAssembler {
     // Samples of the fade at shortened ends and clip edges (0: none, as the
     // voice check does to show what the fade mends).
     void setEdgeRamp(size_t samples) { ramp_ = samples; }
+    // Buffers handed on as 16-bit samples (the fades at silence made in 16
+    // bits) instead of the database's 8: the format of wideFormat.
+    void setWideOutput(bool wide) { wide_ = wide; }
     // The gain on the database's units (1: as recorded).
     void setUnitGain(double gain) { unitGain_ = gain; }
     // Samples of the fade where sound meets silence (0: none).
@@ -127,6 +135,8 @@ class UnitAssembler {
     size_t ramp_ = kEdgeRampSamples;
     size_t silenceEdge_ = kSilenceEdgeSamples;
     double unitGain_ = kUnitGain;
+    bool wide_ = false;
+    std::vector<uint8_t> wideBuffer_;
     std::mt19937 random_{12345};
     const Flush* flush_ = nullptr;
 };

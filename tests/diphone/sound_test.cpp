@@ -76,10 +76,15 @@ class Assembly : public testing::Test {
         std::filesystem::create_directories(folder);
         // Square waves of 100 levels either way that start on the zero line, as
         // built units do, and end off it.
-        std::vector<DiphoneIndexEntry> entries = {{"$A", 1000, 1000}, {"$KA", 1000, 0}};
+        std::vector<DiphoneIndexEntry> entries = {
+            {"$A", 1000, 1000}, {"$KA", 1000, 0}, {"$O", 1000, 2000}};
         std::string samples;
         for (int i = 0; i < 2000; ++i)
             samples += static_cast<char>(i % 1000 == 0 ? 128 : i % 50 < 25 ? 228 : 28);
+        // And a quiet one: a 220 Hz tone 12 levels either way, from the zero line.
+        for (int i = 0; i < 1000; ++i)
+            samples +=
+                static_cast<char>(std::lround(128 + 12 * std::sin(2 * M_PI * 220 * i / 11025)));
         std::ofstream(folder + "DIFONES2.IND", std::ios::binary) << encodeDiphoneIndex(entries);
         std::ofstream(folder + "DIFONES2.DIF", std::ios::binary) << samples;
         std::string error;
@@ -217,6 +222,47 @@ TEST_F(Assembly, SoundFadesInAndOutWhereItMeetsSilence) {
     // Without the fade the same word starts and ends at its full swing.
     assembler.setSilenceEdge(0);
     EXPECT_GT(soundRuns(render("[kA ]")).worstEdgeDb, -1);
+}
+
+// In 8 bits a quiet word's fade jumps from silence to the smallest level the
+// samples have; handed on in 16 bits it starts and ends far under the word
+// (first and last millisecond above -60 dBFS, against the word's peak).
+TEST_F(Assembly, WideOutputFadesAQuietWordWithoutAStep) {
+    auto worstEdgeDb = [](const std::vector<int16_t>& x) {
+        size_t first = x.size(), last = 0;
+        int peak = 0;
+        for (size_t i = 0; i < x.size(); ++i) {
+            peak = std::max(peak, std::abs(int(x[i])));
+            if (std::abs(int(x[i])) > 32) {
+                first = std::min(first, i);
+                last = i;
+            }
+        }
+        int edge = 0;
+        for (size_t k = 0; k < 11 && first + k <= last; ++k)
+            edge = std::max({edge, std::abs(int(x[first + k])), std::abs(int(x[last - k]))});
+        return 20 * std::log10(double(edge) / peak);
+    };
+    assembler.setTiming({0, 0, 100});
+    const struct {
+        bool wide;
+        bool fadedEnough;
+    } cases[] = {{false, false}, {true, true}};
+    for (const auto& c : cases) {
+        assembler.setWideOutput(c.wide);
+        std::vector<int16_t> out;
+        assembler.assemble("[O ]",
+                           [&](const uint8_t* s, size_t n, const std::vector<std::string>&, bool) {
+                               if (c.wide)
+                                   for (size_t i = 0; i + 1 < n; i += 2)
+                                       out.push_back(int16_t(s[i] | (s[i + 1] << 8)));
+                               else
+                                   for (size_t i = 0; i < n; ++i)
+                                       out.push_back(int16_t((s[i] - 128) * 256));
+                           });
+        ASSERT_EQ(out.size(), 1000u) << c.wide;
+        EXPECT_EQ(worstEdgeDb(out) <= -24, c.fadedEnough) << c.wide << ": " << worstEdgeDb(out);
+    }
 }
 
 TEST_F(Assembly, ClipsAreFadedAndJoinsReported) {
