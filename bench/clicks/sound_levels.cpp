@@ -10,6 +10,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -47,6 +48,9 @@ std::vector<float> played(int& rate) {
     return out;
 }
 
+// The largest magnitude played since it was last set to 0.
+float loudestPeak = 0;
+
 template <typename F>
 double levelOf(F&& say) {
     platform::headless::clearPlayedBlocks();
@@ -55,6 +59,7 @@ double levelOf(F&& say) {
     while (sound::wavPlaying()) console::waitAndPump(10);
     int rate = 0;
     const std::vector<float> s = played(rate);
+    for (float v : s) loudestPeak = std::max(loudestPeak, std::fabs(v));
     return rate > 0 ? edges::activeLevelDb(s, rate) : -120.0;
 }
 
@@ -140,8 +145,10 @@ int main() {
             continue;
         }
         std::vector<double> v;
+        loudestPeak = 0;
         for (const char* t : kSentences) v.push_back(levelOf([&] { speech::speakText(t); }));
         rows.push_back({name, median(v)});
+        std::printf("%s: peak %.1f dBFS\n", name, edges::dbfs(loudestPeak * 32768.0));
     }
     useEngine(nullptr);
     speech::speechDone();

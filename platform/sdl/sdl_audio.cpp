@@ -49,7 +49,7 @@ constexpr uint64_t reopenAfterUs = 1000000;
 constexpr uint64_t stallAfterUs = 1000000;
 // A stop does not end the sound on a step: what the device was about to play
 // fades out over this long, mixed over whatever comes next.
-constexpr int stopFadeMs = 4;
+constexpr int stopFadeMs = 5;
 // The looping tone swells in and dies away over this long.
 constexpr int loopEdgeMs = 6;
 

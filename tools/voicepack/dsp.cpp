@@ -34,7 +34,9 @@ void fadeEdges(std::vector<float>& samples, int rate, int fadeInMs, int fadeOutM
     auto ramp = [&](size_t len, bool atStart) {
         len = std::min(len, n / 2);
         for (size_t i = 0; i < len; ++i) {
-            double g = 0.5 - 0.5 * std::cos(kPi * (i + 0.5) / len);
+            // 48 dB by equal steps in dB: the first millisecond after silence
+            // stays far under the speech however the speech starts.
+            double g = std::pow(10.0, -2.4 * (1.0 - (i + 0.5) / len));
             size_t idx = atStart ? i : n - 1 - i;
             samples[idx] = static_cast<float>(samples[idx] * g);
         }

@@ -21,7 +21,8 @@ struct TrimSettings {
 std::vector<float> trimSilence(const std::vector<float>& in, int rate,
                                const TrimSettings& settings = TrimSettings());
 
-// Raised-cosine fade-in and fade-out, so a cut edge does not click.
+// Fade-in and fade-out rising by equal steps in dB (48 dB over the fade), so a
+// cut edge does not click and no first or last millisecond is loud.
 void fadeEdges(std::vector<float>& samples, int rate, int fadeInMs, int fadeOutMs);
 
 // Scales so the largest magnitude is `peak` (0 < peak <= 1); silence stays silence.

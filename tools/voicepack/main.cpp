@@ -150,7 +150,7 @@ std::vector<uint8_t> toClip(const Audio& audio) {
     std::vector<float> s = trimSilence(audio.samples, audio.rate);
     s = resample::convert(s, audio.rate, kPackRate);
     normalizeLevel(s, kPackRate, kLevelDb, kPeakLimit);
-    fadeEdges(s, kPackRate, 3, 8);
+    fadeEdges(s, kPackRate, 6, 8);
     return toSigned16(s);
 }
 
