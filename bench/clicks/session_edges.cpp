@@ -144,13 +144,20 @@ void playSession() {
         }
         waitForSound();
         std::this_thread::sleep_for(std::chrono::milliseconds(step.cutAfterMs));
-        const uint64_t before = platform::sdlAudioFigures().resetFrame;
+        uint64_t seen = platform::sdlAudioFigures().resetFrame;
         press(step.key);
-        for (int i = 0; i < 200 && platform::sdlAudioFigures().resetFrame == before; ++i)
-            std::this_thread::sleep_for(5ms);
-        const uint64_t after = platform::sdlAudioFigures().resetFrame;
+        // Every stop within a second of the key: the key's own, and any that
+        // follows at once (a command that stops what its answer began).
+        for (int i = 0; i < 1000; ++i) {
+            const uint64_t now = platform::sdlAudioFigures().resetFrame;
+            if (now != seen) {
+                std::lock_guard<std::mutex> guard(r.lock);
+                r.cutFrames.push_back(now);
+                seen = now;
+            }
+            std::this_thread::sleep_for(1ms);
+        }
         std::lock_guard<std::mutex> guard(r.lock);
-        if (after != before) r.cutFrames.push_back(after);
         ++r.cutsSeen;
     }
     // A game that is still going after the last key is closed as the window's
