@@ -180,8 +180,10 @@ std::vector<int16_t> recorded(const std::string& path) {
 
 // The figures of a recording at `deviceRate` with the frames at which stops
 // dropped sound. 0 when both figures could be measured.
-int analyse(const std::vector<int16_t>& samples, int deviceRate,
-            const std::vector<uint64_t>& cutFrames, size_t listed) {
+int analyse(const std::vector<int16_t>& samples, int deviceRate, std::vector<uint64_t> cutFrames,
+            size_t listed) {
+    std::sort(cutFrames.begin(), cutFrames.end());
+    cutFrames.erase(std::unique(cutFrames.begin(), cutFrames.end()), cutFrames.end());
     std::vector<edges::Piece> found = edges::findPieces(samples, deviceRate), pieces;
     // Pieces that never reach an audible level (a lone step of 8-bit hiss) are left out.
     for (const edges::Piece& p : found)
