@@ -106,7 +106,7 @@ std::string checkClip(const std::string& path) {
     if (n > 60000) return "over 60000 samples: " + std::to_string(n);
     int peak = 0;
     for (float v : samplesOf(path)) peak = std::max(peak, static_cast<int>(std::fabs(v) * 32768));
-    if (peak < 10240) return "almost silent, peak " + std::to_string(peak);
+    if (peak < 8192) return "almost silent, peak " + std::to_string(peak);
     return "";
 }
 

@@ -133,10 +133,12 @@ std::vector<float> dtmfTone(char key, int rate, int durationMs) {
     if (!dtmfFrequencies(key, low, high) || rate <= 0 || durationMs <= 0) return {};
     const size_t n = static_cast<size_t>(durationMs) * rate / 1000;
     std::vector<float> out(n);
+    // Two sines of amplitude a have the power a^2: that of the clips' speech.
+    const double amplitude = std::pow(10.0, kSpeechLevelDb / 20.0);
     for (size_t i = 0; i < n; ++i) {
         double t = static_cast<double>(i) / rate;
-        out[i] = static_cast<float>(0.42 * std::sin(2 * kPi * low * t) +
-                                    0.42 * std::sin(2 * kPi * high * t));
+        out[i] = static_cast<float>(amplitude * std::sin(2 * kPi * low * t) +
+                                    amplitude * std::sin(2 * kPi * high * t));
     }
     fadeEdges(out, rate, 5, 5);
     return out;

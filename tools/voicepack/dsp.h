@@ -44,11 +44,14 @@ std::vector<uint8_t> toUnsigned8(const std::vector<float>& samples);
 // Samples in [-1, 1] to 16-bit signed little-endian bytes; values beyond are clipped.
 std::vector<uint8_t> toSigned16(const std::vector<float>& samples);
 
+// The speech level of every clip the pack writes, dBFS (activeLevelDb).
+constexpr double kSpeechLevelDb = -17.0;
+
 // The two frequencies of a telephone key: 0-9, "#", and "*" (also written "X").
 bool dtmfFrequencies(char key, int& lowHz, int& highHz);
 
-// The key's tone: both frequencies at equal level, peak below 0.9, with short
-// fades. Empty for a key without a tone or a non-positive duration.
+// The key's tone: both frequencies at equal level, together at the clips'
+// speech level, with short fades. Empty for a key without a tone or a non-positive duration.
 std::vector<float> dtmfTone(char key, int rate, int durationMs);
 
 }  // namespace voicepack

@@ -50,7 +50,7 @@ constexpr const char kToneKeys[] = "0123456789#X";
 constexpr int kBr4Pitch = 75;
 constexpr NaturalProsody kLeticia{1.0, -0.2};
 // Both voices at the same speech level, with room left above the peaks.
-constexpr double kLevelDb = -17.0;
+constexpr double kLevelDb = kSpeechLevelDb;
 constexpr float kPeakLimit = 0.94f;
 
 struct Options {
