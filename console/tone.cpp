@@ -16,6 +16,10 @@ void put32(uint8_t* p, uint32_t v) {
 
 bool toneOn = false;
 
+// The square wave's two levels, 18 either side of the zero line: a square wave
+// so loud sounds as loud as the recorded clips' speech.
+constexpr uint8_t kLow = 110, kHigh = 146;
+
 }  // namespace
 
 std::vector<uint8_t> toneImage(int frequency) {
@@ -33,8 +37,8 @@ std::vector<uint8_t> toneImage(int frequency) {
     for (int k = 0;; ++k) {
         int start = static_cast<int>(static_cast<long long>(k) * rate / frequency);
         if (start > rate - period) break;
-        std::memset(image.data() + 44 + start, 96, static_cast<size_t>(half));
-        std::memset(image.data() + 44 + start + half, 160, static_cast<size_t>(period - half));
+        std::memset(image.data() + 44 + start, kLow, static_cast<size_t>(half));
+        std::memset(image.data() + 44 + start + half, kHigh, static_cast<size_t>(period - half));
         end = start + period;
     }
     if (end > 0) image[44 + static_cast<size_t>(end) - 1] = 128;

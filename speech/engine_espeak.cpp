@@ -28,6 +28,8 @@ namespace {
 
 // Longest text handed over at once, in characters.
 constexpr size_t textLimit = 63999;
+// espeak-ng's volume (100 its own) that brings its speech level to the clips'.
+constexpr int kVolume = 126;
 // Milliseconds of sound per callback: about one block of the sound output at 22050 Hz.
 constexpr int pieceMs = 185;
 
@@ -98,6 +100,9 @@ bool start(int voice, int rate, int pitch) {
     // A new start sets every parameter, so nothing is kept from the one before.
     espeak_SetParameter(espeakRATE, rate != 0 ? espeakRate(rate) : espeakRATE_NORMAL, 0);
     espeak_SetParameter(espeakPITCH, pitch != 0 ? espeakPitch(pitch) : 50, 0);
+    // At its own volume (100) espeak-ng speaks 3 dB under the recorded clips;
+    // 2 dB more is as far as its peaks allow (0.2 dB under full scale).
+    espeak_SetParameter(espeakVOLUME, kVolume, 0);
     s.running = true;
     return true;
 }

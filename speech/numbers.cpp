@@ -16,7 +16,12 @@ namespace speech {
 
 namespace {
 
-constexpr size_t wordBufferSamples = 30000;
+// The words joined into one buffer last at most as long as 30000 samples at
+// 11025 Hz, in bytes of the clips' own format.
+size_t wordBufferBytes(const wav::Format& f) {
+    return size_t{30000} * static_cast<size_t>(f.rate) / 11025 * static_cast<size_t>(f.bits / 8) *
+           static_cast<size_t>(f.channels);
+}
 
 // The built-in voice's number words name its clips: "tres" is the clip _tres.
 const text::NumberWordTable numberWordTable = [] {
@@ -88,9 +93,9 @@ void speakNumberWords(const std::string& words, bool feminine) {
         std::string error;
         if (!wav::readFile(text::cp1252ToUtf8(path), clipFormat, samples, error)) continue;
         // A clip longer than the buffer is cut to it: the recordings are short words.
-        if (samples.size() > wordBufferSamples) samples.resize(wordBufferSamples);
-        if (!buffer.empty() &&
-            (clipFormat != format || buffer.size() + samples.size() > wordBufferSamples)) {
+        const size_t limit = wordBufferBytes(clipFormat);
+        if (samples.size() > limit) samples.resize(limit);
+        if (!buffer.empty() && (clipFormat != format || buffer.size() + samples.size() > limit)) {
             playWords(buffer, format);
             buffer.clear();
         }

@@ -1,7 +1,9 @@
 #include "speech/speech.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -20,12 +22,18 @@
 #include "speech/numbers.h"
 #include "speech/replay.h"
 #include "speech/settings_appliers.h"
+#include "speech/unit_assembly.h"
 #include "speech/unit_voice.h"
 #include "text/chars.h"
 
 namespace speech {
 
 namespace {
+
+// Peak swings of the beep and the click, in 8-bit levels, that put them at the
+// clips' speech level.
+constexpr double kBeepSwing = 27.0;
+constexpr double kClickSwing = 62.0;
 
 constexpr size_t phrasePieceLimit = 999;
 
@@ -55,10 +63,18 @@ void ensureStarted() {
     k.beepDivisor = settings::readYesOr("KIRANO", "BIPSCLECSCURTOS", "NAO") ? 2 : 1;
     std::random_device seed;
     std::mt19937 random(seed());
-    std::uniform_int_distribution<int> noise(0, 59);
     size_t n = 256 / static_cast<size_t>(k.beepDivisor);
     s.clickSound.assign(n, 128);
-    for (size_t i = 0; i < n / 4; ++i) s.clickSound[i] = static_cast<uint8_t>(128 + noise(random));
+    // A burst of noise about either side of the zero line, 16 ms long, that
+    // swells and dies away over 6 ms each way, so it ticks without a step.
+    std::uniform_real_distribution<double> noise(-kClickSwing, kClickSwing);
+    const size_t burst = std::min<size_t>(n, 176), edge = std::min(kSilenceEdgeSamples, burst / 2);
+    for (size_t i = 0; i < burst; ++i) {
+        const double g = i < edge            ? silenceEdgeGain(i, edge)
+                         : i >= burst - edge ? silenceEdgeGain(burst - 1 - i, edge)
+                                             : 1.0;
+        s.clickSound[i] = static_cast<uint8_t>(std::lround(128 + g * noise(random)));
+    }
     s.waitBeforeClip = true;
     k.engineActive = false;
 }
@@ -323,10 +339,17 @@ void beep() {
     flushKeys();
     platform::transcriptEvent("beep");
     size_t n = 512 / static_cast<size_t>(st().settings.beepDivisor);
-    static const uint8_t triangle[8] = {128, 112, 96, 80, 64, 80, 96, 112};
+    // A tone of an eighth of the rate about the zero line, at the speech's
+    // level, fading in and out over 6 ms.
+    const size_t edge = std::min<size_t>(kSilenceEdgeSamples, n / 2);
     std::vector<uint8_t> samples(n);
-    for (size_t i = 0; i < n; ++i) samples[i] = triangle[i % 8];
-    samples[n - 1] = 128;
+    for (size_t i = 0; i < n; ++i) {
+        const double g = i < edge        ? silenceEdgeGain(i, edge)
+                         : i >= n - edge ? silenceEdgeGain(n - 1 - i, edge)
+                                         : 1.0;
+        samples[i] = static_cast<uint8_t>(
+            std::lround(128 + g * kBeepSwing * std::sin(2 * std::numbers::pi * double(i) / 8)));
+    }
     sound::playSamples(samples.data(), samples.size(), wav::packFormat);
     waitForWavEnd();
 }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "diphone/phonetic_tokens.h"
 #include "sound/wav.h"
@@ -30,7 +31,86 @@ int pauseFor(char mark) {
     }
 }
 
+uint8_t scaled(uint8_t s, double g) {
+    return static_cast<uint8_t>(std::lround(128.0 + (static_cast<double>(s) - 128.0) * g));
+}
+
 }  // namespace
+
+double silenceEdgeGain(size_t i, size_t n) {
+    const double x = (static_cast<double>(i) + 1.0) / static_cast<double>(n);
+    return std::pow(10.0, -2.4 * (1.0 - x));
+}
+
+std::vector<uint8_t> toUnitFormat(const wav::Format& format, const std::vector<uint8_t>& samples) {
+    if (format == wav::packFormat) return samples;
+    if ((format.bits != 8 && format.bits != 16) || format.channels < 1 || format.rate <= 0)
+        return {};
+    // To one channel of floats.
+    const size_t width = static_cast<size_t>(format.bits / 8 * format.channels);
+    std::vector<double> in(samples.size() / width);
+    for (size_t f = 0; f < in.size(); ++f) {
+        double sum = 0;
+        for (int c = 0; c < format.channels; ++c) {
+            const uint8_t* p =
+                samples.data() + f * width + static_cast<size_t>(c * format.bits / 8);
+            sum += format.bits == 8 ? (p[0] - 128.0) / 128.0
+                                    : static_cast<int16_t>(p[0] | (p[1] << 8)) / 32768.0;
+        }
+        in[f] = sum / format.channels;
+    }
+    // Band-limited to the new rate's half and resampled: a Blackman-windowed
+    // sinc of 16 zero crossings either side.
+    const double step = static_cast<double>(format.rate) / wav::packFormat.rate;
+    const double cutoff = 0.95 * std::min(1.0, 1.0 / step);
+    const int reach = static_cast<int>(std::ceil(16.0 / cutoff));
+    const size_t n = static_cast<size_t>(std::llround(static_cast<double>(in.size()) / step));
+    std::vector<uint8_t> out(n);
+    for (size_t k = 0; k < n; ++k) {
+        const double t = static_cast<double>(k) * step;
+        const long centre = static_cast<long>(std::floor(t));
+        double sum = 0;
+        for (long j = centre - reach + 1; j <= centre + reach; ++j) {
+            if (j < 0 || j >= static_cast<long>(in.size())) continue;
+            const double x = t - static_cast<double>(j);
+            const double w = 0.42 + 0.5 * std::cos(std::numbers::pi * x / reach) +
+                             0.08 * std::cos(2 * std::numbers::pi * x / reach);
+            const double a = std::numbers::pi * cutoff * x;
+            sum += in[static_cast<size_t>(j)] * w * cutoff * (x == 0 ? 1.0 : std::sin(a) / a);
+        }
+        out[k] = static_cast<uint8_t>(std::clamp(std::lround(128.0 + 127.0 * sum), 0L, 255L));
+    }
+    return out;
+}
+
+std::vector<double> silenceEdgeGains(const uint8_t* data, size_t n, size_t edge) {
+    std::vector<double> gains(n, 1.0);
+    if (edge == 0) return gains;
+    const size_t gap = kSilenceGapSamples;
+    size_t i = 0;
+    while (i < n) {
+        while (i < n && data[i] == 128) ++i;
+        if (i >= n) break;
+        // A run of sound: up to the last sample before a gap of silence.
+        const size_t begin = i;
+        size_t last = i;
+        for (; i < n && i - last <= gap; ++i)
+            if (data[i] != 128) last = i;
+        const size_t end = last + 1;
+        for (size_t k = 0; k < edge && begin + k < end; ++k) {
+            gains[begin + k] *= silenceEdgeGain(k, edge);
+            gains[end - 1 - k] *= silenceEdgeGain(k, edge);
+        }
+        i = end;
+    }
+    return gains;
+}
+
+void fadeAtSilence(uint8_t* data, size_t n, size_t edge) {
+    const std::vector<double> gains = silenceEdgeGains(data, n, edge);
+    for (size_t i = 0; i < n; ++i)
+        if (gains[i] != 1.0) data[i] = scaled(data[i], gains[i]);
+}
 
 std::string lettersFolderIn(const std::string& dataRoot) {
     return dataRoot + "/som/letras/";
@@ -108,7 +188,25 @@ void UnitAssembler::close() {
 
 void UnitAssembler::flushBuffer(bool more) {
     if (fill_ == 0) return;
-    if (flush_) (*flush_)(buffer_.data(), fill_, names_, more);
+    // Both ends of a buffer meet silence: before the phrase, after it, and
+    // while a full buffer is heard out before the next one starts.
+    if (wide_) {
+        // The fades in 16 bits: in 8 they would step from silence to the
+        // smallest level the samples have, loud against a quiet word.
+        const std::vector<double> gains = silenceEdgeGains(buffer_.data(), fill_, silenceEdge_);
+        wideBuffer_.resize(2 * fill_);
+        for (size_t i = 0; i < fill_; ++i) {
+            const long v = std::lround((buffer_[i] - 128.0) * 256.0 * gains[i]);
+            const uint16_t u =
+                static_cast<uint16_t>(static_cast<int16_t>(std::clamp(v, -32768L, 32767L)));
+            wideBuffer_[2 * i] = static_cast<uint8_t>(u & 0xff);
+            wideBuffer_[2 * i + 1] = static_cast<uint8_t>(u >> 8);
+        }
+        if (flush_) (*flush_)(wideBuffer_.data(), wideBuffer_.size(), names_, more);
+    } else {
+        fadeAtSilence(buffer_.data(), fill_, silenceEdge_);
+        if (flush_) (*flush_)(buffer_.data(), fill_, names_, more);
+    }
     flushedBefore_ += fill_;
     fill_ = 0;
     names_.clear();
@@ -137,13 +235,14 @@ void UnitAssembler::appendNoise() {
     names_.push_back("*");
 }
 
-// A letter clip's samples; only clips of the buffer's format are joined into it.
+// A letter clip's samples, in the buffer's format.
 bool UnitAssembler::readLetterClip(const std::string& name, std::vector<uint8_t>& samples) const {
     wav::Format format;
     std::string error;
-    return wav::readFile(letters_ + name + ".wav", format, samples, error) &&
-           format.bits == wav::packFormat.bits && format.channels == wav::packFormat.channels &&
-           !samples.empty();
+    std::vector<uint8_t> recorded;
+    if (!wav::readFile(letters_ + name + ".wav", format, recorded, error)) return false;
+    samples = toUnitFormat(format, recorded);
+    return !samples.empty();
 }
 
 bool UnitAssembler::appendLetterClip(const std::string& name) {
@@ -160,8 +259,7 @@ bool UnitAssembler::letterClipPlayable(const std::string& name) const {
     wav::Layout layout;
     std::string error;
     return wav::readFileLayout(letters_ + name + ".wav", layout, error) &&
-           layout.format.bits == wav::packFormat.bits &&
-           layout.format.channels == wav::packFormat.channels && layout.dataBytes > 0;
+           layout.dataBytes >= static_cast<size_t>(layout.format.bits / 8 * layout.format.channels);
 }
 
 bool UnitAssembler::appendDiphone(const std::string& name, bool stressed, double factor) {
@@ -178,6 +276,8 @@ bool UnitAssembler::appendDiphone(const std::string& name, bool stressed, double
     size_t got = 0;
     if (std::fseek(samples_, static_cast<long>(e->offset), SEEK_SET) == 0)
         got = std::fread(data.data(), 1, data.size(), samples_);
+    if (unitGain_ != 1.0)
+        for (size_t i = 0; i < got; ++i) data[i] = scaled(data[i], unitGain_);
     // A unit ended early stops mid-wave: fade its last few milliseconds out.
     if (got > 0 && got < e->length) rampEdges(data.data(), got, 0, ramp_);
     if (got > 0) append(data.data(), got);

@@ -46,6 +46,7 @@ bool openDiphoneDatabase() {
     if (difones.empty()) difones = unitFolderIn(root);
     if (!folderExists(difones)) return false;
     s.difones = platform::withTrailingSlash(difones);
+    s.assembler.setWideOutput(true);
     return s.assembler.open(text::cp1252ToUtf8(s.letters), text::cp1252ToUtf8(s.difones));
 }
 
@@ -55,7 +56,7 @@ void playBuffer(const uint8_t* samples, size_t n, const std::vector<std::string>
     std::string joined;
     for (const auto& name : names) joined += (joined.empty() ? "" : " ") + name;
     platform::transcriptEvent("units", joined);
-    speech::playSamplesAndWait(samples, n, wav::packFormat);
+    speech::playSamplesAndWait(samples, n, wideFormat);
     if (more) speech::waitForSpeechEnd();
 }
 

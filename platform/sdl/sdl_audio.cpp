@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <deque>
 #include <mutex>
+#include <numbers>
 #include <thread>
 
 #include "platform/sdl/sdl_probe.h"
@@ -45,6 +47,11 @@ constexpr uint64_t reopenAfterUs = 1000000;
 // (its sound server stopped, not gone, which SDL does not report) before that
 // sound counts as played.
 constexpr uint64_t stallAfterUs = 1000000;
+// A stop does not end the sound on a step: what the device was about to play
+// fades out over this long, mixed over whatever comes next.
+constexpr int stopFadeMs = 5;
+// The looping tone swells in and dies away over this long.
+constexpr int loopEdgeMs = 6;
 
 struct Audio {
     std::mutex lock;
@@ -70,6 +77,10 @@ struct Audio {
     uint64_t soundEndFrame = 0;    // framesOut once the last block given to it is out
     std::vector<uint8_t> pushOut;  // source-format silence that flushes the resampler
     std::deque<AudioBlock> blocks;
+    // The fade of the sound a stop dropped, in the device's format (16-bit
+    // only), and how much of it the callback has mixed in.
+    std::vector<int16_t> stopFade;
+    size_t stopFadePos = 0;
     std::atomic<uint64_t> framesWritten{0};  // every frame the callback wrote, sound or silence
     std::atomic<uint64_t> resetFrame{0};     // framesWritten when the last reset dropped sound
     // Each open gets a new number, handed to its callback: a device left open
@@ -96,6 +107,11 @@ struct Audio {
     size_t loopPos = 0;
     SDL_AudioStream* loopConverter = nullptr;
     std::vector<Uint8> loopMix;  // one period of converted tone, sized before it starts
+    // The tone swells in over its first frames and, once stopped, dies away
+    // over as many before it goes: frames of its envelope so far.
+    size_t loopFrames = 0;
+    bool loopStopping = false;
+    size_t loopStopFrames = 0;
     // Latency probe: when the callback first played queued samples, and first
     // played a whole buffer of silence, since the probe was armed.
     std::atomic<bool> probeArmed{false};
@@ -177,6 +193,12 @@ int fillFromBlocks(Audio& a, Uint8* stream, int len, uint32_t* finished, int& fi
     return filled;
 }
 
+// Gain of frame i of an n-frame swell from silence: equal steps in dB, 48 dB
+// over the swell, so its first millisecond stays far below the tone.
+double edgeGain(size_t i, size_t n) {
+    return std::pow(10.0, -2.4 * (1.0 - static_cast<double>(i + 1) / static_cast<double>(n)));
+}
+
 // Adds the looping tone to a period of 16-bit output, under the lock.
 void mixLoop(Audio& a, Uint8* stream, int len) {
     if (!a.loopConverter || a.loop.empty() || a.spec.format != AUDIO_S16SYS) return;
@@ -189,13 +211,46 @@ void mixLoop(Audio& a, Uint8* stream, int len) {
         a.loopPos = (a.loopPos + piece) % a.loop.size();
     }
     const int got = SDL_AudioStreamGet(a.loopConverter, a.loopMix.data(), len);
+    const size_t edge = static_cast<size_t>(a.spec.freq) * loopEdgeMs / 1000;
+    const size_t channels = std::max<size_t>(1, a.spec.channels);
     for (int i = 0; i + 1 < got; i += 2) {
         int16_t sound, tone;
         std::memcpy(&sound, stream + i, 2);
         std::memcpy(&tone, a.loopMix.data() + i, 2);
+        const size_t frame = static_cast<size_t>(i / 2) / channels;
+        double g = 1.0;
+        if (a.loopFrames + frame < edge) g = edgeGain(a.loopFrames + frame, edge);
+        if (a.loopStopping)
+            g *= a.loopStopFrames + frame < edge
+                     ? edgeGain(edge - 1 - (a.loopStopFrames + frame), edge)
+                     : 0.0;
+        tone = static_cast<int16_t>(std::lround(tone * g));
         const int sum = std::clamp(sound + tone, -32768, 32767);
         const int16_t mixed = static_cast<int16_t>(sum);
         std::memcpy(stream + i, &mixed, 2);
+    }
+    const size_t frames = static_cast<size_t>(got / 2) / channels;
+    a.loopFrames += frames;
+    if (a.loopStopping) {
+        a.loopStopFrames += frames;
+        if (a.loopStopFrames >= edge) a.loop.clear();  // died away: silent from now on
+    }
+}
+
+// Adds what is left of a stop's fade to a period of 16-bit output, under the lock.
+void mixStopFade(Audio& a, Uint8* stream, int len) {
+    if (a.stopFadePos >= a.stopFade.size()) return;
+    const size_t samples = static_cast<size_t>(len) / 2;
+    for (size_t i = 0; i < samples && a.stopFadePos < a.stopFade.size(); ++i) {
+        int16_t sound;
+        std::memcpy(&sound, stream + 2 * i, 2);
+        const int sum = std::clamp(sound + a.stopFade[a.stopFadePos++], -32768, 32767);
+        const int16_t mixed = static_cast<int16_t>(sum);
+        std::memcpy(stream + 2 * i, &mixed, 2);
+    }
+    if (a.stopFadePos >= a.stopFade.size()) {
+        a.stopFade.clear();
+        a.stopFadePos = 0;
     }
 }
 
@@ -215,6 +270,7 @@ void audioCallback(void* generation, Uint8* stream, int len) {
         filled = fillFromBlocks(a, stream, len, finished, finishedCount, 64);
         if (filled < len)
             std::memset(stream + filled, a.spec.silence, static_cast<size_t>(len - filled));
+        if (a.spec.format == AUDIO_S16SYS) mixStopFade(a, stream, len);
         mixLoop(a, stream, len);
         a.framesWritten += static_cast<uint64_t>(len / a.frameBytes);
     }
@@ -314,12 +370,58 @@ std::vector<std::string> sdlAudioDevices() {
     return names;
 }
 
+namespace {
+
+// Under the lock, before a stop clears the converter: the next few
+// milliseconds it would have played (from the blocks not yet given to it if it
+// holds too little), faded to silence, become the stop's fade. A fade still
+// playing from an earlier stop goes on beneath it.
+void captureStopFade(Audio& a, std::deque<AudioBlock>& dropped) {
+    if (!a.converter || a.spec.format != AUDIO_S16SYS || dropped.empty()) return;
+    const int wanted = a.spec.freq * stopFadeMs / 1000 * a.frameBytes;
+    for (AudioBlock& b : dropped) {
+        if (SDL_AudioStreamAvailable(a.converter) >= wanted) break;
+        if (b.fed) continue;
+        SDL_AudioStreamPut(a.converter, b.data.data(), static_cast<int>(b.data.size()));
+        b.fed = true;
+        a.framesIn += b.data.size() / static_cast<size_t>(sourceFrameBytes(a.source));
+    }
+    if (SDL_AudioStreamAvailable(a.converter) < wanted && a.framesIn > 0 && !a.flushed) {
+        SDL_AudioStreamPut(a.converter, a.pushOut.data(), static_cast<int>(a.pushOut.size()));
+        SDL_AudioStreamFlush(a.converter);
+    }
+    std::vector<int16_t> tail(static_cast<size_t>(wanted) / 2);
+    const int got = std::max(0, SDL_AudioStreamGet(a.converter, tail.data(), wanted));
+    tail.resize(static_cast<size_t>(got) / 2);
+    const size_t channels = std::max<size_t>(1, a.spec.channels);
+    const size_t frames = tail.size() / channels;
+    for (size_t f = 0; f < frames; ++f) {
+        // Raised cosine from the sound's level down to nothing.
+        const double g = 0.5 + 0.5 * std::cos(std::numbers::pi * static_cast<double>(f + 1) /
+                                              static_cast<double>(frames));
+        for (size_t c = 0; c < channels; ++c) {
+            int16_t& v = tail[f * channels + c];
+            v = static_cast<int16_t>(std::lround(v * g));
+        }
+    }
+    for (size_t i = a.stopFadePos; i < a.stopFade.size(); ++i) {
+        const size_t k = i - a.stopFadePos;
+        if (k >= tail.size()) tail.push_back(0);
+        tail[k] = static_cast<int16_t>(std::clamp(tail[k] + a.stopFade[i], -32768, 32767));
+    }
+    a.stopFade = std::move(tail);
+    a.stopFadePos = 0;
+}
+
+}  // namespace
+
 void sdlAudioReset() {
     Audio& a = audio();
     std::deque<AudioBlock> dropped;
     {
         std::lock_guard<std::mutex> guard(a.lock);
         dropped.swap(a.blocks);
+        captureStopFade(a, dropped);
         // What the converter holds back is dropped with the blocks.
         if (a.converter) SDL_AudioStreamClear(a.converter);
         a.flushed = false;
@@ -342,10 +444,13 @@ void closePhysical(Audio& a) {
     a.device = 0;
     if (a.converter) SDL_FreeAudioStream(a.converter);
     a.converter = nullptr;
+    a.stopFade.clear();  // nothing plays on a closed device
+    a.stopFadePos = 0;
     // A tone converted for the closed device stops with it.
     a.loop.clear();
     if (a.loopConverter) SDL_FreeAudioStream(a.loopConverter);
     a.loopConverter = nullptr;
+    a.loopStopping = false;
 }
 
 // Opens the named device, else the default one. After a failure, or after the
@@ -485,17 +590,27 @@ bool sdlAudioQueue(const uint8_t* data, size_t bytes, uint32_t blockId) {
     return true;
 }
 
+// The tone dies away in the callback; its converter goes with the next tone.
 void sdlLoopStop() {
     Audio& a = audio();
+    std::lock_guard<std::mutex> guard(a.lock);
+    if (!a.loopStopping) a.loopStopFrames = 0;
+    a.loopStopping = true;
+}
+
+namespace {
+void dropLoop(Audio& a) {
     std::lock_guard<std::mutex> guard(a.lock);
     a.loop.clear();
     if (a.loopConverter) SDL_FreeAudioStream(a.loopConverter);
     a.loopConverter = nullptr;
+    a.loopStopping = false;
 }
+}  // namespace
 
 // The tone plays on the one device, mixed over whatever else sounds.
 bool sdlLoopStart(const uint8_t* samples, size_t bytes, const AudioFormat& format) {
-    sdlLoopStop();
+    dropLoop(audio());
     if (format.bits != 8 || format.channels != 1 || bytes == 0 || !ensureAudio()) return false;
     Audio& a = audio();
     if (!a.device && !openAgain(a, a.wantedName)) return false;
@@ -506,6 +621,7 @@ bool sdlLoopStart(const uint8_t* samples, size_t bytes, const AudioFormat& forma
     if (!a.loopConverter) return false;
     a.loop.assign(samples, samples + bytes);
     a.loopPos = 0;
+    a.loopFrames = 0;
     a.loopMix.assign(a.spec.size, 0);
     return true;
 }

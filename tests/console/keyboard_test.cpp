@@ -510,9 +510,10 @@ TEST(Tone, SquareWaveImage) {
     EXPECT_EQ(le32(40), 11024);
     EXPECT_EQ(le32(4), 11024 + 36);
     EXPECT_EQ(std::string(image.begin(), image.begin() + 4), "RIFF");
-    const uint8_t firstPeriod[11] = {96, 96, 96, 96, 96, 160, 160, 160, 160, 160, 160};
+    // 18 either side of the zero line: the clips' speech level.
+    const uint8_t firstPeriod[11] = {110, 110, 110, 110, 110, 146, 146, 146, 146, 146, 146};
     for (int i = 0; i < 11; ++i) EXPECT_EQ(image[44 + i], firstPeriod[i]) << i;
-    EXPECT_EQ(image[44 + 11025 * 5 / 1000], 96) << "the sixth period starts at sample 55";
+    EXPECT_EQ(image[44 + 11025 * 5 / 1000], 110) << "the sixth period starts at sample 55";
     EXPECT_EQ(image.back(), 128) << "the sample before the end is silence";
 }
 

@@ -76,10 +76,15 @@ class Assembly : public testing::Test {
         std::filesystem::create_directories(folder);
         // Square waves of 100 levels either way that start on the zero line, as
         // built units do, and end off it.
-        std::vector<DiphoneIndexEntry> entries = {{"$A", 1000, 1000}, {"$KA", 1000, 0}};
+        std::vector<DiphoneIndexEntry> entries = {
+            {"$A", 1000, 1000}, {"$KA", 1000, 0}, {"$O", 1000, 2000}};
         std::string samples;
         for (int i = 0; i < 2000; ++i)
             samples += static_cast<char>(i % 1000 == 0 ? 128 : i % 50 < 25 ? 228 : 28);
+        // And a quiet one: a 220 Hz tone 12 levels either way, from the zero line.
+        for (int i = 0; i < 1000; ++i)
+            samples +=
+                static_cast<char>(std::lround(128 + 12 * std::sin(2 * M_PI * 220 * i / 11025)));
         std::ofstream(folder + "DIFONES2.IND", std::ios::binary) << encodeDiphoneIndex(entries);
         std::ofstream(folder + "DIFONES2.DIF", std::ios::binary) << samples;
         std::string error;
@@ -87,6 +92,7 @@ class Assembly : public testing::Test {
                                    std::vector<uint8_t>(300, 200), error))
             << error;
         ASSERT_TRUE(assembler.open(folder, folder));
+        assembler.setUnitGain(1.0);  // the samples as written here
     }
     void TearDown() override {
         assembler.close();
@@ -118,6 +124,8 @@ TEST_F(Assembly, AShortenedUnitFadesToTheZeroLine) {
         {"[kaw ]", 0, 600, "a unit shortened to 0.6 before a missing glide"},
         {"[as ]", 0, 700, "a unit shortened to 0.7 before a final s"},
     };
+    // The fade where sound meets silence is a test of its own (below).
+    assembler.setSilenceEdge(0);
     for (const Case& c : cases) {
         assembler.setTiming({c.cut, 0, 0});
         const std::vector<uint8_t> out = render(c.phonetic);
@@ -140,6 +148,121 @@ TEST_F(Assembly, AShortenedUnitFadesToTheZeroLine) {
     assembler.setTiming({337, 0, 0});
     const std::vector<uint8_t> clicking = render("[ka ]");
     EXPECT_GE(worstJoinStep(clicking, assembler.joins()), 100);
+}
+
+// Runs of sound between stretches of the zero line of at least 5 ms, and the
+// loudest sample of each one's first and last millisecond against its own
+// loudest, in dB (the worst of all the runs; 0 when one starts or ends at its peak).
+struct Runs {
+    size_t count = 0;
+    double worstEdgeDb = -120;
+};
+Runs soundRuns(const std::vector<uint8_t>& s) {
+    Runs r;
+    const size_t gap = 55, ms = 11;
+    auto level = [&](size_t i) { return std::abs(static_cast<int>(s[i]) - 128); };
+    for (size_t i = 0; i < s.size();) {
+        if (level(i) == 0) {
+            ++i;
+            continue;
+        }
+        size_t begin = i, last = i;
+        for (; i < s.size() && i - last < gap; ++i)
+            if (level(i) > 0) last = i;
+        int peak = 0, first = 0, end = 0;
+        for (size_t k = begin; k <= last; ++k) {
+            peak = std::max(peak, level(k));
+            if (k < begin + ms) first = std::max(first, level(k));
+            if (k + ms > last) end = std::max(end, level(k));
+        }
+        ++r.count;
+        r.worstEdgeDb =
+            std::max(r.worstEdgeDb, 20 * std::log10(double(std::max(first, end)) / peak));
+        i = last + 1;
+    }
+    return r;
+}
+
+TEST_F(Assembly, SoundFadesInAndOutWhereItMeetsSilence) {
+    std::string longPhrase = "[";
+    for (int i = 0; i < 70; ++i) longPhrase += "kA ";  // beyond one buffer of samples
+    longPhrase += "]";
+    const struct {
+        std::string phonetic;
+        int wordGap;
+        size_t runs;
+        const char* label;
+    } cases[] = {
+        {"[kA ]", 100, 1, "a word alone"},
+        {"[kA][ka][kA]", 300, 3, "words apart"},
+        {"[ /_b][kA ]", 100, 2, "a letter clip before a word"},
+        {"[kA ][ /_,][kA ]", 0, 2, "a spelled comma's pause"},
+        {longPhrase, 0, 2, "a phrase longer than the buffer, heard out in two"},
+    };
+    for (const auto& c : cases) {
+        assembler.setTiming({400, 0, c.wordGap});
+        std::vector<uint8_t> out;
+        size_t buffers = 0;
+        assembler.assemble(c.phonetic,
+                           [&](const uint8_t* s, size_t n, const std::vector<std::string>&, bool) {
+                               out.insert(out.end(), s, s + n);
+                               if (++buffers > 1)  // the pause while the first is heard out
+                                   out.insert(out.begin() + long(out.size() - n), 100, 128);
+                           });
+        const Runs r = soundRuns(out);
+        EXPECT_EQ(r.count, c.runs) << c.label;
+        EXPECT_LE(r.worstEdgeDb, -24) << c.label;
+    }
+    // Words run together without a gap are one sound: no fade between them.
+    assembler.setTiming({0, 0, 0});
+    const std::vector<uint8_t> joined = render("[kA][kA]");
+    ASSERT_EQ(joined.size(), 2000u);
+    EXPECT_EQ(joined[1001], 228) << "the second word's start is its own";
+    EXPECT_EQ(soundRuns(joined).count, 1u);
+    // Without the fade the same word starts and ends at its full swing.
+    assembler.setSilenceEdge(0);
+    EXPECT_GT(soundRuns(render("[kA ]")).worstEdgeDb, -1);
+}
+
+// In 8 bits a quiet word's fade jumps from silence to the smallest level the
+// samples have; handed on in 16 bits it starts and ends far under the word
+// (first and last millisecond above -60 dBFS, against the word's peak).
+TEST_F(Assembly, WideOutputFadesAQuietWordWithoutAStep) {
+    auto worstEdgeDb = [](const std::vector<int16_t>& x) {
+        size_t first = x.size(), last = 0;
+        int peak = 0;
+        for (size_t i = 0; i < x.size(); ++i) {
+            peak = std::max(peak, std::abs(int(x[i])));
+            if (std::abs(int(x[i])) > 32) {
+                first = std::min(first, i);
+                last = i;
+            }
+        }
+        int edge = 0;
+        for (size_t k = 0; k < 11 && first + k <= last; ++k)
+            edge = std::max({edge, std::abs(int(x[first + k])), std::abs(int(x[last - k]))});
+        return 20 * std::log10(double(edge) / peak);
+    };
+    assembler.setTiming({0, 0, 100});
+    const struct {
+        bool wide;
+        bool fadedEnough;
+    } cases[] = {{false, false}, {true, true}};
+    for (const auto& c : cases) {
+        assembler.setWideOutput(c.wide);
+        std::vector<int16_t> out;
+        assembler.assemble("[O ]",
+                           [&](const uint8_t* s, size_t n, const std::vector<std::string>&, bool) {
+                               if (c.wide)
+                                   for (size_t i = 0; i + 1 < n; i += 2)
+                                       out.push_back(int16_t(s[i] | (s[i + 1] << 8)));
+                               else
+                                   for (size_t i = 0; i < n; ++i)
+                                       out.push_back(int16_t((s[i] - 128) * 256));
+                           });
+        ASSERT_EQ(out.size(), 1000u) << c.wide;
+        EXPECT_EQ(worstEdgeDb(out) <= -24, c.fadedEnough) << c.wide << ": " << worstEdgeDb(out);
+    }
 }
 
 TEST_F(Assembly, ClipsAreFadedAndJoinsReported) {

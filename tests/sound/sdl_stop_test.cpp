@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -186,6 +188,82 @@ TEST_F(SdlDiskOutput, EachFormatReachesTheDeviceWholeBeforePlayingEnds) {
         // Not before its last sample: the device may be a few frames behind the count.
         EXPECT_LE(runs[k].second, endedAt[k] + device.periodFrames)
             << "piece " << k << " was still playing";
+    }
+}
+
+// A stop (a key) does not leave a step on the device: what it was about to
+// play fades to silence over 2 to 5 ms, while the sound output already counts
+// everything as dropped (wavPlaying is false at once).
+TEST_F(SdlDiskOutput, AStopFadesTheSoundToSilenceInAFewMilliseconds) {
+    const platform::AudioDeviceFigures device = startSpeech();
+    ASSERT_GT(device.rate, 0);
+    const struct {
+        wav::Format format;
+        const char* what;
+    } cases[] = {
+        {{22050, 16, 1}, "a 16-bit clip"},
+        {{11025, 8, 1}, "the unit voice's samples"},
+        {{16000, 16, 1}, "MBROLA's rate"},
+    };
+    // The device stays open for all of them, so a frame count is a place in the recording.
+    std::vector<uint64_t> stops;
+    for (const auto& c : cases) {
+        // Two seconds of a 300 Hz tone at half of full scale.
+        std::vector<uint8_t> samples;
+        for (int i = 0; i < 2 * c.format.rate; ++i) {
+            const double v = 0.5 * std::sin(2 * 3.14159265358979 * 300.0 * i / c.format.rate);
+            if (c.format.bits == 8) {
+                samples.push_back(static_cast<uint8_t>(std::lround(128 + 127 * v)));
+            } else {
+                const int16_t x = static_cast<int16_t>(std::lround(32767 * v));
+                samples.push_back(static_cast<uint8_t>(x & 0xff));
+                samples.push_back(static_cast<uint8_t>((x >> 8) & 0xff));
+            }
+        }
+        platform::sdlAudioProbeArm();
+        ASSERT_EQ(sound::playSamples(samples.data(), samples.size(), c.format), 0);
+        while (platform::sdlAudioProbeFirstSampleUs() == 0) console::delayMs(2);
+        console::delayMs(300);
+        platform::sdlAudioHold(true);
+        const uint64_t stopFrame = platform::sdlAudioFigures().framesWritten;
+        sound::stopWav();
+        const bool playingAfterStop = sound::wavPlaying();
+        const uint64_t reset = platform::sdlAudioFigures().resetFrame;
+        platform::sdlAudioHold(false);
+        EXPECT_FALSE(playingAfterStop) << c.what << ": the stop drops everything at once";
+        EXPECT_EQ(reset, stopFrame) << c.what;
+        stops.push_back(stopFrame);
+        while (platform::sdlAudioFigures().framesWritten < stopFrame + 20 * device.periodFrames)
+            console::delayMs(5);
+    }
+    sound::resetSound();
+
+    const std::vector<int16_t> all = recorded();
+    const size_t ms = static_cast<size_t>(device.rate / 1000);
+    auto peak = [&](size_t from, size_t to) {
+        int p = 0;
+        for (size_t i = from; i < to && i < all.size(); ++i) p = std::max(p, std::abs(all[i]));
+        return p;
+    };
+    for (size_t k = 0; k < stops.size(); ++k) {
+        const char* what = cases[k].what;
+        const size_t stop = static_cast<size_t>(stops[k]);
+        ASSERT_GE(all.size(), stop + 20 * static_cast<size_t>(device.periodFrames)) << what;
+        const int before = peak(stop - 5 * ms, stop);
+        ASSERT_GT(before, 12000) << what << ": the tone was sounding";
+        // Silence (at most -60 dBFS) from the end of the fade to the next case.
+        size_t silentFrom = stop;
+        for (size_t i = stop; i < stop + 20 * static_cast<size_t>(device.periodFrames); ++i)
+            if (std::abs(all[i]) > 32) silentFrom = i + 1;
+        const double fadeMs = 1000.0 * static_cast<double>(silentFrom - stop) / device.rate;
+        EXPECT_GE(fadeMs, 2.0) << what << ": the sound stopped on a step";
+        EXPECT_LE(fadeMs, 5.0) << what << ": the stop let the sound go on";
+        // The fade falls from the sound's own level (its first 2 ms, more than
+        // half a period of the tone, reach half of it), and no millisecond is
+        // louder than the one before.
+        EXPECT_GT(peak(stop, stop + 2 * ms), before / 2) << what;
+        for (size_t at = stop; at + 2 * ms <= stop + 5 * ms; at += ms)
+            EXPECT_LE(peak(at + ms, at + 2 * ms), peak(at, at + ms) + 64) << what;
     }
 }
 

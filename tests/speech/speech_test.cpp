@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cmath>
+
 #include "speech/clips.h"
 #include "speech_fixture.h"
 
@@ -151,14 +154,61 @@ TEST_F(Signals, BeepDiscardsTypeAhead) {
     EXPECT_EQ(console::keyCount(), 0);
 }
 
-TEST_F(Signals, ClickIsNoiseThenSilence) {
+// The beep and the click as played: about the zero line, swelling from and
+// dying into silence (no millisecond at either end within 24 dB of the
+// sound's peak), and as loud as the recorded clips' speech (-17 dBFS, the
+// voice pack's level, over 20 ms frames within 25 dB of the loudest).
+TEST_F(Signals, BeepAndClickAreSymmetricFadedAndAtTheClipsLevel) {
     start();
-    speech::playClick();
-    const auto& block = platform::headless::playedBlocks().back().data;
-    bool noise = false;
-    for (size_t i = 0; i < 64; ++i) noise |= block[i] != 128;
-    EXPECT_TRUE(noise);
-    for (size_t i = 64; i < 255; ++i) ASSERT_EQ(block[i], 128) << i;
+    const struct {
+        const char* what;
+        void (*play)();
+        size_t sounding;  // samples before the silence that ends the block
+    } cases[] = {
+        {"beep", speech::beep, 512},
+        {"click", speech::playClick, 176},
+    };
+    for (const auto& c : cases) {
+        platform::headless::clearPlayedBlocks();
+        c.play();
+        const std::vector<uint8_t> s = platform::headless::playedBlocks().back().data;
+        ASSERT_GE(s.size(), c.sounding) << c.what;
+        for (size_t i = c.sounding; i < s.size(); ++i) ASSERT_EQ(s[i], 128) << c.what << " " << i;
+        auto swing = [&](size_t i) { return std::abs(static_cast<int>(s[i]) - 128); };
+        double sum = 0;
+        int peak = 0;
+        size_t first = s.size(), last = 0;
+        for (size_t i = 0; i < s.size(); ++i) {
+            if (i < c.sounding) sum += s[i];
+            peak = std::max(peak, swing(i));
+            if (swing(i) > 0) {
+                first = std::min(first, i);
+                last = i;
+            }
+        }
+        EXPECT_NEAR(sum / static_cast<double>(c.sounding), 128.0, 6.0)
+            << c.what << " sits off the zero line";
+        ASSERT_LT(first, last) << c.what;
+        int edge = 0;
+        for (size_t i = 0; i < 11; ++i) edge = std::max({edge, swing(first + i), swing(last - i)});
+        EXPECT_LE(20 * std::log10(double(edge) / peak), -24.0)
+            << c.what << " starts or ends on a step";
+        std::vector<double> powers;
+        for (size_t at = 0; at + 220 <= s.size(); at += 220) {
+            double p = 0;
+            for (size_t i = at; i < at + 220; ++i) p += std::pow((s[i] - 128.0) / 128.0, 2);
+            powers.push_back(p / 220);
+        }
+        const double loudest = *std::max_element(powers.begin(), powers.end());
+        double active = 0;
+        int frames = 0;
+        for (double p : powers)
+            if (p >= loudest / 316.2) {
+                active += p;
+                ++frames;
+            }
+        EXPECT_NEAR(10 * std::log10(active / frames), -17.0, 1.5) << c.what;
+    }
 }
 
 class ReadKeys : public SpeechTest {};

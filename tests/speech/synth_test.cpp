@@ -26,7 +26,7 @@ class Synth : public SpeechTest {
         clearTranscript();
     }
 
-    // Data bytes of each buffer played.
+    // Data bytes of each buffer played: 16-bit, two for each byte of the database.
     std::vector<std::string> sounds() { return eventsOf({"sound"}); }
 };
 
@@ -42,22 +42,22 @@ TEST_F(Synth, BufferTable) {
          400,
          0,
          100,
-         {"sound 4000 11025 8 1"},
+         {"sound 8000 11025 16 1"},
          "a spelled comma is 4000 bytes of silence"},
-        {"[ /_.]", 400, 0, 100, {"sound 8000 11025 8 1"}, "a spelled full stop"},
-        {"[ /_b]", 400, 0, 100, {"sound 700 11025 8 1"}, "a letter clip"},
-        {"[ka ]", 400, 0, 100, {"sound 600 11025 8 1"}, "unstressed unit: 1000 - 400"},
-        {"[ka ]", 400, 700, 100, {"sound 700 11025 8 1"}, "the cut keeps the minimum"},
-        {"[kA ]", 400, 0, 100, {"sound 1000 11025 8 1"}, "a stressed unit is whole"},
-        {"[ka ka ]", 0, 0, 100, {"sound 2000 11025 8 1"}, "tokens ended by a space get no gap"},
+        {"[ /_.]", 400, 0, 100, {"sound 16000 11025 16 1"}, "a spelled full stop"},
+        {"[ /_b]", 400, 0, 100, {"sound 1400 11025 16 1"}, "a letter clip"},
+        {"[ka ]", 400, 0, 100, {"sound 1200 11025 16 1"}, "unstressed unit: 1000 - 400"},
+        {"[ka ]", 400, 700, 100, {"sound 1400 11025 16 1"}, "the cut keeps the minimum"},
+        {"[kA ]", 400, 0, 100, {"sound 2000 11025 16 1"}, "a stressed unit is whole"},
+        {"[ka ka ]", 0, 0, 100, {"sound 4000 11025 16 1"}, "tokens ended by a space get no gap"},
         {"[ka ][ka ]",
          0,
          0,
          100,
-         {"sound 2100 11025 8 1"},
+         {"sound 4200 11025 16 1"},
          "one gap where a group ends before another"},
-        {"[ka][ka]", 0, 0, 100, {"sound 2100 11025 8 1"}, "a word gap between groups"},
-        {"[ka][ka]", 0, 0, 250, {"sound 2200 11025 8 1"}, "the gap is whole blocks of 100 bytes"},
+        {"[ka][ka]", 0, 0, 100, {"sound 4200 11025 16 1"}, "a word gap between groups"},
+        {"[ka][ka]", 0, 0, 250, {"sound 4400 11025 16 1"}, "the gap is whole blocks of 100 bytes"},
     };
     for (const auto& c : cases) {
         clearTranscript();
@@ -71,7 +71,7 @@ TEST_F(Synth, ShortUnitIsCutAway) {
     // "$K" of 300 bytes with a 400-byte cut: only 2 characters, so it is not cut at all.
     speech::setDiphoneTiming(400, 0, 0);
     speech::speakPhonetic("[k ]");
-    EXPECT_EQ(sounds(), std::vector<std::string>{"sound 300 11025 8 1"});
+    EXPECT_EQ(sounds(), std::vector<std::string>{"sound 600 11025 16 1"});
 }
 
 TEST_F(Synth, MissingUnitsFallBack) {
@@ -79,7 +79,7 @@ TEST_F(Synth, MissingUnitsFallBack) {
     // "$KE" is missing: "$K" at 0.9 of its 300 bytes, then "$E" is missing too and
     // has only two characters: 300 bytes of noise.
     speech::speakPhonetic("[ke ]");
-    EXPECT_EQ(sounds(), std::vector<std::string>{"sound 570 11025 8 1"});
+    EXPECT_EQ(sounds(), std::vector<std::string>{"sound 1140 11025 16 1"});
     auto units = eventsOf({"units"});
     ASSERT_EQ(units.size(), 1u);
     EXPECT_EQ(units[0], "units $K *");

@@ -97,7 +97,7 @@ TEST_F(VelnaPrograms, KiranoSayWithoutMbrolaOrVoiceSpeaksBuiltIn) {
         EXPECT_TRUE(details(t, "engine").empty()) << c.what;
         EXPECT_EQ(details(t, "units").size(), 1u) << c.what;
         for (const std::string& s : details(t, "sound"))
-            EXPECT_EQ(s.substr(s.find(' ')), " 11025 8 1") << c.what << ": " << s;
+            EXPECT_EQ(s.substr(s.find(' ')), " 11025 16 1") << c.what << ": " << s;
     }
 }
 

@@ -141,10 +141,12 @@ TEST(Dtmf, EachKeyHoldsItsTwoFrequencies) {
         for (int hz : all) {
             const double a = amplitudeAt(s, kPackRate, hz);
             if (hz == c.low || hz == c.high)
-                EXPECT_GT(a, 0.3) << hz;
+                EXPECT_GT(a, 0.1) << hz;
             else
-                EXPECT_LT(a, 0.05) << hz;
+                EXPECT_LT(a, 0.02) << hz;
         }
+        // As loud as the clips' speech, not 10 dB above it.
+        EXPECT_NEAR(activeLevelDb(s, kPackRate), kSpeechLevelDb, 1.5);
         float peak = 0;
         for (float v : s) peak = std::max(peak, std::fabs(v));
         EXPECT_LE(peak, 0.9f);

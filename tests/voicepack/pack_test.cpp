@@ -3,12 +3,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 
+#include "sound/wav.h"
+#include "speech/unit_assembly.h"
 #include "tools/voicepack/cliptable.h"
 #include "tools/voicepack/dsp.h"
 #include "tools/vozcheck/sound_measures.h"
@@ -74,8 +77,18 @@ uint16_t le16(const std::vector<uint8_t>& b, size_t at) {
     return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
 }
 
-// "" when the file is a canonical 11025 Hz 8-bit mono clip of 40 ms to 30000
-// samples that holds sound; otherwise what is wrong.
+// The samples of a 16-bit pack clip in [-1, 1], without its 44-byte header.
+std::vector<float> samplesOf(const std::string& path) {
+    const std::vector<uint8_t> b = readAll(path);
+    std::vector<float> out;
+    for (size_t i = 44; i + 1 < b.size(); i += 2)
+        out.push_back(static_cast<int16_t>(le16(b, i)) / 32768.0f);
+    return out;
+}
+
+// "" when the file is a canonical 22050 Hz 16-bit mono clip of 40 ms to as
+// long as 30000 samples at 11025 Hz (the number words' buffer) that holds
+// sound; otherwise what is wrong.
 std::string checkClip(const std::string& path) {
     if (!fs::exists(path)) return "missing";
     const std::vector<uint8_t> b = readAll(path);
@@ -85,22 +98,16 @@ std::string checkClip(const std::string& path) {
         std::string(b.begin() + 36, b.begin() + 40) != "data")
         return "not a canonical WAV header";
     if (le32(b, 4) != b.size() - 8 || le32(b, 40) != b.size() - 44) return "sizes disagree";
-    if (le32(b, 16) != 16 || le16(b, 20) != 1 || le16(b, 22) != 1 || le32(b, 24) != 11025 ||
-        le32(b, 28) != 11025 || le16(b, 32) != 1 || le16(b, 34) != 8)
-        return "not 11025 Hz 8-bit mono PCM";
-    const size_t n = b.size() - 44;
-    if (n < 441) return "under 40 ms: " + std::to_string(n) + " samples";
-    if (n > 30000) return "over 30000 samples: " + std::to_string(n);
+    if (le32(b, 16) != 16 || le16(b, 20) != 1 || le16(b, 22) != 1 || le32(b, 24) != 22050 ||
+        le32(b, 28) != 44100 || le16(b, 32) != 2 || le16(b, 34) != 16)
+        return "not 22050 Hz 16-bit mono PCM";
+    const size_t n = (b.size() - 44) / 2;
+    if (n < 882) return "under 40 ms: " + std::to_string(n) + " samples";
+    if (n > 60000) return "over 60000 samples: " + std::to_string(n);
     int peak = 0;
-    for (size_t i = 44; i < b.size(); ++i) peak = std::max(peak, std::abs(b[i] - 128));
-    if (peak < 40) return "almost silent, peak " + std::to_string(peak);
+    for (float v : samplesOf(path)) peak = std::max(peak, static_cast<int>(std::fabs(v) * 32768));
+    if (peak < 8192) return "almost silent, peak " + std::to_string(peak);
     return "";
-}
-
-// The samples of a pack clip, without its 44-byte header.
-std::vector<uint8_t> samplesOf(const std::string& path) {
-    std::vector<uint8_t> b = readAll(path);
-    return b.size() > 44 ? std::vector<uint8_t>(b.begin() + 44, b.end()) : std::vector<uint8_t>{};
 }
 
 // Median pitch of the voiced frames of several clips together, and the median
@@ -113,12 +120,15 @@ struct VoiceFigures {
 VoiceFigures figuresOf(const std::vector<std::string>& keys) {
     std::vector<double> pitches, levels;
     for (const std::string& k : keys) {
-        const std::vector<uint8_t> s = samplesOf(kLetters + "/" + k + ".wav");
-        const std::vector<double> p = voicedPitches(s, 11025);
+        const std::string path = kLetters + "/" + k + ".wav";
+        wav::Format format;
+        std::vector<uint8_t> raw;
+        std::string error;
+        if (!wav::readFile(path, format, raw, error)) continue;
+        // The pitch measure reads the unit voice's format.
+        const std::vector<double> p = voicedPitches(speech::toUnitFormat(format, raw), 11025);
         pitches.insert(pitches.end(), p.begin(), p.end());
-        std::vector<float> f;
-        for (uint8_t v : s) f.push_back((v - 128) / 128.0f);
-        levels.push_back(activeLevelDb(f, 11025));
+        levels.push_back(activeLevelDb(samplesOf(path), kPackRate));
     }
     return {median(pitches), median(levels)};
 }
@@ -202,9 +212,9 @@ TEST(VoicePackFolder, NothingClips) {
         for (const auto& f : fs::directory_iterator(folder)) {
             const std::string stem = f.path().stem().string();
             if (f.path().extension() != ".wav" || stem.rfind("GONG", 0) == 0) continue;
-            int peak = 0;
-            for (uint8_t v : samplesOf(f.path().string())) peak = std::max(peak, std::abs(v - 128));
-            EXPECT_LT(peak, 127) << f.path();
+            float peak = 0;
+            for (float v : samplesOf(f.path().string())) peak = std::max(peak, std::fabs(v));
+            EXPECT_LT(peak, 32767.0f / 32768.0f) << f.path();
         }
     }
 }

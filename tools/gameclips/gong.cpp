@@ -24,8 +24,31 @@ constexpr Partial partials[] = {
 
 constexpr double fundamentalHz = 196.0;  // G3
 constexpr double lengthSeconds = 2.4;
-constexpr double attackSeconds = 0.004;
+constexpr double attackSeconds = 0.006;
 constexpr double fadeSeconds = 0.25;
+// The recorded clips' speech level (voicepack), and room left above the peak.
+constexpr double levelDb = -17.0;
+constexpr double peakLimit = 0.94;
+
+// The power mean of the 20 ms frames within 25 dB of the loudest, in dBFS.
+double activeLevelDb(const std::vector<double>& wave) {
+    const size_t frame = sampleRate / 50;
+    std::vector<double> powers;
+    for (size_t at = 0; at + frame <= wave.size(); at += frame) {
+        double sum = 0;
+        for (size_t i = at; i < at + frame; ++i) sum += wave[i] * wave[i];
+        powers.push_back(sum / double(frame));
+    }
+    const double loudest = *std::max_element(powers.begin(), powers.end());
+    double sum = 0;
+    size_t n = 0;
+    for (double p : powers)
+        if (p >= loudest * std::pow(10.0, -2.5)) {
+            sum += p;
+            ++n;
+        }
+    return 10.0 * std::log10(sum / double(n));
+}
 
 }  // namespace
 
@@ -39,17 +62,23 @@ std::vector<uint8_t> gongSamples() {
         for (const Partial& p : partials)
             v += p.amplitude * std::exp(-t / p.decay) *
                  std::sin(2 * std::numbers::pi * fundamentalHz * p.ratio * t);
-        // A short attack avoids a click; a fade brings the tail to silence.
-        v *= std::min(1.0, t / attackSeconds);
+        // The strike swells by equal steps in dB, 48 dB over the attack, so it
+        // starts without a click; a fade brings the tail to silence.
+        if (t < attackSeconds) v *= std::pow(10.0, -2.4 * (1.0 - t / attackSeconds));
         v *= std::min(1.0, (lengthSeconds - t) / fadeSeconds);
         wave[n] = v;
         peak = std::max(peak, std::fabs(v));
     }
-    std::vector<uint8_t> samples(count);
-    const double scale = peak > 0 ? 110.0 / peak : 0;
-    for (size_t n = 0; n < count; ++n)
-        samples[n] = uint8_t(std::clamp(std::lround(128 + wave[n] * scale), 0L, 255L));
-    samples.back() = 128;
+    double gain = peak > 0 ? std::pow(10.0, (levelDb - activeLevelDb(wave)) / 20.0) : 0;
+    if (gain * peak > peakLimit) gain = peakLimit / peak;
+    std::vector<uint8_t> samples;
+    samples.reserve(2 * count);
+    for (size_t n = 0; n < count; ++n) {
+        const long q = std::clamp(std::lround(wave[n] * gain * 32767.0), -32768L, 32767L);
+        const uint16_t u = uint16_t(int16_t(n + 1 == count ? 0 : q));
+        samples.push_back(uint8_t(u & 0xff));
+        samples.push_back(uint8_t(u >> 8));
+    }
     return samples;
 }
 

@@ -8,9 +8,10 @@
 
 namespace gameclips {
 
-constexpr uint32_t sampleRate = 11025;
+constexpr uint32_t sampleRate = 22050;
 
-// 8-bit unsigned mono samples (silence 128) of the gong.
+// 16-bit signed little-endian mono samples of the gong, at the speech level
+// of the recorded clips.
 std::vector<uint8_t> gongSamples();
 
 }  // namespace gameclips

@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string path = folder + "/GONG.wav";
-    const wav::Format format{static_cast<int>(gameclips::sampleRate), 8, 1};
+    const wav::Format format{static_cast<int>(gameclips::sampleRate), 16, 1};
     std::string writeError;
     if (!wav::writeFile(path, format, gameclips::gongSamples(), writeError)) {
         std::fprintf(stderr, "%s: cannot write %s\n", argv[0], writeError.c_str());

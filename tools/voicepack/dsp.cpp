@@ -34,7 +34,9 @@ void fadeEdges(std::vector<float>& samples, int rate, int fadeInMs, int fadeOutM
     auto ramp = [&](size_t len, bool atStart) {
         len = std::min(len, n / 2);
         for (size_t i = 0; i < len; ++i) {
-            double g = 0.5 - 0.5 * std::cos(kPi * (i + 0.5) / len);
+            // 48 dB by equal steps in dB: the first millisecond after silence
+            // stays far under the speech however the speech starts.
+            double g = std::pow(10.0, -2.4 * (1.0 - (i + 0.5) / len));
             size_t idx = atStart ? i : n - 1 - i;
             samples[idx] = static_cast<float>(samples[idx] * g);
         }
@@ -97,6 +99,19 @@ std::vector<uint8_t> toUnsigned8(const std::vector<float>& samples) {
     return out;
 }
 
+std::vector<uint8_t> toSigned16(const std::vector<float>& samples) {
+    std::vector<uint8_t> out;
+    out.reserve(samples.size() * 2);
+    for (float v : samples) {
+        if (!(v == v)) v = 0.0f;
+        const long q = std::clamp(std::lround(double(v) * 32767.0), -32768L, 32767L);
+        const uint16_t u = static_cast<uint16_t>(static_cast<int16_t>(q));
+        out.push_back(static_cast<uint8_t>(u & 0xff));
+        out.push_back(static_cast<uint8_t>(u >> 8));
+    }
+    return out;
+}
+
 bool dtmfFrequencies(char key, int& lowHz, int& highHz) {
     static const char kKeys[4][3] = {
         {'1', '2', '3'}, {'4', '5', '6'}, {'7', '8', '9'}, {'*', '0', '#'}};
@@ -118,10 +133,12 @@ std::vector<float> dtmfTone(char key, int rate, int durationMs) {
     if (!dtmfFrequencies(key, low, high) || rate <= 0 || durationMs <= 0) return {};
     const size_t n = static_cast<size_t>(durationMs) * rate / 1000;
     std::vector<float> out(n);
+    // Two sines of amplitude a have the power a^2: that of the clips' speech.
+    const double amplitude = std::pow(10.0, kSpeechLevelDb / 20.0);
     for (size_t i = 0; i < n; ++i) {
         double t = static_cast<double>(i) / rate;
-        out[i] = static_cast<float>(0.42 * std::sin(2 * kPi * low * t) +
-                                    0.42 * std::sin(2 * kPi * high * t));
+        out[i] = static_cast<float>(amplitude * std::sin(2 * kPi * low * t) +
+                                    amplitude * std::sin(2 * kPi * high * t));
     }
     fadeEdges(out, rate, 5, 5);
     return out;

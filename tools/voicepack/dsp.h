@@ -1,4 +1,4 @@
-// Signal steps of the voice pack: trimming, level, 8-bit samples, tones (rate
+// Signal steps of the voice pack: trimming, level, 8- and 16-bit samples, tones (rate
 // conversion is kirano_resample's).
 #pragma once
 
@@ -7,8 +7,8 @@
 
 namespace voicepack {
 
-// The format of every clip in the letters folder: 8-bit unsigned mono at this rate.
-constexpr int kPackRate = 11025;
+// The format of every clip the pack writes: 16-bit signed mono at this rate.
+constexpr int kPackRate = 22050;
 
 struct TrimSettings {
     float threshold = 0.01f;  // fraction of the clip's peak that counts as sound
@@ -21,7 +21,8 @@ struct TrimSettings {
 std::vector<float> trimSilence(const std::vector<float>& in, int rate,
                                const TrimSettings& settings = TrimSettings());
 
-// Raised-cosine fade-in and fade-out, so a cut edge does not click.
+// Fade-in and fade-out rising by equal steps in dB (48 dB over the fade), so a
+// cut edge does not click and no first or last millisecond is loud.
 void fadeEdges(std::vector<float>& samples, int rate, int fadeInMs, int fadeOutMs);
 
 // Scales so the largest magnitude is `peak` (0 < peak <= 1); silence stays silence.
@@ -40,11 +41,17 @@ double normalizeLevel(std::vector<float>& samples, int rate, double targetDb, fl
 // Samples in [-1, 1] to 8-bit unsigned, silence 128; values beyond are clipped.
 std::vector<uint8_t> toUnsigned8(const std::vector<float>& samples);
 
+// Samples in [-1, 1] to 16-bit signed little-endian bytes; values beyond are clipped.
+std::vector<uint8_t> toSigned16(const std::vector<float>& samples);
+
+// The speech level of every clip the pack writes, dBFS (activeLevelDb).
+constexpr double kSpeechLevelDb = -17.0;
+
 // The two frequencies of a telephone key: 0-9, "#", and "*" (also written "X").
 bool dtmfFrequencies(char key, int& lowHz, int& highHz);
 
-// The key's tone: both frequencies at equal level, peak below 0.9, with short
-// fades. Empty for a key without a tone or a non-positive duration.
+// The key's tone: both frequencies at equal level, together at the clips'
+// speech level, with short fades. Empty for a key without a tone or a non-positive duration.
 std::vector<float> dtmfTone(char key, int rate, int durationMs);
 
 }  // namespace voicepack

@@ -1,5 +1,5 @@
 // voicepack: speaks the clip tables and writes the clip folders, every clip
-// 8-bit mono at 11025 Hz. The letters folder gets the characters (espeak-ng's
+// 16-bit mono at 22050 Hz. The letters folder gets the characters (espeak-ng's
 // mb-br4, the unit voice's speaker), the number words, date, time and
 // announcements (RHVoice's Letícia), the telephone tones dtmf_*.wav; the game's
 // sound folder gets its recorded messages (Letícia). Each folder also gets
@@ -29,14 +29,15 @@ using namespace voicepack;
 
 namespace {
 
-// Number-word clips are joined into a buffer of 30000 sample bytes; no clip of
-// the letters folder may be longer.
-constexpr size_t kMaxLetterClipBytes = 30000;
+constexpr size_t kBytesPerSample = 2;
+// Number-word clips are joined into a buffer as long as 30000 samples at
+// 11025 Hz; no clip of the letters folder may be longer.
+constexpr size_t kMaxLetterClipBytes = size_t{30000} * kPackRate / 11025 * kBytesPerSample;
 // A message clip is played in blocks and may be long (an instruction page), but
 // a text that runs past two minutes is a mistake in the table.
-constexpr size_t kMaxMessageClipBytes = size_t(kPackRate) * 120;
+constexpr size_t kMaxMessageClipBytes = size_t(kPackRate) * 120 * kBytesPerSample;
 // Anything shorter after trimming is a voice that failed, not a word.
-constexpr size_t kMinClipSamples = kPackRate * 40 / 1000;
+constexpr size_t kMinClipBytes = kPackRate * 40 / 1000 * kBytesPerSample;
 constexpr int kToneMs = 150;
 constexpr const char kToneKeys[] = "0123456789#X";
 
@@ -49,7 +50,7 @@ constexpr const char kToneKeys[] = "0123456789#X";
 constexpr int kBr4Pitch = 75;
 constexpr NaturalProsody kLeticia{1.0, -0.2};
 // Both voices at the same speech level, with room left above the peaks.
-constexpr double kLevelDb = -17.0;
+constexpr double kLevelDb = kSpeechLevelDb;
 constexpr float kPeakLimit = 0.94f;
 
 struct Options {
@@ -144,20 +145,21 @@ void removeStaleClips(const std::string& folder, const std::set<std::string>& ke
     for (const std::string& name : stale) std::remove((folder + "/" + name).c_str());
 }
 
-// Synthesized speech to clip samples: trim, resample, level, edges, 8 bits.
+// Synthesized speech to clip samples: trim, resample, level, edges, 16 bits.
 std::vector<uint8_t> toClip(const Audio& audio) {
     std::vector<float> s = trimSilence(audio.samples, audio.rate);
     s = resample::convert(s, audio.rate, kPackRate);
     normalizeLevel(s, kPackRate, kLevelDb, kPeakLimit);
-    fadeEdges(s, kPackRate, 3, 8);
-    return toUnsigned8(s);
+    fadeEdges(s, kPackRate, 6, 8);
+    return toSigned16(s);
 }
 
 bool usableClip(const std::string& text, const Audio& audio, std::vector<uint8_t>& clip,
                 std::string& why) {
     clip = toClip(audio);
-    if (clip.size() < kMinClipSamples) {
-        why = "\"" + text + "\": the voice gave " + std::to_string(clip.size()) + " samples";
+    if (clip.size() < kMinClipBytes) {
+        why = "\"" + text + "\": the voice gave " + std::to_string(clip.size() / kBytesPerSample) +
+              " samples";
         return false;
     }
     return true;
@@ -221,7 +223,7 @@ bool speakNatural(const std::string& text, bool fast, double fastFactor, std::ve
 
 bool writeClip(const std::string& folder, const std::string& key,
                const std::vector<uint8_t>& samples, std::string& error) {
-    return wav::writeFile(folder + "/" + key + ".wav", {kPackRate, 8, 1}, samples, error);
+    return wav::writeFile(folder + "/" + key + ".wav", {kPackRate, 16, 1}, samples, error);
 }
 
 // Chooses the voice: MBROLA br4 through espeak-ng when it is installed and
@@ -284,8 +286,9 @@ bool speakFolder(Run& run, Folder& f, bool isFast, const std::string& folder,
         }
         if (said == Said::Repaired) run.repaired.insert(c.key);
         if (samples.size() > f.maxClipBytes) {
-            error = where + " lasts " + std::to_string(samples.size()) + " samples, more than " +
-                    std::to_string(f.maxClipBytes) + ": shorten the text";
+            error = where + " lasts " + std::to_string(samples.size() / kBytesPerSample) +
+                    " samples, more than " + std::to_string(f.maxClipBytes / kBytesPerSample) +
+                    ": shorten the text";
             return false;
         }
         if (!writeClip(folder, c.key, samples, error)) return false;
@@ -355,7 +358,7 @@ int main(int argc, char** argv) {
         if (!f.tones) continue;
         for (const char* k = kToneKeys; *k; ++k) {
             const std::string key = std::string("dtmf_") + *k;
-            const std::vector<uint8_t> tone = toUnsigned8(dtmfTone(*k, kPackRate, kToneMs));
+            const std::vector<uint8_t> tone = toSigned16(dtmfTone(*k, kPackRate, kToneMs));
             for (const std::string& sub : subfolders)
                 if (!writeClip(f.out + sub, key, tone, error)) {
                     std::fprintf(stderr, "voicepack: %s\n", error.c_str());

@@ -189,7 +189,7 @@ class Renderer {
         if (!wav::readFile(speech::lettersFolderIn(o_.data) + name + ".wav", format, samples,
                            error))
             std::fprintf(stderr, "vozsom: %s\n", error.c_str());
-        return samples;
+        return speech::toUnitFormat(format, samples);
     }
 
     static void add(Rendering& r, const std::vector<uint8_t>& piece,
