@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -164,6 +165,10 @@ const Backend& backend();
 
 const Backend* sdlBackend();
 const Backend* headlessBackend();
+// The console drawn in the text terminal the program runs in; sound as the SDL one.
+const Backend* terminalBackend();
+// The back end of a name ("sdl", "headless", "terminal"), or null.
+const Backend* backendNamed(std::string_view name);
 
 // Shorthands for the active back end.
 inline bool pollEvent(Event& e) {
