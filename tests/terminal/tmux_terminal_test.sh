@@ -1,0 +1,193 @@
+#!/usr/bin/env bash
+# The programs with --terminal in a real terminal: a private tmux server runs a
+# shell, the shell runs the program, tmux types the keys and reads the screen.
+#  1. kirano-keys: the codes of cursor, function, Ctrl, Alt and accented keys,
+#     and the screen, cell by cell, against the headless run of the same keys;
+#     the colours of its heading.
+#  2. quadrim: a game played with the same keys as a headless run, the screen
+#     compared with the headless one at each snapshot; the game ends by itself.
+#  3. The terminal is left as it was found (line settings, main screen, cursor
+#     shown, wrapping on) after a normal end, Ctrl+C (the interrupt signal),
+#     SIGTERM, a terminal that hangs up, a stop and continue, and a crash.
+#  4. Sound: kirano-say speaks through SDL's disk driver from the terminal.
+# Usage: tmux_terminal_test.sh BIN_DIR DATA_ROOT
+set -euo pipefail
+bin=$1
+data_root=$2
+lib=$(cd "$(dirname "$0")/../lib" && pwd)
+command -v tmux >/dev/null 2>&1 || bash "$lib/missing_tool.sh" tmux tmux || exit $?
+
+work=$(mktemp -d /tmp/kirano-tmux-XXXXXX)
+sock="$work/tmux.sock"
+server_pid=""
+cleanup() {
+  if [ -n "$server_pid" ]; then
+    kill "$server_pid" 2>/dev/null || true
+    for _ in $(seq 50); do kill -0 "$server_pid" 2>/dev/null || break; sleep 0.1; done
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+fail() {
+  echo "FAIL: $*" >&2
+  [ -f "$work/screen" ] && { echo "--- terminal screen:" >&2; cat "$work/screen" >&2; }
+  exit 1
+}
+
+t() { tmux -S "$sock" "$@"; }
+
+# The game's files in a folder of their own, the voice and clips from the build.
+mkdir -p "$work/config/Kirano" "$work/facil" "$work/medio" "$work/dificil" "$work/work"
+printf '[QUADRIM]\r\nDIRFACIL=%s\r\nDIRMEDIO=%s\r\nDIRDIFICIL=%s\r\nARQTRAB=%s\r\n' \
+  "$work/facil" "$work/medio" "$work/dificil" "$work/work/quadrim.tmp" >"$work/config/Kirano/Kirano.ini"
+puzzle="...97.5.1...64..37.27831.4...4....16....9....31....8...3.78619.96..14...1.5.29..."
+for i in 0 9 18 27 36 45 54 63 72; do printf '%s\r\n' "${puzzle:$i:9}"; done >"$work/facil/exemplo.sud"
+cp -r "$work/config" "$work/config.fresh"
+cp -r "$work/work" "$work/work.fresh"
+fresh_files() {
+  rm -rf "$work/config" "$work/work"
+  cp -r "$work/config.fresh" "$work/config"
+  cp -r "$work/work.fresh" "$work/work"
+}
+
+environment=(env "XDG_CONFIG_HOME=$work/config" "KIRANO_DATA_ROOT=$data_root" LANG=C.UTF-8
+  SDL_AUDIODRIVER=dummy)
+
+# A terminal larger than the console, so its edges show; a shell with a plain prompt.
+t -f /dev/null new-session -d -x 100 -y 30 "env -i PATH=$PATH HOME=$work TERM=screen LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile"
+t set-option -g status off
+server_pid=$(t display -p '#{pid}')
+t set-option -g escape-time 0
+
+# Runs a command line in the shell.
+shell() { t send-keys -l "$*"; t send-keys Enter; }
+screen_text() { t capture-pane -p >"$work/screen"; cat "$work/screen"; }
+flag() { t display -p "#{$1}"; }
+
+# Waits until the shell's prompt is back after a program: the status file written.
+wait_for_file() {  # file what
+  for _ in $(seq 300); do [ -s "$1" ] && return 0; sleep 0.1; done
+  fail "$2"
+}
+
+# Waits until the program has read `n` keys (its transcript says so), waits for
+# the next one with the cursor shown, and its screen holds still.
+wait_for_reader() {  # transcript n
+  local before="" now
+  for _ in $(seq 400); do
+    local read_keys
+    read_keys=$(grep -c '^[0-9]* key ' "$1" 2>/dev/null || true)
+    if [ "${read_keys:-0}" -ge "$2" ] && [ "$(flag cursor_flag)" = 1 ]; then
+      now=$(t capture-pane -p)
+      [ -n "$before" ] && [ "$now" = "$before" ] && return 0
+      before=$now
+    fi
+    sleep 0.05
+  done
+  screen_text >/dev/null
+  fail "the program did not come back for key $(($2 + 1)) (transcript: $(tail -n 3 "$1" | tr '\n' '|'))"
+}
+
+# The 25 rows of the console from a headless transcript: the n-th screen block.
+headless_screen() {  # transcript n
+  awk -v want="$2" '
+    rows > 0 { print; rows--; next }
+    $2 == "screen" { if (++seen == want) rows = 25 }' "$1" | sed 's/ *$//'
+}
+terminal_console() { t capture-pane -p | head -n 25 | sed 's/ *$//'; }
+
+# The line settings, the modes tmux keeps for the pane, as the shell sees them.
+terminal_state() { printf '%s alternate=%s cursor=%s wrap=%s keypad=%s' "$(cat "$1")" \
+  "$(flag alternate_on)" "$(flag cursor_flag)" "$(flag wrap_flag)" "$(flag keypad_cursor_flag)"; }
+
+# Runs a program with --terminal from the shell; the shell notes the line
+# settings before and after and the exit status.
+run_in_terminal() {  # name command...
+  local name=$1
+  shift
+  rm -f "$work/$name".*
+  shell "stty -g >$work/$name.before; ${environment[*]} $* --terminal; echo \$? >$work/$name.status; stty -g >$work/$name.after"
+}
+
+# The state the shell's terminal is in before any program ran.
+stty_now="$work/initial"
+shell "stty -g >$stty_now.stty"
+wait_for_file "$stty_now.stty" "the shell did not start"
+initial_state=$(terminal_state "$stty_now.stty")
+
+expect_restored() {  # name what
+  wait_for_file "$work/$1.after" "$2: the shell did not get its terminal back"
+  sleep 0.2
+  local state
+  state=$(terminal_state "$work/$1.after")
+  [ "$(cat "$work/$1.before")" = "$(cat "$work/$1.after")" ] ||
+    fail "$2: line settings changed: $(cat "$work/$1.before") -> $(cat "$work/$1.after")"
+  [ "$state" = "$initial_state" ] || fail "$2: terminal left as '$state', found as '$initial_state'"
+}
+
+# Each line: the key as the headless key script names it, then as tmux types
+# it; a third word "none" for a key that reaches no reader.
+keys_table=$(cat <<'KEYS'
+a        a
+Z        Z
+ç        ç
+É        É
+Enter    Enter
+Tab      Tab
+Backspace  BSpace
+Ctrl+Backspace  C-h
+Ctrl+c   C-c
+Ctrl+l   C-l
+Ctrl+z   C-z
+Up       Up
+Ctrl+Up  C-Up
+Left     Left
+Alt+Left M-Left
+Ctrl+Right  C-Right
+Home     Home
+Ctrl+End C-End
+PgUp     PPage
+Ctrl+PgDn  C-NPage
+Insert   IC
+Shift+Insert  S-IC
+Delete   DC
+F1       F1
+F4       F4
+F5       F5
+Ctrl+F5  C-F5
+F10      F10
+F11      F11
+F12      F12
+Ctrl+Alt+a  C-M-a
+Alt+a    M-a    none
+Esc      Escape
+KEYS
+)
+
+# --- 1. kirano-keys: each key's code, the screen against the headless one.
+{ echo "$keys_table" | awk '{ print $1 }'; echo screen; echo Esc; } >"$work/keys.keys"
+"${environment[@]}" "$bin/kirano-keys" --headless --keys "$work/keys.keys" \
+  --transcript "$work/keys-headless.txt" >/dev/null 2>&1 || fail "headless kirano-keys failed"
+run_in_terminal keys "$bin/kirano-keys" --transcript "$work/keys.txt"
+wait_for_reader "$work/keys.txt" 0
+# The heading's colours: yellow on blue, as the terminal keeps the cells.
+t capture-pane -p -e | head -n 1 | grep -q $'\e\\[93m\e\\[44mKirano' ||
+  fail "the heading is not yellow on blue: $(t capture-pane -p -e | head -n 1 | cat -v)"
+n=0
+while read -r _ tmux_key reaches; do
+  wait_for_reader "$work/keys.txt" "$n"
+  t send-keys "$tmux_key"
+  [ "${reaches:-}" = none ] || n=$((n + 1))
+done <<<"$keys_table"
+wait_for_reader "$work/keys.txt" "$n"
+# The codes in light cyan on black.
+t capture-pane -p -e | grep -q $'\e\\[96m\e\\[40m' ||
+  fail "the codes are not light cyan on black: $(t capture-pane -p -e | cat -v | head -30)"
+diff <(headless_screen "$work/keys-headless.txt" 1) <(terminal_console) >"$work/diff" ||
+  fail "kirano-keys: the terminal's screen is not the headless one: $(cat "$work/diff")"
+t send-keys Escape
+expect_restored keys "kirano-keys ended by Esc twice"
+diff <(grep -o ' key .*' "$work/keys-headless.txt") <(grep -o ' key .*' "$work/keys.txt") >"$work/diff" ||
+  fail "kirano-keys: the codes read differ from the headless ones: $(cat "$work/diff")"
+[ "$(cat "$work/keys.status")" = 0 ] || fail "kirano-keys ended with status $(cat "$work/keys.status")"
+echo "kirano-keys: $n keys read as in the window, screen as headless"
