@@ -7,8 +7,9 @@
 #  2. quadrim: a game played with the same keys as a headless run, the screen
 #     compared with the headless one at each snapshot; the game ends by itself.
 #  3. The terminal is left as it was found (line settings, main screen, cursor
-#     shown, wrapping on) after a normal end, Ctrl+C (the interrupt signal),
-#     SIGTERM, a terminal that hangs up, a stop and continue, and a crash.
+#     shown, wrapping on) after a normal end, the interrupt signal (Ctrl+C
+#     itself is a key of the game, read in 1.), SIGTERM, a crash, and while
+#     the program is stopped; it is taken again on continue.
 #  4. Sound: kirano-say speaks through SDL's disk driver from the terminal.
 # Usage: tmux_terminal_test.sh BIN_DIR DATA_ROOT
 set -euo pipefail
@@ -25,6 +26,7 @@ cleanup() {
     kill "$server_pid" 2>/dev/null || true
     for _ in $(seq 50); do kill -0 "$server_pid" 2>/dev/null || break; sleep 0.1; done
   fi
+  [ -n "${KIRANO_KEEP_WORK:-}" ] && { echo "kept $work" >&2; return; }
   rm -rf "$work"
 }
 trap cleanup EXIT INT TERM
@@ -54,7 +56,7 @@ environment=(env "XDG_CONFIG_HOME=$work/config" "KIRANO_DATA_ROOT=$data_root" LA
   SDL_AUDIODRIVER=dummy)
 
 # A terminal larger than the console, so its edges show; a shell with a plain prompt.
-t -f /dev/null new-session -d -x 100 -y 30 "env -i PATH=$PATH HOME=$work TERM=screen LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile"
+t -f /dev/null new-session -d -x 100 -y 30 -c "$work" "env -i PATH=$PATH HOME=$work TERM=screen LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile"
 t set-option -g status off
 server_pid=$(t display -p '#{pid}')
 t set-option -g escape-time 0
@@ -70,17 +72,44 @@ wait_for_file() {  # file what
   fail "$2"
 }
 
-# Waits until the program has read `n` keys (its transcript says so), waits for
-# the next one with the cursor shown, and its screen holds still.
-wait_for_reader() {  # transcript n
-  local before="" now
-  for _ in $(seq 400); do
-    local read_keys
+# The program the shell runs in the foreground, in $pid.
+program_pid() {
+  local pane
+  pane=$(flag pane_pid)
+  for _ in $(seq 100); do
+    pid=$(ps -o pid=,comm= --ppid "$pane" | awk '$2 != "stty" { print $1; exit }')
+    [ -n "$pid" ] && return 0
+    sleep 0.05
+  done
+  fail "no program under the shell"
+}
+
+# Whether the program is idle as the headless platform means it: its main
+# thread waits for an event with nothing to come (no sound playing, no time
+# limit), which the terminal back end does in one poll without a timeout.
+program_idle() {
+  local call
+  call=$(cat "/proc/$pid/syscall" 2>/dev/null) || return 1
+  read -r number _ _ timeout _ <<<"$call"
+  case "$number" in
+    7) [ "$timeout" = 0xffffffff ] ;;  # poll(fds, n, -1), x86-64
+    271 | 73) [ "$timeout" = 0x0 ] ;;  # ppoll(fds, n, NULL, ...), x86-64 and arm64
+    *) return 1 ;;
+  esac
+}
+
+# Waits until the program has read `n` keys (its transcript says so) and is
+# idle, as the headless run is when it hands out the next key.
+wait_for_idle() {  # transcript n
+  local read_keys calm=0
+  program_pid
+  for _ in $(seq 600); do
     read_keys=$(grep -c '^[0-9]* key ' "$1" 2>/dev/null || true)
-    if [ "${read_keys:-0}" -ge "$2" ] && [ "$(flag cursor_flag)" = 1 ]; then
-      now=$(t capture-pane -p)
-      [ -n "$before" ] && [ "$now" = "$before" ] && return 0
-      before=$now
+    if [ "${read_keys:-0}" -ge "$2" ] && program_idle; then
+      calm=$((calm + 1))
+      [ "$calm" -ge 3 ] && return 0
+    else
+      calm=0
     fi
     sleep 0.05
   done
@@ -109,6 +138,8 @@ run_in_terminal() {  # name command...
   shell "stty -g >$work/$name.before; ${environment[*]} $* --terminal; echo \$? >$work/$name.status; stty -g >$work/$name.after"
 }
 
+# The crash below leaves no core file behind.
+shell "ulimit -c 0"
 # The state the shell's terminal is in before any program ran.
 stty_now="$work/initial"
 shell "stty -g >$stty_now.stty"
@@ -169,17 +200,17 @@ KEYS
 "${environment[@]}" "$bin/kirano-keys" --headless --keys "$work/keys.keys" \
   --transcript "$work/keys-headless.txt" >/dev/null 2>&1 || fail "headless kirano-keys failed"
 run_in_terminal keys "$bin/kirano-keys" --transcript "$work/keys.txt"
-wait_for_reader "$work/keys.txt" 0
+wait_for_idle "$work/keys.txt" 0
 # The heading's colours: yellow on blue, as the terminal keeps the cells.
 t capture-pane -p -e | head -n 1 | grep -q $'\e\\[93m\e\\[44mKirano' ||
   fail "the heading is not yellow on blue: $(t capture-pane -p -e | head -n 1 | cat -v)"
 n=0
 while read -r _ tmux_key reaches; do
-  wait_for_reader "$work/keys.txt" "$n"
+  wait_for_idle "$work/keys.txt" "$n"
   t send-keys "$tmux_key"
   [ "${reaches:-}" = none ] || n=$((n + 1))
 done <<<"$keys_table"
-wait_for_reader "$work/keys.txt" "$n"
+wait_for_idle "$work/keys.txt" "$n"
 # The codes in light cyan on black.
 t capture-pane -p -e | grep -q $'\e\\[96m\e\\[40m' ||
   fail "the codes are not light cyan on black: $(t capture-pane -p -e | cat -v | head -30)"
@@ -191,3 +222,112 @@ diff <(grep -o ' key .*' "$work/keys-headless.txt") <(grep -o ' key .*' "$work/k
   fail "kirano-keys: the codes read differ from the headless ones: $(cat "$work/diff")"
 [ "$(cat "$work/keys.status")" = 0 ] || fail "kirano-keys ended with status $(cat "$work/keys.status")"
 echo "kirano-keys: $n keys read as in the window, screen as headless"
+
+# --- 2. quadrim: a game with the keys of a headless run, the screens compared.
+# "screen" marks a snapshot: the headless run takes it when idle, the test
+# when the game waits for the next key.
+game_table=$(cat <<'KEYS'
+n        n
+n        n
+f        f
+Enter    Enter
+screen
+6        6
+Right    Right
+5        5
+Down     Down
+screen
+Ctrl+c   C-c
+F9       F9
+screen
+Esc      Escape
+Esc      Escape
+screen
+s        s
+KEYS
+)
+echo "$game_table" | awk '{ print $1 }' >"$work/game.keys"
+fresh_files
+"${environment[@]}" "$bin/quadrim" --headless --keys "$work/game.keys" \
+  --transcript "$work/game-headless.txt" >/dev/null 2>&1 || fail "headless quadrim failed"
+fresh_files
+run_in_terminal game "$bin/quadrim" --transcript "$work/game.txt"
+n=0
+shots=0
+while read -r script_key tmux_key; do
+  wait_for_idle "$work/game.txt" "$n"
+  if [ "$script_key" = screen ]; then
+    shots=$((shots + 1))
+    diff <(headless_screen "$work/game-headless.txt" "$shots") <(terminal_console) >"$work/diff" ||
+      fail "quadrim, snapshot $shots: the terminal's screen is not the headless one: $(cat "$work/diff")"
+    continue
+  fi
+  [ -n "${KIRANO_KEEP_WORK:-}" ] && echo "$(date +%s.%N) send $tmux_key" >&2
+  t send-keys "$tmux_key"
+  n=$((n + 1))
+done <<<"$game_table"
+expect_restored game "quadrim ended by abandoning the game"
+[ "$(cat "$work/game.status")" = 0 ] || fail "quadrim ended with status $(cat "$work/game.status")"
+diff <(grep -o ' key .*' "$work/game-headless.txt") <(grep -o ' key .*' "$work/game.txt") >"$work/diff" ||
+  fail "quadrim: the keys read differ from the headless ones: $(cat "$work/diff")"
+echo "quadrim: $n keys, $shots screens as headless"
+
+# --- 3. Every way out gives the terminal back.
+for way in INT TERM SEGV; do
+  run_in_terminal "signal-$way" "$bin/kirano-keys" --transcript "$work/signal-$way.txt"
+  wait_for_idle "$work/signal-$way.txt" 0
+  [ "$(flag alternate_on)" = 1 ] || fail "kirano-keys is not on the alternate screen"
+  program_pid
+  kill -s "$way" "$pid"
+  expect_restored "signal-$way" "kirano-keys ended by SIG$way"
+  echo "SIG$way: terminal given back, status $(cat "$work/signal-$way.status")"
+done
+[ "$(cat "$work/signal-INT.status")" = 0 ] || fail "SIGINT: status $(cat "$work/signal-INT.status"), not the close button's 0"
+[ "$(cat "$work/signal-TERM.status")" = 0 ] || fail "SIGTERM: status $(cat "$work/signal-TERM.status")"
+[ "$(cat "$work/signal-SEGV.status")" = 139 ] || fail "SIGSEGV: status $(cat "$work/signal-SEGV.status"), not the crash's 139"
+
+# A stop gives the shell its terminal; the program takes it again on fg and
+# draws its whole screen anew.
+rm -f "$work"/stop.*
+shell "${environment[*]} $bin/kirano-keys --terminal --transcript $work/stop.txt"
+wait_for_idle "$work/stop.txt" 0
+program_pid
+kill -s TSTP "$pid"
+for _ in $(seq 100); do [ "$(ps -o stat= -p "$pid" | cut -c1)" = T ] && break; sleep 0.05; done
+[ "$(ps -o stat= -p "$pid" | cut -c1)" = T ] || fail "SIGTSTP did not stop the program"
+sleep 0.3
+shell "stty -g >$work/stop.stty"
+wait_for_file "$work/stop.stty" "the shell did not come back after a stop"
+sleep 0.2
+[ "$(terminal_state "$work/stop.stty")" = "$initial_state" ] ||
+  fail "stopped: terminal left as '$(terminal_state "$work/stop.stty")'"
+t send-keys -l "clear"; t send-keys Enter
+shell "fg"
+wait_for_idle "$work/stop.txt" 0
+[ "$(flag alternate_on)" = 1 ] || fail "continued: not on the alternate screen again"
+terminal_console | head -n 1 | grep -q '^Kirano: códigos das teclas$' || fail "continued: the screen was not drawn again"
+t send-keys a
+wait_for_idle "$work/stop.txt" 1
+terminal_console | grep -qx 97 || fail "continued: keys are not read"
+t send-keys Escape Escape
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$pid" 2>/dev/null && fail "continued: Esc twice did not end kirano-keys"
+sleep 0.3
+shell "stty -g >$work/stop.after"
+wait_for_file "$work/stop.after" "the shell did not come back after fg"
+sleep 0.2
+[ "$(terminal_state "$work/stop.after")" = "$initial_state" ] ||
+  fail "after a stop and fg: terminal left as '$(terminal_state "$work/stop.after")'"
+echo "stop and continue: terminal given back and taken again"
+
+# --- 4. Speech reaches the sound device from the terminal (SDL's disk driver).
+rm -f "$work"/say.*
+shell "${environment[*]} SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/say.raw $bin/kirano-say --terminal 'Linha 3, coluna 5'; echo \$? >$work/say.status"
+wait_for_file "$work/say.status" "kirano-say did not end"
+[ "$(cat "$work/say.status")" = 0 ] || fail "kirano-say ended with status $(cat "$work/say.status")"
+bytes=$(stat -c %s "$work/say.raw")
+[ "$bytes" -ge 96000 ] || fail "only $bytes bytes reached the device"
+loud=$(od -An -v -td2 "$work/say.raw" | tr -s ' ' '\n' | awk 'NF && ($1 > 1000 || $1 < -1000) { n++ } END { print n + 0 }')
+[ "$loud" -ge 4000 ] || fail "the sound is nearly silent ($loud loud samples)"
+echo "sound: $bytes bytes at the device, $loud loud samples"
+echo "terminal test passed"
