@@ -402,9 +402,17 @@ void terminalWorkArea(int& width, int& height) {
 
 void writeTitle(State& s) {
     if (!s.open || !s.titleStack) return;
-    std::string text = s.style.utf8 ? text::cp1252ToUtf8(s.title) : s.title;
-    for (char& c : text)
-        if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
+    // No control of any kind may reach the terminal inside its title command.
+    std::string text;
+    for (unsigned char c : s.title) {
+        const uint32_t code = text::cp1252ToUnicode(c);
+        if (code < 32 || (code >= 127 && code < 160))
+            text += ' ';
+        else if (s.style.utf8)
+            text += text::cp1252ToUtf8(std::string(1, static_cast<char>(c)));
+        else
+            text += code <= 0xFF ? static_cast<char>(code) : '?';
+    }
     const std::string sequence = "\x1b]2;" + text + "\x07";
     writeAll(ttyOut, sequence.data(), sequence.size());
 }

@@ -64,7 +64,12 @@ void appendCharacter(std::string& out, uint8_t ch, const RenderStyle& style) {
         return;
     }
     const uint32_t code = text::cp1252ToUnicode(ch);
-    if (style.utf8)
+    // The five bytes cp1252 leaves unassigned stand for C1 controls, which a
+    // terminal obeys (U+009D begins a command): a file name shown on the
+    // screen must not be able to send one.
+    if (code >= 0x80 && code < 0xA0)
+        out += '?';
+    else if (style.utf8)
         out += text::cp1252ToUtf8(std::string(1, static_cast<char>(ch)));
     else
         out += code <= 0xFF ? static_cast<char>(code) : '?';

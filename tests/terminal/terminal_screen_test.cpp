@@ -77,6 +77,9 @@ TEST(TerminalScreen, CharactersInTheTerminalsCharacterSet) {
         {false, "\xe7", "\xe7"},         // ç in Latin-1
         {false, "\x80", "?"},            // no € in Latin-1
         {true, "\x07", " "},             // a control byte is never sent
+        {true, "\x9d", "?"},             // nor a C1 control (U+009D begins a command)
+        {false, "\x9d", "?"},
+        {true, "\x81", "?"},
     };
     for (const Case& c : cases) {
         RenderStyle style;
