@@ -13,8 +13,8 @@
 #  4. Sound: kirano-say speaks through SDL's disk driver from the terminal.
 # Usage: tmux_terminal_test.sh BIN_DIR DATA_ROOT
 set -euo pipefail
-bin=$1
-data_root=$2
+bin=$(cd "$1" && pwd)
+data_root=$(cd "$2" && pwd)
 lib=$(cd "$(dirname "$0")/../lib" && pwd)
 command -v tmux >/dev/null 2>&1 || bash "$lib/missing_tool.sh" tmux tmux || exit $?
 
@@ -77,7 +77,7 @@ program_pid() {
   local pane
   pane=$(flag pane_pid)
   for _ in $(seq 100); do
-    pid=$(ps -o pid=,comm= --ppid "$pane" | awk '$2 != "stty" { print $1; exit }')
+    pid=$(ps -o pid=,comm= --ppid "$pane" | awk '$2 != "stty" { print $1; exit }' || true)
     [ -n "$pid" ] && return 0
     sleep 0.05
   done
@@ -216,6 +216,17 @@ t capture-pane -p -e | grep -q $'\e\\[96m\e\\[40m' ||
   fail "the codes are not light cyan on black: $(t capture-pane -p -e | cat -v | head -30)"
 diff <(headless_screen "$work/keys-headless.txt" 1) <(terminal_console) >"$work/diff" ||
   fail "kirano-keys: the terminal's screen is not the headless one: $(cat "$work/diff")"
+# A terminal made smaller loses the cells outside it; made larger again, the
+# program draws them anew.
+t resize-window -x 60 -y 20
+sleep 0.5
+t resize-window -x 100 -y 30
+for _ in $(seq 40); do
+  diff <(headless_screen "$work/keys-headless.txt" 1) <(terminal_console) >"$work/diff" && break
+  sleep 0.1
+done
+diff <(headless_screen "$work/keys-headless.txt" 1) <(terminal_console) >"$work/diff" ||
+  fail "kirano-keys: the screen was not drawn again after a resize: $(cat "$work/diff")"
 t send-keys Escape
 expect_restored keys "kirano-keys ended by Esc twice"
 diff <(grep -o ' key .*' "$work/keys-headless.txt") <(grep -o ' key .*' "$work/keys.txt") >"$work/diff" ||
@@ -319,6 +330,15 @@ sleep 0.2
 [ "$(terminal_state "$work/stop.after")" = "$initial_state" ] ||
   fail "after a stop and fg: terminal left as '$(terminal_state "$work/stop.after")'"
 echo "stop and continue: terminal given back and taken again"
+
+# Without a terminal (no controlling one, input not one) the program says so
+# and ends with status 1, as the window does when it cannot open.
+status=0
+setsid -w "${environment[@]}" "$bin/kirano-keys" --terminal </dev/null >"$work/none.out" 2>"$work/none.err" ||
+  status=$?
+[ "$status" = 1 ] || fail "kirano-keys --terminal without a terminal ended with status $status, not 1"
+grep -q 'Não foi possível abrir a janela do console' "$work/none.err" ||
+  fail "without a terminal: no message ($(cat "$work/none.err"))"
 
 # --- 4. Speech reaches the sound device from the terminal (SDL's disk driver).
 rm -f "$work"/say.*
