@@ -4,11 +4,13 @@
 // mode by a thread of their own, and sound through the SDL back end's device,
 // which needs only SDL's event queue. The terminal is given back as it was
 // found on every way out: the console closing, an exit that bypasses it, a
-// stop signal (and taken again on continue) and a crash signal.
+// stop signal (and taken again on continue) and a crash signal. Messages on
+// standard error wait until then, so they do not land among the cells.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -55,6 +57,10 @@ termios rawModes{};
 std::atomic<bool> taken{false};      // the terminal is in the program's modes
 std::atomic<bool> redrawAll{false};  // size changed or continued after a stop
 int wakeRead = -1, wakeWrite = -1;
+// Standard error, when it is the terminal: what is written to it while the
+// console is shown is kept aside (it would land among the cells) and written
+// out once the terminal is given back.
+int errorsKept = -1, errorsOriginal = -1;
 
 const char enterSequence[] =
     "\x1b[?1049h"  // the alternate screen, the cursor saved
@@ -82,6 +88,33 @@ void writeAll(int fd, const char* data, size_t size) {
         }
         data += done;
         size -= static_cast<size_t>(done);
+    }
+}
+
+// Puts standard error back and writes out what was kept; async-signal-safe.
+void releaseErrors() {
+    if (errorsOriginal < 0) return;
+    dup2(errorsOriginal, STDERR_FILENO);
+    if (errorsKept >= 0 && lseek(errorsKept, 0, SEEK_SET) == 0) {
+        char buffer[512];
+        ssize_t got;
+        while ((got = read(errorsKept, buffer, sizeof buffer)) > 0)
+            writeAll(STDERR_FILENO, buffer, static_cast<size_t>(got));
+    }
+    if (errorsKept >= 0) close(errorsKept);
+    close(errorsOriginal);
+    errorsKept = errorsOriginal = -1;
+}
+
+void keepErrors() {
+    if (errorsOriginal >= 0 || !isatty(STDERR_FILENO)) return;
+    errorsKept = memfd_create("kirano-stderr", MFD_CLOEXEC);
+    if (errorsKept < 0) return;
+    errorsOriginal = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (errorsOriginal < 0 || dup2(errorsKept, STDERR_FILENO) < 0) {
+        close(errorsKept);
+        if (errorsOriginal >= 0) close(errorsOriginal);
+        errorsKept = errorsOriginal = -1;
     }
 }
 
@@ -115,6 +148,7 @@ SavedHandlers savedHandlers;
 
 void onCrash(int signal) {
     giveBack();
+    releaseErrors();
     // The signal again with its usual action: the core dump and the status.
     struct sigaction usual {};
     usual.sa_handler = SIG_DFL;
@@ -206,9 +240,15 @@ struct State {
     bool tone = false;
 };
 
+// Never destroyed: the reader thread must not meet a destructor at exit.
 State& st() {
-    static State s;
-    return s;
+    static State* s = new State;
+    return *s;
+}
+
+void giveBackAtExit() {
+    giveBack();
+    releaseErrors();
 }
 
 bool wakePipeReady() {
@@ -459,6 +499,7 @@ bool terminalOpenWindow(const WindowRequest& request) {
     s.stopRead = stop[0];
     s.stopWrite = stop[1];
     installHandlers();
+    keepErrors();
     takeOver();
     s.open = true;
     s.screen = Screen{};
@@ -466,7 +507,7 @@ bool terminalOpenWindow(const WindowRequest& request) {
     if (s.titleStack) writeAll(ttyOut, "\x1b[22;0t", 7);  // keep the terminal's title
     writeTitle(s);
     static bool exitHook = false;
-    if (!exitHook) exitHook = std::atexit(giveBack) == 0;
+    if (!exitHook) exitHook = std::atexit(giveBackAtExit) == 0;
     s.reader = std::thread(readKeys);
     queuePaint(s);
     return true;
@@ -478,6 +519,7 @@ void terminalCloseWindow() {
     stopReader(s);
     if (s.titleStack) writeAll(ttyOut, "\x1b[23;0t", 7);
     giveBack();
+    releaseErrors();
     removeHandlers();
     if (s.ownTty) close(ttyIn);
     ttyIn = ttyOut = -1;
@@ -581,11 +623,16 @@ bool terminalGetClipboard(std::string& text) {
     return true;
 }
 
+// Only when no console can show it: the terminal is given back first.
 void terminalMessageBox(const std::string& title, const std::string& text) {
     giveBack();
+    releaseErrors();
     std::fprintf(stderr, "%s: %s\n", text::cp1252ToUtf8(title).c_str(),
                  text::cp1252ToUtf8(text).c_str());
-    if (st().open) takeOver();
+    if (st().open) {
+        keepErrors();
+        takeOver();
+    }
 }
 
 bool terminalAudioQueue(const uint8_t* data, size_t bytes, uint32_t blockId) {

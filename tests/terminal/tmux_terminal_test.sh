@@ -350,4 +350,15 @@ bytes=$(stat -c %s "$work/say.raw")
 loud=$(od -An -v -td2 "$work/say.raw" | tr -s ' ' '\n' | awk 'NF && ($1 > 1000 || $1 < -1000) { n++ } END { print n + 0 }')
 [ "$loud" -ge 4000 ] || fail "the sound is nearly silent ($loud loud samples)"
 echo "sound: $bytes bytes at the device, $loud loud samples"
+# Messages on standard error (here ALSA's, on a sound library it cannot
+# configure) would land among the cells: they are kept until the terminal is
+# given back and appear on the shell's screen after the program.
+t send-keys -l "clear"; t send-keys Enter
+rm -f "$work"/noisy.*
+shell "${environment[*]} SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH=$work/no-such-file $bin/kirano-say --terminal 'Linha 3'; echo \$? >$work/noisy.status"
+wait_for_file "$work/noisy.status" "kirano-say on a broken ALSA did not end"
+sleep 0.3
+[ "$(cat "$work/noisy.status")" = 0 ] || fail "kirano-say on a broken ALSA ended with status $(cat "$work/noisy.status")"
+screen_text | grep -q 'ALSA lib' || fail "the messages on standard error were not written out after the program"
+echo "standard error: kept while the console was shown, written out after"
 echo "terminal test passed"
