@@ -10,7 +10,10 @@
 #     shown, wrapping on) after a normal end, the interrupt signal (Ctrl+C
 #     itself is a key of the game, read in 1.), SIGTERM, a crash, and while
 #     the program is stopped; it is taken again on continue.
+#     Without any terminal the program says so and ends with status 1.
 #  4. Sound: kirano-say speaks through SDL's disk driver from the terminal.
+#  5. What goes to standard error meanwhile is written out after the program,
+#     not among the cells.
 # Usage: tmux_terminal_test.sh BIN_DIR DATA_ROOT
 set -euo pipefail
 bin=$(cd "$1" && pwd)
