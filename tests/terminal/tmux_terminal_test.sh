@@ -5,7 +5,8 @@
 #     and the screen, cell by cell, against the headless run of the same keys;
 #     the colours of its heading.
 #  2. quadrim: a game played with the same keys as a headless run, the screen
-#     compared with the headless one at each snapshot; the game ends by itself.
+#     compared with the headless one at each snapshot, the board's colours
+#     checked; the game ends by itself.
 #  3. The terminal is left as it was found (line settings, main screen, cursor
 #     shown, wrapping on) after a normal end, the interrupt signal (Ctrl+C
 #     itself is a key of the game, read in 1.), SIGTERM, a crash, and while
@@ -127,6 +128,25 @@ headless_screen() {  # transcript n
     $2 == "screen" { if (++seen == want) rows = 25 }' "$1" | sed 's/ *$//'
 }
 terminal_console() { t capture-pane -p | head -n 25 | sed 's/ *$//'; }
+
+# The colours of the cell at column $2 of screen row $1 as the terminal holds
+# them: "fg bg" as SGR numbers (39 and 49 for the terminal's own).
+cell_colours() {  # row column
+  t capture-pane -p -e | sed -n "$1p" | perl -CS -Mutf8 -ne '
+    my ($fg, $bg, $col) = (39, 49, 0);
+    while (/\G(?:\e\[([0-9;]*)m|(.))/gcs) {
+      if (defined $1) {
+        for my $n (split /;/, ($1 eq "" ? "0" : $1)) {
+          if ($n == 0) { ($fg, $bg) = (39, 49) }
+          elsif (($n >= 30 && $n <= 39) || ($n >= 90 && $n <= 97)) { $fg = $n }
+          elsif (($n >= 40 && $n <= 49) || ($n >= 100 && $n <= 107)) { $bg = $n }
+        }
+        next;
+      }
+      next if $2 eq "\n";
+      if (++$col == '"$2"') { print "$fg $bg\n"; last }
+    }'
+}
 
 # The line settings, the modes tmux keeps for the pane, as the shell sees them.
 terminal_state() { printf '%s alternate=%s cursor=%s wrap=%s keypad=%s' "$(cat "$1")" \
@@ -274,6 +294,12 @@ while read -r script_key tmux_key; do
     shots=$((shots + 1))
     diff <(headless_screen "$work/game-headless.txt" "$shots") <(terminal_console) >"$work/diff" ||
       fail "quadrim, snapshot $shots: the terminal's screen is not the headless one: $(cat "$work/diff")"
+    if [ "$shots" = 2 ]; then
+      # The board's colours: the entered 6 brown and the clue 9 blue, each on
+      # its box's grey, dark (the first box) and light (the second).
+      [ "$(cell_colours 4 5)" = "33 100" ] || fail "the entry 6 is not brown on dark grey: $(cell_colours 4 5)"
+      [ "$(cell_colours 4 20)" = "34 47" ] || fail "the clue 9 is not blue on light grey: $(cell_colours 4 20)"
+    fi
     continue
   fi
   [ -n "${KIRANO_KEEP_WORK:-}" ] && echo "$(date +%s.%N) send $tmux_key" >&2
