@@ -461,6 +461,9 @@ bool terminalOpenWindow(const WindowRequest& request) {
     State& s = st();
     if (s.open) return true;
     if (!wakePipeReady()) return false;
+    // A terminal that says it cannot move its cursor cannot show the console.
+    const char* term = std::getenv("TERM");
+    if (term && std::strcmp(term, "dumb") == 0) return false;
     if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
         ttyIn = STDIN_FILENO;
         ttyOut = STDOUT_FILENO;
@@ -491,7 +494,6 @@ bool terminalOpenWindow(const WindowRequest& request) {
     static const char* const deep[] = {"truecolor", "24bit"};
     s.style.utf8 = s.decoder.utf8;
     s.style.trueColour = environmentSays("COLORTERM", deep, 2);
-    const char* term = std::getenv("TERM");
     s.titleStack = !(term && std::strcmp(term, "linux") == 0);
     readTerminalSize(s);
     int stop[2];

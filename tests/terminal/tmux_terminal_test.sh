@@ -11,7 +11,8 @@
 #     shown, wrapping on) after a normal end, the interrupt signal (Ctrl+C
 #     itself is a key of the game, read in 1.), SIGTERM, a crash, and while
 #     the program is stopped; it is taken again on continue.
-#     Without any terminal the program says so and ends with status 1.
+#     Without any terminal, or on a dumb one, the program says so and ends
+#     with status 1.
 #  4. Sound: kirano-say speaks through SDL's disk driver from the terminal.
 #  5. What goes to standard error meanwhile is written out after the program,
 #     not among the cells.
@@ -368,6 +369,11 @@ setsid -w "${environment[@]}" "$bin/kirano-keys" --terminal </dev/null >"$work/n
 [ "$status" = 1 ] || fail "kirano-keys --terminal without a terminal ended with status $status, not 1"
 grep -q 'Não foi possível abrir a janela do console' "$work/none.err" ||
   fail "without a terminal: no message ($(cat "$work/none.err"))"
+
+# A terminal that cannot move its cursor is refused the same way, untouched.
+run_in_terminal dumb env TERM=dumb "$bin/kirano-keys"
+expect_restored dumb "kirano-keys refused on a dumb terminal"
+[ "$(cat "$work/dumb.status")" = 1 ] || fail "TERM=dumb: status $(cat "$work/dumb.status"), not 1"
 
 # --- 4. Speech reaches the sound device from the terminal (SDL's disk driver).
 rm -f "$work"/say.*
