@@ -1,7 +1,9 @@
 // The platform layer: the only code that talks to the window system, the clock,
-// the clipboard, the audio device and the process environment. Two back ends
-// implement it: SDL2 for the real program and a headless one for tests and
-// --headless runs. Everything above this layer sees cp1252 bytes only.
+// the clipboard, the audio device and the process environment. Three back
+// ends implement it: SDL2 for the real program, a headless one for tests and
+// --headless runs, and the text terminal of --terminal (drawing with escape
+// sequences, sound through SDL's device). Everything above this layer sees
+// cp1252 bytes only.
 #pragma once
 
 #include <cstdint>
