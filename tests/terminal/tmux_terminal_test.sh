@@ -59,6 +59,11 @@ fresh_files() {
 
 environment=(env "XDG_CONFIG_HOME=$work/config" "KIRANO_DATA_ROOT=$data_root" LANG=C.UTF-8
   SDL_AUDIODRIVER=dummy)
+# The shell in tmux starts from an empty environment: a sanitizer build's
+# options go on to the programs (the leak suppressions of the system libraries).
+for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+  [ -n "${!name:-}" ] && environment+=("$name=${!name}")
+done
 
 # A terminal larger than the console, so its edges show; a shell with a plain prompt.
 t -f /dev/null new-session -d -x 100 -y 30 -c "$work" "env -i PATH=$PATH HOME=$work TERM=screen LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile"
