@@ -273,12 +273,11 @@ bool environmentSays(const char* name, const char* const words[], size_t count) 
 // The locale's character set as the environment names it: the program keeps
 // the C locale for itself.
 bool localeIsUtf8() {
-    static const char* const utf8[] = {"utf-8", "utf8"};
     for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
         const char* value = std::getenv(name);
-        if (value && *value) return environmentSays(name, utf8, 2);
+        if (value && *value) return localeSaysUtf8(value);
     }
-    return false;
+    return localeSaysUtf8("");
 }
 
 void readTerminalSize(State& s) {

@@ -1,6 +1,7 @@
 #include "platform/terminal/terminal_screen.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 
 #include "text/cp1252.h"
@@ -76,6 +77,14 @@ void appendCharacter(std::string& out, uint8_t ch, const RenderStyle& style) {
 }
 
 }  // namespace
+
+bool localeSaysUtf8(const char* locale) {
+    std::string l = locale ? locale : "";
+    for (char& c : l) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* eightBit : {"8859", "latin", "1252"})
+        if (l.find(eightBit) != std::string::npos) return false;
+    return true;
+}
 
 int terminalColourNumber(Rgb colour) {
     int best = 0;

@@ -45,6 +45,13 @@ void placeCursor(Screen& s, bool visible, int column, int row);
 // The bytes to write; afterwards the screen counts them as shown.
 std::string render(Screen& s, const RenderStyle& style);
 
+// Whether a terminal whose locale is `locale` (the first of LC_ALL, LC_CTYPE
+// and LANG that is set, or "") takes UTF-8. Only a locale that names an 8-bit
+// character set (ISO-8859-1 or -15, Latin-1, CP1252) gets Latin-1: a C or
+// unset locale is most often a UTF-8 terminal whose environment was not
+// passed on (a container, an SSH session).
+bool localeSaysUtf8(const char* locale);
+
 // The 16 colours of the console's palette in the order the terminal numbers
 // them, for a palette colour; colours outside it take the nearest.
 int terminalColourNumber(Rgb colour);

@@ -123,4 +123,23 @@ TEST(TerminalScreen, CursorFollowsTheCaretAndItsVisibility) {
     EXPECT_EQ(render(s, {}), "\x1b[?25l");
 }
 
+TEST(TerminalScreen, LocaleChoosesUtf8UnlessItNamesAnEightBitSet) {
+    const struct {
+        const char* locale;
+        bool utf8;
+    } cases[] = {
+        {"pt_BR.UTF-8", true},
+        {"C.utf8", true},
+        {"C", true},
+        {"POSIX", true},
+        {"", true},
+        {"pt_BR.ISO-8859-1", false},
+        {"de_DE@euro", true},
+        {"pt_BR.iso885915", false},
+        {"en_US.CP1252", false},
+        {"fr_FR.latin1", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(localeSaysUtf8(c.locale), c.utf8) << c.locale;
+}
+
 }  // namespace
