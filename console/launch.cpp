@@ -22,6 +22,7 @@ namespace {
 // getopt_long's codes for the long options, out of the range of short ones.
 enum OptionCode : int {
     optHeadless = 0x100,
+    optTerminal,
     optKeys,
     optTranscript,
     optHelp,
@@ -30,6 +31,7 @@ enum OptionCode : int {
 
 const option kOptions[] = {
     {"headless", no_argument, nullptr, optHeadless},
+    {"terminal", no_argument, nullptr, optTerminal},
     {"keys", required_argument, nullptr, optKeys},
     {"transcript", required_argument, nullptr, optTranscript},
     {"help", no_argument, nullptr, optHelp},
@@ -52,6 +54,9 @@ struct OptionLine {
 const OptionLine kOptionLines[] = {
     {{"--headless", "--headless"},
      {"sem janela nem som, num relógio virtual", "no window or sound, on a virtual clock"}},
+    {{"--terminal", "--terminal"},
+     {"no terminal de texto em que roda, sem janela",
+      "in the text terminal it runs in, no window"}},
     {{"--keys ARQUIVO", "--keys FILE"},
      {"as teclas vêm do roteiro ARQUIVO (com --headless)",
       "the keys come from the script FILE (needs --headless)"}},
@@ -102,6 +107,9 @@ LaunchRequest parseLaunchOptions(int argc, char** argv, const ProgramInfo& progr
             case optHeadless:
                 options.headless = true;
                 break;
+            case optTerminal:
+                options.terminal = true;
+                break;
             case optKeys:
             case optTranscript:
                 if (*optarg == '\0') {
@@ -133,6 +141,10 @@ LaunchRequest parseLaunchOptions(int argc, char** argv, const ProgramInfo& progr
     for (int i = optind; i < argc; ++i) options.rest.push_back(argv[i]);
     if (!options.rest.empty() && program.portuguese.operands == nullptr) {
         error = "argumento a mais / unexpected argument: " + options.rest.front();
+        return LaunchRequest::refused;
+    }
+    if (options.terminal && options.headless) {
+        error = "--terminal e --headless não se usam juntas / cannot be used together";
         return LaunchRequest::refused;
     }
     if (!options.keysFile.empty() && !options.headless) {
@@ -174,7 +186,7 @@ LaunchOptions launch(int argc, char** argv, const ProgramInfo& program) {
             refuse(program, error, false);
         platform::headless::setScript(std::move(script));
     } else {
-        platform::useBackend(platform::sdlBackend());
+        platform::useBackend(platform::backendNamed(options.terminal ? "terminal" : "sdl"));
     }
     if (!options.transcriptFile.empty() && !platform::transcriptOpen(options.transcriptFile))
         refuse(program, "cannot write " + options.transcriptFile, false);

@@ -1,5 +1,6 @@
 // Start-up options every program of the family accepts:
 //   --headless          run on the headless platform (virtual clock, no window or sound card)
+//   --terminal          draw the console in the text terminal the program runs in
 //   --keys FILE         the key script (headless)
 //   --transcript FILE   write the transcript of what is said and shown
 //   --help, --version   print the usage or the version on standard output and end
@@ -28,6 +29,7 @@ struct ProgramInfo {
 
 struct LaunchOptions {
     bool headless = false;
+    bool terminal = false;
     std::string keysFile;
     std::string transcriptFile;
     std::vector<std::string> rest;  // the arguments after the options

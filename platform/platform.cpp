@@ -16,6 +16,12 @@ const Backend& backend() {
     return *active;
 }
 
+const Backend* backendNamed(std::string_view name) {
+    for (const Backend* b : {sdlBackend(), headlessBackend(), terminalBackend()})
+        if (name == b->name) return b;
+    return nullptr;
+}
+
 void setOutsideSoundBusy(bool busy) {
     outsideSound = busy;
 }

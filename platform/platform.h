@@ -1,11 +1,14 @@
 // The platform layer: the only code that talks to the window system, the clock,
-// the clipboard, the audio device and the process environment. Two back ends
-// implement it: SDL2 for the real program and a headless one for tests and
-// --headless runs. Everything above this layer sees cp1252 bytes only.
+// the clipboard, the audio device and the process environment. Three back
+// ends implement it: SDL2 for the real program, a headless one for tests and
+// --headless runs, and the text terminal of --terminal (drawing with escape
+// sequences, sound through SDL's device). Everything above this layer sees
+// cp1252 bytes only.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -164,6 +167,10 @@ const Backend& backend();
 
 const Backend* sdlBackend();
 const Backend* headlessBackend();
+// The console drawn in the text terminal the program runs in; sound as the SDL one.
+const Backend* terminalBackend();
+// The back end of a name ("sdl", "headless", "terminal"), or null.
+const Backend* backendNamed(std::string_view name);
 
 // Shorthands for the active back end.
 inline bool pollEvent(Event& e) {

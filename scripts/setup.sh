@@ -45,13 +45,14 @@ run_packages=(
   libsoxr-dev libbrlapi-dev
 )
 # Only the tests: a virtual X server and its tools, a private sound server,
-# BRLTTY, the formatter, clang, the benchmarks, the package checks.
+# BRLTTY, the formatter, clang, the benchmarks, the package checks, a terminal
+# multiplexer (tmux) for the text-terminal back end.
 test_packages=(
   git clang-format clang libbenchmark-dev
   xvfb xdotool imagemagick x11-apps x11-utils
   pulseaudio pulseaudio-utils
   sox wbrazilian brltty
-  strace util-linux
+  strace util-linux tmux
   desktop-file-utils fakeroot
   man-db appstream
 )

@@ -72,6 +72,18 @@ TEST(LaunchOptions, ParsesAndRefuses) {
          "--keys precisa de um nome de arquivo / needs a file name"},
         {"--transcript= empty", &kGame, {"--transcript="}, R::refused, {}, "--transcript precisa"},
         {"--keys without --headless", &kGame, {"--keys", "k"}, R::refused, {}, "needs --headless"},
+        {"--keys with --terminal",
+         &kGame,
+         {"--terminal", "--keys", "k"},
+         R::refused,
+         {},
+         "needs --headless"},
+        {"--terminal with --headless",
+         &kGame,
+         {"--terminal", "--headless"},
+         R::refused,
+         {},
+         "cannot be used together"},
         {"an argument the game does not take",
          &kGame,
          {"foo"},
@@ -101,6 +113,15 @@ TEST(LaunchOptions, ParsesAndRefuses) {
             EXPECT_EQ(parsed.options.rest, c.rest) << c.what;
         }
     }
+}
+
+TEST(LaunchOptions, TerminalChoosesTheTextTerminal) {
+    const Parsed terminal = parse(kSay, {"--terminal", "Bom", "dia"});
+    ASSERT_EQ(terminal.request, console::LaunchRequest::run) << terminal.error;
+    EXPECT_TRUE(terminal.options.terminal);
+    EXPECT_FALSE(terminal.options.headless);
+    EXPECT_EQ(terminal.options.rest, (std::vector<std::string>{"Bom", "dia"}));
+    EXPECT_FALSE(parse(kSay, {"Bom"}).options.terminal);
 }
 
 TEST(LaunchOptions, ReadsEveryFormOfTheFiles) {
