@@ -16,6 +16,7 @@
 #include "game/sumsg.h"
 #include "game/sunotes.h"
 #include "game/suvars.h"
+#include "platform/folders.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
@@ -35,6 +36,7 @@ constexpr int blue = 1, black = 0;
 constexpr int byTimeMade = 3;
 const char* const versionText = "1.1";
 const char* const examplePuzzle = "exemplo.sud";
+const char* const workFileName = "quadrim.tmp";
 
 std::string quadrimSetting(const char* key) {
     std::string value = settings::readSetting("QUADRIM", key);
@@ -82,11 +84,15 @@ std::string defaultSoundFolder() {
     return dataRootFolder("som/quadrim");
 }
 
+std::string playerStateFolder() {
+    return text::utf8ToCp1252(platform::userStateHome()) + "/Kirano";
+}
+
 std::string defaultWorkFileName() {
-    // The user's own settings folder: the level folders belong to the
+    // The player's own state folder: the level folders belong to the
     // installation and are not writable, and an absolute name makes the game
     // continued and the game begun the same file.
-    return text::utf8ToCp1252(platform::userConfigHome()) + "/Kirano/quadrim.tmp";
+    return playerStateFolder() + "/" + workFileName;
 }
 
 std::string defaultLevelFolder(char level) {
@@ -251,6 +257,29 @@ bool chooseNewGame() {
     }
 }
 
+bool exists(const std::string& folder, const std::string& name) {
+    return platform::entryInfo(platform::pathIn(folder, name)).has_value();
+}
+
+// The work file when ARQTRAB names none. Earlier versions kept the saved game,
+// its marks and the generated puzzles in the settings folder: a saved game
+// found only there is carried to the state folder with its marks (the
+// generated puzzles come on their own), and the old files stay as they were.
+// Should the state folder not take them, the old place stays the work file's,
+// so a saved game is never lost.
+std::string workFileWithoutSetting() {
+    const std::string workFile = defaultWorkFileName();
+    const std::string fresh = text::cp1252ToUtf8(playerStateFolder());
+    const std::string former = platform::userConfigHome() + "/Kirano";
+    platform::carryForward(former, fresh, nameOnly(sugera::generatedFolder(workFile)));
+    if (exists(fresh, workFileName) || !exists(former, workFileName)) return workFile;
+    const std::string marks = text::cp1252ToUtf8(nameOnly(sunotes::companionName(workFile)));
+    if ((!exists(former, marks) || platform::carryForward(former, fresh, marks)) &&
+        platform::carryForward(former, fresh, workFileName))
+        return workFile;
+    return text::utf8ToCp1252(former) + "/" + workFileName;
+}
+
 }  // namespace
 
 bool startUp() {
@@ -258,7 +287,7 @@ bool startUp() {
     if (soundFolder.empty()) soundFolder = defaultSoundFolder();
     speech::speechInit(0, soundFolder);
     std::string workFile = quadrimSetting("ARQTRAB");
-    if (workFile.empty()) workFile = defaultWorkFileName();
+    if (workFile.empty()) workFile = workFileWithoutSetting();
     suvars::setWorkFileName(workFile);
 
     // The gong sounds while the window opens: the first sound of the game
