@@ -1,7 +1,4 @@
 #include "game/suconfig.h"
-
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <string_view>
 
@@ -60,18 +57,15 @@ bool answeredYes() {
     return answeredYes(key);
 }
 
-// The folder of a file name, created (with its parent) when it is missing, so
-// that the first save of a fresh user has somewhere to go.
+// The folder of a file name, created with every missing folder above it, so
+// that the first save of a fresh user has somewhere to go (a new account has
+// no ~/.local yet). A failure shows up as a failed write.
 void ensureFolderOf(const std::string& name) {
     const std::string path = text::cp1252ToUtf8(name);
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos || slash == 0) return;
     const std::string folder = path.substr(0, slash);
-    if (platform::directoryExists(folder)) return;
-    const size_t parentSlash = folder.rfind('/');
-    if (parentSlash != std::string::npos && parentSlash > 0)
-        ::mkdir(folder.substr(0, parentSlash).c_str(), 0700);
-    ::mkdir(folder.c_str(), 0700);
+    if (!platform::directoryExists(folder)) platform::makeFolders(folder);
 }
 
 void waitForEnter() {

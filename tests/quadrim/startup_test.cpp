@@ -181,7 +181,7 @@ struct PlaceCase {
     const char* name;
     const char* keys;
     bool oldGame;            // config/Kirano holds the easy game, with generated puzzles
-    bool newGame;            // state/Kirano holds the hard game
+    bool newGame;            // the state folder holds the hard game
     bool stateBlocked;       // the state home is a file: nothing can be made there
     const char* played;      // the game on the first board: "easy", "hard" or "example"
     const char* savedUnder;  // the folder (below the test's) of the saved game
@@ -190,11 +190,12 @@ struct PlaceCase {
 TEST_F(Startup, WithoutArqtrabTheSavedGameLivesInTheStateFolder) {
     const PlaceCase cases[] = {
         {"only the settings folder holds a game: it is continued, then saved in the state folder",
-         "n\nS\nscreen\n6\nF2\nEsc\nS\n", true, false, false, "easy", "state/Kirano"},
+         "n\nS\nscreen\n6\nF2\nEsc\nS\n", true, false, false, "easy", "home/.local/state/Kirano"},
         {"both hold one: the state folder's is continued, the old one is left alone",
-         "n\nS\nscreen\n6\nF2\nEsc\nS\n", true, true, false, "hard", "state/Kirano"},
+         "n\nS\nscreen\n6\nF2\nEsc\nS\n", true, true, false, "hard", "home/.local/state/Kirano"},
         {"neither holds one: a new game goes to the state folder only",
-         "n\nn\nf\nEnter\nscreen\n6\nF2\nEsc\nS\n", false, false, false, "example", "state/Kirano"},
+         "n\nn\nf\nEnter\nscreen\n6\nF2\nEsc\nS\n", false, false, false, "example",
+         "home/.local/state/Kirano"},
         {"the state folder cannot be made: the old game goes on where it is",
          "n\nS\nscreen\n6\nF2\nEsc\nS\n", true, false, true, "easy", "config/Kirano"},
     };
@@ -204,22 +205,20 @@ TEST_F(Startup, WithoutArqtrabTheSavedGameLivesInTheStateFolder) {
     const std::string easy = zeroed(easyPuzzle) + "\r\n", hard = zeroed(hardPuzzle) + "\r\n";
     for (const PlaceCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(path("state"));
+        std::filesystem::remove_all(path("home"));
         std::filesystem::remove_all(path("config/Kirano/gerados"));
         std::filesystem::remove(path("config/Kirano/quadrim.tmp"));
-        stateHome = path("state");
-        if (c.stateBlocked) {
-            writeFile("state", "not a folder");
-            stateHome = path("state/home");
-        }
+        // As for a new account: not even ~/.local is there yet.
+        stateHome = path("home/.local/state");
+        if (c.stateBlocked) writeFile("home", "not a folder");
         if (c.oldGame) {
             writeFile("config/Kirano/quadrim.tmp", easy);
             std::filesystem::create_directories(path("config/Kirano/gerados"));
             writeFile("config/Kirano/gerados/F-1.SUD", hard);
         }
         if (c.newGame) {
-            std::filesystem::create_directories(path("state/Kirano"));
-            writeFile("state/Kirano/quadrim.tmp", hard);
+            std::filesystem::create_directories(path("home/.local/state/Kirano"));
+            writeFile("home/.local/state/Kirano/quadrim.tmp", hard);
         }
         const Transcript t = run(c.keys);
         ASSERT_FALSE(t.screens.empty());
@@ -239,7 +238,7 @@ TEST_F(Startup, WithoutArqtrabTheSavedGameLivesInTheStateFolder) {
         }
         // The generated puzzles come along when the state folder has none.
         if (c.oldGame && !c.stateBlocked) {
-            EXPECT_EQ(readFile(path("state/Kirano/gerados/F-1.SUD")), hard);
+            EXPECT_EQ(readFile(path("home/.local/state/Kirano/gerados/F-1.SUD")), hard);
         }
         EXPECT_FALSE(std::filesystem::exists(path("facil/quadrim.tmp")));
     }
