@@ -1,4 +1,5 @@
 #include "game/suconfig.h"
+
 #include <cstdint>
 #include <string_view>
 
