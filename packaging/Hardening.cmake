@@ -23,6 +23,8 @@ if(KIRANO_HARDENING AND NOT KIRANO_SANITIZE AND NOT KIRANO_FUZZ
       string(APPEND CMAKE_${kind}_LINKER_FLAGS " ${kirano_LDFLAGS}")
     endforeach()
     message(STATUS "Hardening flags: ${kirano_CPPFLAGS} ${kirano_CXXFLAGS} ${kirano_LDFLAGS}")
+    # Read by tests/package: the programs of this build are checked for them.
+    set(KIRANO_HARDENED TRUE)
   else()
     message(STATUS "Hardening flags: none, dpkg-buildflags was not found")
   endif()

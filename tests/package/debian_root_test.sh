@@ -8,7 +8,8 @@
 #   builddeps the source tree (the files git tracks) copied in, and only what
 #             debian/control declares installed, with build-essential
 #   build     dpkg-buildpackage -us -uc as the builder; lintian, on this
-#             machine, finds no error or warning in the source or the binary
+#             machine, finds no error or warning in the source or the binary;
+#             the programs carry the hardening flags
 #   play      the package installed with apt, its contents checked, the game
 #             played headless by the player, the site's settings in /etc
 #             read, then removed (the edited conffile stays) and purged
@@ -144,6 +145,12 @@ case "$stage" in
     lintian --fail-on error,warning \
       "${changes[0]}" >"$state/lintian.log" 2>&1 || failed_step "$state/lintian.log" "lintian"
     if grep -E '^[EW]: ' "$state/lintian.log"; then fail "lintian reports errors or warnings"; fi
+    # The programs were built with the flags dpkg-buildflags gave debian/rules.
+    debs=("$root"/home/builder/quadrim_*_*.deb)
+    rm -rf "$state/unpacked"
+    dpkg-deb -x "${debs[0]}" "$state/unpacked"
+    bash "$source/tests/package/hardening_check.sh" "$state"/unpacked/usr/games/* ||
+      fail "the package's programs lack hardening"
     echo "built and lintian-clean: $(cd "$root/home/builder" && ls quadrim_*)"
     ;;
 
