@@ -81,8 +81,11 @@ bool writeAll(int fd, const char* bytes, std::size_t size) {
     return true;
 }
 
-// `from` copied to `to` through a temporary name beside `to`, synced before
-// the rename, so `to` is either missing or whole. The copy is the user's alone.
+// `from` copied to `to` through a temporary name beside `to`, synced before it
+// takes its name, so `to` is either missing or whole. The name is taken with
+// link(), which never replaces a file that appeared there meanwhile; where
+// the file system has no links, a rename made only while the name is free.
+// The copy is the user's alone (mkstemp's 0600).
 bool copyFile(const std::string& from, const std::string& to) {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (in < 0) return false;
@@ -91,8 +94,7 @@ bool copyFile(const std::string& from, const std::string& to) {
         ::close(in);
         return false;
     }
-    const std::string temporary = to + ".novo-XXXXXX";
-    std::string name = temporary;
+    std::string name = to + ".novo-XXXXXX";
     const int out = ::mkstemp(name.data());
     if (out < 0) {
         ::close(in);
@@ -113,8 +115,10 @@ bool copyFile(const std::string& from, const std::string& to) {
     ::close(in);
     ok = ::fsync(out) == 0 && ok;
     ok = ::close(out) == 0 && ok;
-    // The name is taken only now: a file that appeared there meanwhile stays.
-    ok = ok && ::link(name.c_str(), to.c_str()) == 0;
+    if (ok && ::link(name.c_str(), to.c_str()) != 0) {
+        const bool noLinks = errno == EPERM || errno == EOPNOTSUPP;
+        ok = noLinks && !entryInfo(to) && ::rename(name.c_str(), to.c_str()) == 0;
+    }
     ::unlink(name.c_str());
     return ok;
 }

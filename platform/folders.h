@@ -46,11 +46,11 @@ bool makeFolders(const std::string& folder);
 // that an earlier version kept elsewhere: when `newFolder` has nothing by that
 // name and `oldFolder` has it, a file is copied and a folder is copied with
 // the files directly in it (what it holds deeper is left behind). Each file
-// is written under a temporary name in its new folder and renamed to its own
-// when whole, so a failure never leaves a cut file under the name; the old
-// entry is only read. `newFolder` is made as makeFolders does. True when
-// `newFolder` holds `name` afterwards (also when it already did): false when
-// there was nothing to bring or the copy failed.
+// is written under a temporary name in its new folder and given its own name
+// when whole (a folder likewise once all its files are in), so a failure never
+// leaves a cut file under the name; the old entry is only read. `newFolder` is made as makeFolders
+// does. True when `newFolder` holds `name` afterwards (also when it already did): false when there
+// was nothing to bring or the copy failed.
 bool carryForward(const std::string& oldFolder, const std::string& newFolder,
                   const std::string& name);
 
