@@ -1,7 +1,5 @@
 #include "game/suconfig.h"
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <string_view>
 
@@ -16,6 +14,7 @@
 #include "game/sumsg.h"
 #include "game/sunotes.h"
 #include "game/suvars.h"
+#include "platform/folders.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
@@ -35,6 +34,7 @@ constexpr int blue = 1, black = 0;
 constexpr int byTimeMade = 3;
 const char* const versionText = "1.1";
 const char* const examplePuzzle = "exemplo.sud";
+const char* const workFileName = "quadrim.tmp";
 
 std::string quadrimSetting(const char* key) {
     std::string value = settings::readSetting("QUADRIM", key);
@@ -58,18 +58,15 @@ bool answeredYes() {
     return answeredYes(key);
 }
 
-// The folder of a file name, created (with its parent) when it is missing, so
-// that the first save of a fresh user has somewhere to go.
+// The folder of a file name, created with every missing folder above it, so
+// that the first save of a fresh user has somewhere to go (a new account has
+// no ~/.local yet). A failure shows up as a failed write.
 void ensureFolderOf(const std::string& name) {
     const std::string path = text::cp1252ToUtf8(name);
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos || slash == 0) return;
     const std::string folder = path.substr(0, slash);
-    if (platform::directoryExists(folder)) return;
-    const size_t parentSlash = folder.rfind('/');
-    if (parentSlash != std::string::npos && parentSlash > 0)
-        ::mkdir(folder.substr(0, parentSlash).c_str(), 0700);
-    ::mkdir(folder.c_str(), 0700);
+    if (!platform::directoryExists(folder)) platform::makeFolders(folder);
 }
 
 void waitForEnter() {
@@ -82,11 +79,15 @@ std::string defaultSoundFolder() {
     return dataRootFolder("som/quadrim");
 }
 
+std::string playerStateFolder() {
+    return text::utf8ToCp1252(platform::userStateHome()) + "/Kirano";
+}
+
 std::string defaultWorkFileName() {
-    // The user's own settings folder: the level folders belong to the
+    // The player's own state folder: the level folders belong to the
     // installation and are not writable, and an absolute name makes the game
     // continued and the game begun the same file.
-    return text::utf8ToCp1252(platform::userConfigHome()) + "/Kirano/quadrim.tmp";
+    return playerStateFolder() + "/" + workFileName;
 }
 
 std::string defaultLevelFolder(char level) {
@@ -252,6 +253,29 @@ bool chooseNewGame() {
     }
 }
 
+bool exists(const std::string& folder, const std::string& name) {
+    return platform::entryInfo(platform::pathIn(folder, name)).has_value();
+}
+
+// The work file when ARQTRAB names none. Earlier versions kept the saved game,
+// its marks and the generated puzzles in the settings folder: a saved game
+// found only there is carried to the state folder with its marks (the
+// generated puzzles come on their own), and the old files stay as they were.
+// Should the state folder not take them, the old place stays the work file's,
+// so a saved game is never lost.
+std::string workFileWithoutSetting() {
+    const std::string workFile = defaultWorkFileName();
+    const std::string fresh = text::cp1252ToUtf8(playerStateFolder());
+    const std::string former = platform::userConfigHome() + "/Kirano";
+    platform::carryForward(former, fresh, nameOnly(sugera::generatedFolder(workFile)));
+    if (exists(fresh, workFileName) || !exists(former, workFileName)) return workFile;
+    const std::string marks = text::cp1252ToUtf8(nameOnly(sunotes::companionName(workFile)));
+    if ((!exists(former, marks) || platform::carryForward(former, fresh, marks)) &&
+        platform::carryForward(former, fresh, workFileName))
+        return workFile;
+    return text::utf8ToCp1252(former) + "/" + workFileName;
+}
+
 }  // namespace
 
 bool startUp() {
@@ -259,7 +283,7 @@ bool startUp() {
     if (soundFolder.empty()) soundFolder = defaultSoundFolder();
     speech::speechInit(0, soundFolder);
     std::string workFile = quadrimSetting("ARQTRAB");
-    if (workFile.empty()) workFile = defaultWorkFileName();
+    if (workFile.empty()) workFile = workFileWithoutSetting();
     suvars::setWorkFileName(workFile);
 
     // The gong sounds while the window opens: the first sound of the game

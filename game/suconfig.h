@@ -4,7 +4,7 @@
 //
 // Settings of section [QUADRIM] (an empty value counts as absent):
 //   DIRQUADRIM  the game's sound folder          default <data root>/som/quadrim
-//   ARQTRAB     the work file                    default <user settings folder>/quadrim.tmp
+//   ARQTRAB     the work file                    default <state folder>/quadrim.tmp
 //   DIRFACIL, DIRMEDIO, DIRDIFICIL  level folders  default <data root>/sudoku/facil ...
 //   SEMENTE     the seed of "Novo jogo gerado", read only on the headless platform
 // The game writes no setting here; V and X keep theirs (suverb, sucores).
@@ -26,6 +26,11 @@ void showInstructions();
 // "Fim do jogo Quadrim", then the end of speech.
 void endGame();
 
+// Where the game keeps what it saves for the player (the saved game, its
+// marks, the generated puzzles beside it, and anything else a player's game
+// leaves between runs): <XDG state home>/Kirano, cp1252. Settings stay in the
+// settings folder.
+std::string playerStateFolder();
 // Where the game looks when a setting is absent (cp1252).
 std::string defaultSoundFolder();
 std::string defaultWorkFileName();

@@ -36,11 +36,21 @@ std::string dataRoot() {
     return parent + "/share/karumi";
 }
 
-std::string userConfigHome() {
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg && xdg[0] == '/')
+// An XDG base folder: the variable when it names an absolute path (a relative
+// one is to be ignored), else the fallback below $HOME.
+static std::string xdgFolder(const char* variable, const char* belowHome) {
+    if (const char* xdg = std::getenv(variable); xdg && xdg[0] == '/')
         return withoutTrailingSlash(xdg);
     const char* home = std::getenv("HOME");
-    return withoutTrailingSlash(std::string(home && *home ? home : "") + "/.config");
+    return withoutTrailingSlash(std::string(home && *home ? home : "") + belowHome);
+}
+
+std::string userConfigHome() {
+    return xdgFolder("XDG_CONFIG_HOME", "/.config");
+}
+
+std::string userStateHome() {
+    return xdgFolder("XDG_STATE_HOME", "/.local/state");
 }
 
 bool fileExists(const std::string& path) {

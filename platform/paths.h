@@ -1,5 +1,5 @@
-// Where things are: the running program, the installation's data root and the
-// user's settings folder. Paths are UTF-8 on disk.
+// Where things are: the running program, the installation's data root, the
+// user's settings folder and state folder. Paths are UTF-8 on disk.
 #pragma once
 
 #include <string>
@@ -15,6 +15,9 @@ std::string executableDir();
 std::string dataRoot();
 // $XDG_CONFIG_HOME, else $HOME/.config. No trailing "/".
 std::string userConfigHome();
+// $XDG_STATE_HOME, else $HOME/.local/state: what a program keeps between runs
+// that is neither a setting nor a document (a saved game). No trailing "/".
+std::string userStateHome();
 bool fileExists(const std::string& path);
 bool directoryExists(const std::string& path);
 

@@ -45,8 +45,10 @@ run_packages=(
   libsoxr-dev libbrlapi-dev
 )
 # Only the tests: a virtual X server and its tools, a private sound server,
-# BRLTTY, the formatter, clang, the benchmarks, the package checks, a terminal
-# multiplexer (tmux) for the text-terminal back end.
+# BRLTTY, the formatter, clang, the benchmarks, the package checks (lintian on
+# both packages; debootstrap makes the clean Debian 12 the source package is
+# built and installed in), a terminal multiplexer (tmux) for the text-terminal
+# back end.
 test_packages=(
   git clang-format clang libbenchmark-dev
   xvfb xdotool imagemagick x11-apps x11-utils
@@ -55,6 +57,7 @@ test_packages=(
   strace util-linux tmux
   desktop-file-utils fakeroot
   man-db appstream
+  lintian debootstrap
 )
 
 packages=("${run_packages[@]}")

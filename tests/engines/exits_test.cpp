@@ -130,6 +130,7 @@ class ExitWays : public QuadrimScenario {
             if (eq != std::string::npos) all[entry.substr(0, eq)] = entry.substr(eq + 1);
         }
         all["XDG_CONFIG_HOME"] = path("config");
+        all["XDG_STATE_HOME"] = path("state");  // the saved game stays in the test's folder
         all["KIRANO_DATA_ROOT"] = dataRoot;
         all["SDL_AUDIODRIVER"] = "dummy";
         for (const auto& [key, value] : env) all[key] = value;

@@ -128,8 +128,10 @@ TEST(CutDataFiles, EachIsRefusedCleanlyAndNamed) {
                 << "\r\n[TRADUTOR]\r\nDIRLETRAS=" << (root / "som/letras").string()
                 << "\r\nDIRDIFONES=" << (root / "som/difones").string() << "\r\n"
                 << (f.engine ? "SAPI=Sim\r\n[SERVFALA]\r\nTIPOSAPI=3\r\n" : "");
+            // The saved game stays in the test's folder too.
             const std::vector<std::string> env = {"KIRANO_DATA_ROOT=" + root.string(),
-                                                  "XDG_CONFIG_HOME=" + config.string()};
+                                                  "XDG_CONFIG_HOME=" + config.string(),
+                                                  "XDG_STATE_HOME=" + (work / "state").string()};
             std::vector<std::string> args;
             if (f.game) {
                 std::ofstream(work / "keys") << "n\nn\nf\nEnter\nEsc\nS\n";

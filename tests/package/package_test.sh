@@ -48,12 +48,34 @@ touch "$root/var/lib/dpkg/status"
   { cat "$work/dpkg.log" >&2; fail "dpkg could not install the package"; }
 "${as_root[@]}" dpkg --root="$root" -s quadrim 2>/dev/null | grep -q '^Status: install ok installed' ||
   fail "dpkg does not list quadrim as installed"
-for file in usr/bin/quadrim usr/bin/kirano-say usr/share/karumi/Kirano.ini \
-  usr/share/karumi/som/quadrim/SUJOGINI.wav usr/share/karumi/sudoku/facil/exemplo.sud \
+for file in usr/games/quadrim usr/games/kirano-say usr/games/kirano-keys usr/games/kirano-demo \
+  etc/quadrim/Kirano.ini usr/share/karumi/som/quadrim/SUJOGINI.wav usr/share/karumi/sudoku/facil/exemplo.sud \
   usr/share/karumi/velnatts/portug.nrl usr/share/applications/quadrim.desktop \
   usr/share/icons/hicolor/scalable/apps/quadrim.svg; do
   [ -e "$root/$file" ] || fail "$file was not installed"
 done
+[ ! -e "$root/usr/bin" ] || fail "programs outside /usr/games: $(ls "$root/usr/bin")"
+# The site's settings: /etc/quadrim/Kirano.ini, a conffile, is the installed
+# default settings file, and the data root's Kirano.ini points at it (at this
+# machine's /etc, outside the scratch root: the game below runs on the
+# defaults it computes; package.debian_root.play reads the link in a real
+# installation).
+cmp -s "$root/etc/quadrim/Kirano.ini" "$build/share/karumi/Kirano.ini" ||
+  fail "/etc/quadrim/Kirano.ini is not the default settings file"
+[ "$(readlink "$root/usr/share/karumi/Kirano.ini")" = /etc/quadrim/Kirano.ini ] ||
+  fail "usr/share/karumi/Kirano.ini is not a link to /etc/quadrim/Kirano.ini"
+[ "$(dpkg-deb -f "$deb" Section)" = non-free/games ] || fail "section $(dpkg-deb -f "$deb" Section)"
+dpkg-deb --ctrl-tarfile "$deb" | tar -xOf - ./conffiles | grep -qx /etc/quadrim/Kirano.ini ||
+  fail "/etc/quadrim/Kirano.ini is not a conffile"
+# lintian finds no error and no warning; what it is told to let pass is in
+# the package, each with its reason.
+if command -v lintian >/dev/null 2>&1; then
+  lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+    { cat "$work/lintian.log" >&2; fail "lintian"; }
+  if grep -E '^[EW]: ' "$work/lintian.log" >&2; then fail "lintian reports errors or warnings"; fi
+else
+  bash "$(dirname "$0")/../lib/missing_tool.sh" lintian || exit $?
+fi
 # The player's documentation, as the sources have it.
 source=$(cd "$(dirname "$0")/../.." && pwd)
 for doc in README.md docs/QUADRIM-KEYS.md; do
@@ -112,14 +134,15 @@ env -i HOME="$home" PATH="/usr/bin:/bin" LANG=C.UTF-8 \
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
   ${UBSAN_OPTIONS:+UBSAN_OPTIONS="$UBSAN_OPTIONS"} \
   strace -f -qq -e trace=openat,execve -o "$work/trace.log" \
-  "$root/usr/bin/quadrim" --headless --keys "$work/keys.txt" --transcript "$work/transcript.txt" ||
+  "$root/usr/games/quadrim" --headless --keys "$work/keys.txt" --transcript "$work/transcript.txt" ||
   fail "quadrim ended with status $?"
 for heard in 'clip GONG' 'clip SUINIC' 'clip SUJOGINI' 'clip SUFIM'; do
   grep -q " $heard\$" "$work/transcript.txt" || fail "the game did not play '$heard'"
 done
 grep -q ' end 0$' "$work/transcript.txt" || fail "the game did not end normally"
-saved=$home/.config/Kirano/quadrim.tmp
-[ -f "$saved" ] || fail "no work file in the new user's folder"
+saved=$home/.local/state/Kirano/quadrim.tmp
+[ -f "$saved" ] || fail "no work file in the new user's state folder"
+[ ! -e "$home/.config/Kirano/quadrim.tmp" ] || fail "a work file in the settings folder"
 cmp -s "$saved" "$root/usr/share/karumi/sudoku/facil/exemplo.sud" ||
   fail "the work file is not the installed example puzzle"
 # What it opened came from the scratch root, the user's folder and the system,
@@ -133,5 +156,5 @@ grep -F "\"$root/usr/" "$work/trace.log" | grep -v ENOENT | grep -qF "share/karu
 
 "${as_root[@]}" dpkg --root="$root" --log=/dev/null --force-not-root --force-script-chrootless \
   -r quadrim >"$work/remove.log" 2>&1 || { cat "$work/remove.log" >&2; fail "dpkg -r failed"; }
-[ ! -e "$root/usr/bin/quadrim" ] || fail "removal left the program"
+[ ! -e "$root/usr/games/quadrim" ] || fail "removal left the program"
 echo "package $(basename "$deb") installed, started and removed"

@@ -98,6 +98,59 @@ TEST_F(OsServices, PathsInAFolder) {
 }
 
 // Power supplies laid out as the kernel does.
+// A player's file or folder carried from where an earlier version kept it:
+// only when the new folder has nothing by that name, never changing the old.
+TEST_F(OsServices, CarriesAnEntryForwardOnlyWhenTheNewFolderLacksIt) {
+    struct Case {
+        const char* name;
+        const char* entry;
+        const char* before;  // what the new folder holds first: "", "own" (its own copy), "blocked"
+        bool carried;        // what carryForward answers
+        const char* after;   // the new entry's text afterwards (a folder: its file's), "" none
+    };
+    const Case cases[] = {
+        {"a file is copied whole", "quadrim.tmp", "", true, "old game"},
+        {"a folder comes with its files, not what is deeper", "gerados", "", true, "old puzzle"},
+        {"the new folder's own entry is kept", "quadrim.tmp", "own", true, "new game"},
+        {"nothing to bring", "missing.tmp", "", false, ""},
+        {"the new folder cannot be made", "quadrim.tmp", "blocked", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(base);
+        write("old/quadrim.tmp", "old game");
+        write("old/gerados/F-1.SUD", "old puzzle");
+        write("old/gerados/deeper/x.SUD", "deeper");
+        const std::string fresh =
+            std::string(c.before) == "blocked" ? path("file/new") : path("a/b/new");
+        if (std::string(c.before) == "blocked") write("file", "not a folder");
+        if (std::string(c.before) == "own") write("a/b/new/quadrim.tmp", "new game");
+
+        EXPECT_EQ(platform::carryForward(path("old"), fresh, c.entry), c.carried);
+        const std::string target = fresh + "/" + c.entry;
+        const std::string file = std::string(c.entry) == "gerados" ? target + "/F-1.SUD" : target;
+        std::ifstream in(file);
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        EXPECT_EQ(text, c.after);
+        if (std::string(c.entry) == "gerados") {
+            EXPECT_FALSE(fs::exists(target + "/deeper"));
+        }
+        // The old files are as they were, and no temporary name is left.
+        std::ifstream old(path("old/quadrim.tmp"));
+        EXPECT_EQ(
+            std::string((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>()),
+            "old game");
+        EXPECT_TRUE(fs::exists(path("old/gerados/deeper/x.SUD")));
+        if (fs::is_directory(fresh)) {
+            for (const auto& entry : fs::directory_iterator(fresh)) {
+                EXPECT_EQ(entry.path().filename().string().find(".novo-"), std::string::npos)
+                    << entry.path();
+            }
+        }
+    }
+}
+
 TEST_F(OsServices, PowerStatusFromTheSupplyFolder) {
     struct Supply {
         const char* name;

@@ -1,7 +1,7 @@
 // Whole games of the real quadrim program on the headless platform: a key
 // script in, the transcript out, as a blind player hears the game. Each test
 // has a folder of its own (ctest runs tests in parallel) holding the user's
-// settings folder, the three level folders and the work file; the data root is
+// settings folder and state folder, the three level folders and the work file; the data root is
 // the build's, so the real voice, clips and default settings are used.
 #pragma once
 
@@ -62,6 +62,7 @@ class QuadrimScenario : public ::testing::Test {
         for (const char* folder : {"config/Kirano", "facil", "medio", "dificil", "work"})
             std::filesystem::create_directories(base / folder);
         settings("");
+        stateHome = path("state");
     }
 
     void TearDown() override {
@@ -110,7 +111,8 @@ class QuadrimScenario : public ::testing::Test {
         writeFile("keys.txt", keys);
         std::filesystem::remove(transcriptFile);
         const std::string command = "cd '" + path("") + "' && XDG_CONFIG_HOME='" + path("config") +
-                                    "' KIRANO_DATA_ROOT='" + dataRoot + "' " + launcher +
+                                    "' XDG_STATE_HOME='" + stateHome + "' KIRANO_DATA_ROOT='" +
+                                    dataRoot + "' " + launcher +
                                     " '" KIRANO_BIN_DIR "/quadrim' --headless --keys '" + keysFile +
                                     "' --transcript '" + transcriptFile + "'";
         const int raw = std::system(command.c_str());
@@ -218,6 +220,8 @@ class QuadrimScenario : public ::testing::Test {
     // The data root the game is started with, and words put before the program
     // on its command line (a wrapper that sets up its world).
     std::string dataRoot = KIRANO_BUILD_DATA_ROOT;
+    // The player's state folder's parent (the saved game's), in the test's folder.
+    std::string stateHome;
     std::string launcher;
 };
 

@@ -151,7 +151,7 @@ TEST_F(Startup, ChooserPicksThePuzzleAndEnterGivesTheExample) {
 }
 
 // A fresh user with no settings file plays the shipped puzzles from the data
-// root's default settings, and the work file goes to the user's own folder.
+// root's default settings, and the work file goes to the user's state folder.
 TEST_F(Startup, FreshUserPlaysWithTheDefaultSettings) {
     std::filesystem::remove(path("config/Kirano/Kirano.ini"));
     const Transcript t = run(newEasyGame() + "screen\nEsc\nS\n");
@@ -161,19 +161,90 @@ TEST_F(Startup, FreshUserPlaysWithTheDefaultSettings) {
     for (char c : shipped)
         if (c >= '0' && c <= '9') cells += c == '0' ? '.' : c;
     EXPECT_EQ(boardOf(t.screens[0]), cells);
-    EXPECT_EQ(readFile(path("config/Kirano/quadrim.tmp")), shipped);
+    EXPECT_EQ(readFile(path("state/Kirano/quadrim.tmp")), shipped);
     EXPECT_EQ(heard(t)[0], "clip GONG");
     // The defaults are complete: nothing had to be written for the user.
     EXPECT_FALSE(std::filesystem::exists(path("config/Kirano/Kirano.ini")));
 }
 
-TEST_F(Startup, WithoutArqtrabTheWorkFileIsInTheUserFolder) {
+// The digits of a saved game or puzzle file, "0" for an empty cell.
+std::string digitsOf(const std::string& bytes) {
+    std::string cells;
+    for (char c : bytes)
+        if (c >= '0' && c <= '9') cells += c;
+    return cells;
+}
+
+// Without ARQTRAB the saved game lives in the player's state folder
+// ($XDG_STATE_HOME/Kirano); earlier versions kept it in the settings folder,
+// which is still read when the state folder has none. Each case continues
+// (or begins) a game, saves it with F2 after typing 6 in the first cell, and
+// leaves.
+struct PlaceCase {
+    const char* name;
+    const char* keys;
+    bool oldGame;            // config/Kirano holds the easy game, with generated puzzles
+    bool newGame;            // the state folder holds the hard game
+    bool stateBlocked;       // the state home is a file: nothing can be made there
+    const char* played;      // the game on the first board: "easy", "hard" or "example"
+    const char* savedUnder;  // the folder (below the test's) of the saved game
+};
+
+TEST_F(Startup, WithoutArqtrabTheSavedGameLivesInTheStateFolder) {
+    const PlaceCase cases[] = {
+        {"only the settings folder holds a game: it is continued, then saved in the state folder",
+         "n\nS\nscreen\n6\nF2\nEsc\nS\n", true, false, false, "easy", "home/.local/state/Kirano"},
+        {"both hold one: the state folder's is continued, the old one is left alone",
+         "n\nS\nscreen\n6\nF2\nEsc\nS\n", true, true, false, "hard", "home/.local/state/Kirano"},
+        {"neither holds one: a new game goes to the state folder only",
+         "n\nn\nf\nEnter\nscreen\n6\nF2\nEsc\nS\n", false, false, false, "example",
+         "home/.local/state/Kirano"},
+        {"the state folder cannot be made: the old game goes on where it is",
+         "n\nS\nscreen\n6\nF2\nEsc\nS\n", true, false, true, "easy", "config/Kirano"},
+    };
     std::ofstream(path("config/Kirano/Kirano.ini"), std::ios::binary)
         << "[QUADRIM]\r\nDIRFACIL=" << path("facil") << "\r\n";
     puzzle("facil", "exemplo.sud", easyPuzzle);
-    const Transcript t = run(newEasyGame() + "Esc\nS\n");
-    EXPECT_EQ(readFile(path("config/Kirano/quadrim.tmp")), readFile(path("facil/exemplo.sud")));
-    EXPECT_FALSE(std::filesystem::exists(path("facil/quadrim.tmp")));
+    const std::string easy = zeroed(easyPuzzle) + "\r\n", hard = zeroed(hardPuzzle) + "\r\n";
+    for (const PlaceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(path("home"));
+        std::filesystem::remove_all(path("config/Kirano/gerados"));
+        std::filesystem::remove(path("config/Kirano/quadrim.tmp"));
+        // As for a new account: not even ~/.local is there yet.
+        stateHome = path("home/.local/state");
+        if (c.stateBlocked) writeFile("home", "not a folder");
+        if (c.oldGame) {
+            writeFile("config/Kirano/quadrim.tmp", easy);
+            std::filesystem::create_directories(path("config/Kirano/gerados"));
+            writeFile("config/Kirano/gerados/F-1.SUD", hard);
+        }
+        if (c.newGame) {
+            std::filesystem::create_directories(path("home/.local/state/Kirano"));
+            writeFile("home/.local/state/Kirano/quadrim.tmp", hard);
+        }
+        const Transcript t = run(c.keys);
+        ASSERT_FALSE(t.screens.empty());
+        const std::string played = std::string(c.played) == "hard" ? hardPuzzle : easyPuzzle;
+        EXPECT_EQ(boardOf(t.screens[0]), played);
+
+        std::string expected = zeroed(played);
+        if (expected[0] == '0') expected[0] = '6';
+        EXPECT_EQ(digitsOf(readFile(path(std::string(c.savedUnder) + "/quadrim.tmp"))), expected);
+        // The old saved game is never changed by another place's save.
+        if (std::string(c.savedUnder) != "config/Kirano") {
+            if (c.oldGame) {
+                EXPECT_EQ(readFile(path("config/Kirano/quadrim.tmp")), easy);
+            } else {
+                EXPECT_FALSE(std::filesystem::exists(path("config/Kirano/quadrim.tmp")));
+            }
+        }
+        // The generated puzzles come along when the state folder has none.
+        if (c.oldGame && !c.stateBlocked) {
+            EXPECT_EQ(readFile(path("home/.local/state/Kirano/gerados/F-1.SUD")), hard);
+        }
+        EXPECT_FALSE(std::filesystem::exists(path("facil/quadrim.tmp")));
+    }
 }
 
 }  // namespace
