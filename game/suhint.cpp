@@ -510,7 +510,7 @@ void digitChains(const TGrid& g, bool strongOnly, Technique technique, std::vect
                                                : weakUnit(path[k - 1], cell);
                         f.e.chain.push_back(
                             TLink{cellAt(cell), d, u < 0 ? TUnit{} : unitAt(u), false, strong});
-                        if (strong) readUnit(f.reads, u, bit);
+                        if (strong && u >= 0) readUnit(f.reads, u, bit);
                     }
                     f.e.removed = seenByAll(g, {start, end}, bit);
                     add(out, std::move(f));
