@@ -183,9 +183,14 @@ TEST_P(KeyCutDevice, TheNextAnswerReachesTheDeviceWithinAPeriodOfTheKey) {
     while (speech::isSpeaking() &&
            std::chrono::steady_clock::now() - waitStarted < std::chrono::seconds(2))
         console::waitAndPump(5);
+    // Speech still queued behind the held callback would hold the next answer
+    // too: let it play, and the answer is found after it.
+    const bool cut = !speech::isSpeaking();
+    EXPECT_TRUE(cut) << "the speech still sounded 2 s after the key";
+    if (!cut) platform::sdlAudioHold(false);
     const std::vector<uint8_t> answer = marker(device.rate);
     ASSERT_EQ(sound::playSamples(answer.data(), answer.size(), {device.rate, 16, 1}), 0);
-    platform::sdlAudioHold(false);
+    if (cut) platform::sdlAudioHold(false);
     while (sound::wavPlaying()) console::waitAndPump(5);
     const uint64_t after = platform::sdlAudioFigures().framesWritten;
     while (platform::sdlAudioFigures().framesWritten < after + 8 * period) console::delayMs(5);
