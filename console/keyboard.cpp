@@ -72,6 +72,8 @@ struct State {
     bool secondByteLogged = false;
     uint8_t mods = 0;
     uint8_t takenMods = 0;  // those of the byte taken last
+    bool arrived = false;   // a byte came since the arrival action last ran
+    bool inArrival = false;
 };
 
 State& st() {
@@ -79,7 +81,14 @@ State& st() {
     return s;
 }
 
+// Registered once by the layer above; not part of the state a reset clears.
+void (*&arrivalAction())() {
+    static void (*action)() = nullptr;
+    return action;
+}
+
 void append(State& s, uint8_t b) {
+    s.arrived = true;
     s.bufferMods[s.count] = s.mods;
     s.buffer[s.count++] = b;
 }
@@ -173,16 +182,33 @@ void logKey(State& s, uint8_t b) {
     platform::transcriptEvent("key", codes);
 }
 
+// Runs the arrival action for keys that came since it last ran.
+void keysArrived() {
+    State& s = st();
+    void (*action)() = arrivalAction();
+    if (!s.arrived || s.inArrival || !action) return;
+    s.arrived = false;
+    s.inArrival = true;
+    action();
+    st().inArrival = false;
+}
+
 }  // namespace
+
+void onKeyArrival(void (*action)()) {
+    arrivalAction() = action;
+}
 
 bool keyPressed() {
     pumpAllMessages();
+    keysArrived();
     return st().count > 0;
 }
 
 uint8_t readKey() {
     openConsoleWindow();
-    if (!keyPressed()) {
+    pumpAllMessages();
+    if (st().count == 0) {
         setWaitingForKey(true);
         if (windowHasFocus()) showCaret();
         do {
@@ -194,6 +220,8 @@ uint8_t readKey() {
     State& s = st();
     uint8_t b = takeByte(s);
     logKey(s, b);
+    // After the key is logged: what it silences follows it in the transcript.
+    keysArrived();
     return b;
 }
 

@@ -22,6 +22,13 @@ uint8_t readKey();
 // Appends a byte when fewer than 64 wait, and always wakes a waiting readKey.
 void pushKey(uint8_t b);
 
+// What a key does as it arrives, before any reader looks at it: the speech
+// service registers the silencing of every sound and engine, so a key cuts
+// speech whoever reads it. It runs once for the keys the events just handled
+// brought, outside event handling: from keyPressed, and from readKey once its
+// byte is taken. Not run again while it runs; kept across resetKeyboard.
+void onKeyArrival(void (*action)());
+
 // A whole key: a character byte, or an extended key (the 0 and its code byte).
 struct Key {
     bool extended = false;

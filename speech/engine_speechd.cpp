@@ -340,7 +340,8 @@ void stopLink(Link& link) {
     }
     link.settled = link.sent;
     platform::setOutsideSoundBusy(false);
-    console::delayMs(50);
+    // The daemon has taken the cancel when the call returns: the answer to the
+    // key that stopped it follows at once, not after a pause of its own.
 }
 
 void doneLink(Link& link) {

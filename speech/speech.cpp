@@ -51,11 +51,21 @@ State& st() {
     return s;
 }
 
+// A key silences whatever sounds the moment it arrives, whoever reads it: a
+// reader that takes it at once (the play loop) must not leave an engine's
+// queued sound playing for the next answer to wait on.
+void silenceForKey() {
+    if (!sound::wavOptions().stopOnKey) return;
+    const bool engineSounding = st().settings.engineActive && engineBusy(BusyMode::queuedOrPlaying);
+    if (sound::queuedBlocks() > 0 || engineSounding) stopSpeech();
+}
+
 // Module start: the behaviour settings and the click, drawn once per run.
 void ensureStarted() {
     State& s = st();
     if (s.started) return;
     s.started = true;
+    console::onKeyArrival(silenceForKey);
     SpeechSettings& k = s.settings;
     k.echoTyping = settings::readYesOr("KIRANO", "FALANDO", "Sim");
     k.echoKeys = settings::readYesOr("KIRANO", "ECOAROPCAO", "Sim");

@@ -1,6 +1,7 @@
 #include "tts/engine.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "platform/folders.h"
 #include "platform/paths.h"
@@ -20,6 +21,26 @@ constexpr size_t kPieceSamples = 32000;  // 64000 bytes
 // MBROLA has said anything.
 constexpr size_t kFirstPieceSamples = 2048;
 constexpr size_t kMinimumPieceSamples = 128;  // 256 bytes
+
+// The pause an utterance opens with. The device is silent before it anyway;
+// at the pause's phrase length (120 ms at the normal rate) br4's faint hiss
+// came first and the first word was heard only about 130 ms after the key.
+constexpr int kOpeningPauseMs = 5;
+
+// Shortens the pause before the utterance's first sound, keeping its pitch
+// points; an utterance that opens with a sound is left as it is.
+void shortenOpeningPause(std::vector<std::string>& lines) {
+    for (std::string& line : lines) {
+        if (line.empty() || line[0] == ';') continue;
+        if (line.size() < 3 || line[0] != '_' || line[1] != ' ') return;
+        const size_t end = std::min(line.find(' ', 2), line.size());
+        int ms = 0;
+        const auto [stop, error] = std::from_chars(line.data() + 2, line.data() + end, ms);
+        if (error == std::errc() && stop == line.data() + end && ms > kOpeningPauseMs)
+            line = "_ " + std::to_string(kOpeningPauseMs) + line.substr(end);
+        return;
+    }
+}
 
 double durationFactor = 1.0;
 double pitchFactor = 1.0;
@@ -80,7 +101,9 @@ void velnaEngineFactors(double duration, double pitch) {
 std::vector<std::string> velnaPhonemeLines(std::string_view text) {
     const std::string normalised = normalizeText(text);
     const PhonemeList phonemes = phonetizeLines(choosePatterns(splitPhrases(normalised)));
-    return buildPhonemeLines(phonemes, pitchFactor, durationFactor);
+    std::vector<std::string> lines = buildPhonemeLines(phonemes, pitchFactor, durationFactor);
+    shortenOpeningPause(lines);
+    return lines;
 }
 
 bool velnaSynthesize(const std::vector<std::string>& lines, const SampleSink& sink) {

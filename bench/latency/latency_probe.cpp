@@ -2,7 +2,9 @@
 // (run with SDL_AUDIODRIVER=disk or pulseaudio; SDL_VIDEODRIVER=dummy is fine),
 // for the built-in path and for each engine back end (types 3, 4 and 5):
 //   key -> first sound: a key event, then the answer to it (the key's clip on the
-//        built-in path, a short word spoken by an engine)
+//        built-in path, a short word spoken by an engine); on SDL's disk driver
+//        also to the first AUDIBLE sample at the device (at least -40 dB of full
+//        scale, read back from the driver's file), which is what the player hears
 //   key during speech -> silence: a key pressed while a long text is sounding
 // In the audio callback for everything that plays through the program's own
 // output. When PULSE_SERVER is set, also at the sound server's null sink
@@ -48,6 +50,7 @@ namespace {
 int rounds = 20;
 constexpr int monitorRate = 48000;
 constexpr int loudLevel = 200;        // of 32767: sound, not the sink's silence
+constexpr int audibleLevel = 328;     // -40 dB of full scale: heard, not a faint lead-in
 constexpr uint64_t quietUs = 300000;  // this long without sound counts as silence
 
 uint64_t now() {
@@ -111,7 +114,7 @@ class Monitor {
         waitUntil(t0 + limitUs);
         std::lock_guard<std::mutex> g(lock_);
         for (size_t i = firstIndexAfter(t0); i < samples_.size(); ++i)
-            if (std::abs(samples_[i]) > loudLevel) return timeOf(i);
+            if (std::abs(samples_[i]) >= audibleLevel) return timeOf(i);
         return 0;
     }
 
@@ -185,6 +188,55 @@ class Monitor {
 
 Monitor monitor;
 bool monitoring = false;
+
+// When the audio callback had written each frame: the device's frame count,
+// looked at every half millisecond while the disk driver plays.
+class FrameClock {
+  public:
+    void start() {
+        running_ = true;
+        thread_ = std::thread([this] {
+            while (running_) {
+                const uint64_t frames = platform::sdlAudioFigures().framesWritten;
+                {
+                    std::lock_guard<std::mutex> g(lock_);
+                    if (marks_.empty() || marks_.back().second != frames)
+                        marks_.push_back({now(), frames});
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            }
+        });
+    }
+    void stop() {
+        running_ = false;
+        if (thread_.joinable()) thread_.join();
+    }
+    // The first time the count was seen past `frame`, 0 if never.
+    uint64_t timeOf(uint64_t frame) {
+        std::lock_guard<std::mutex> g(lock_);
+        auto it = std::upper_bound(marks_.begin(), marks_.end(), frame,
+                                   [](uint64_t f, const auto& m) { return f < m.second; });
+        return it == marks_.end() ? 0 : it->first;
+    }
+
+  private:
+    std::atomic<bool> running_{false};
+    std::thread thread_;
+    std::mutex lock_;
+    std::vector<std::pair<uint64_t, uint64_t>> marks_;  // time, frames written
+};
+
+FrameClock frameClock;
+const char* diskFile = nullptr;  // the disk driver's file, when it is one to read back
+
+// A key -> sound round whose audible answer is looked for in the disk file once
+// the device has closed it.
+struct AudibleRound {
+    std::string what;
+    uint64_t keyUs;
+    uint64_t keyFrame;  // frames written when the key went in
+};
+std::vector<AudibleRound> audibleRounds;
 bool sinkIsOurs = false;  // the program's own output goes to the null sink too
 
 struct Figures {
@@ -221,12 +273,14 @@ double ms(uint64_t from, uint64_t to) {
 }
 
 // A key event, then `answer` speaks the answer to it.
-Figures keyToSound(void (*answer)(uint8_t key), bool throughCallback) {
+Figures keyToSound(const std::string& what, void (*answer)(uint8_t key), bool throughCallback) {
     Figures f;
     for (int r = 0; r < rounds; ++r) {
         settle();
         platform::sdlAudioProbeArm();
+        const uint64_t keyFrame = platform::sdlAudioFigures().framesWritten;
         uint64_t t0 = now();
+        if (throughCallback && diskFile) audibleRounds.push_back({what, t0, keyFrame});
         platform::sdlInjectKey('a');
         answer(console::readKey());
         if (throughCallback)
@@ -279,6 +333,39 @@ void reportBoth(const std::string& what, const Figures& f) {
     report(what + " (sink)", f.sink);
 }
 
+// Key -> first audible sample at the device, from what the disk driver wrote:
+// the first frame of at least -40 dB after the key's frame, at the time the
+// callback had written it. The file holds every frame since the device opened,
+// which is frame 0 of the count as long as the probe opened one device.
+void reportAudible() {
+    std::FILE* in = std::fopen(diskFile, "rb");
+    if (!in) return;
+    std::vector<int16_t> samples;
+    int16_t buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 2, 4096, in)) > 0;)
+        samples.insert(samples.end(), buffer, buffer + n);
+    std::fclose(in);
+    const uint64_t written = platform::sdlAudioFigures().framesWritten;
+    if (samples.size() + 4096 < written || samples.size() > written + 4096) {
+        std::printf("the disk file holds %zu frames, the device wrote %llu: no audible figures\n",
+                    samples.size(), static_cast<unsigned long long>(written));
+        return;
+    }
+    std::vector<std::string> order;
+    std::vector<std::vector<double>> figures;
+    for (const AudibleRound& r : audibleRounds) {
+        size_t at = std::find(order.begin(), order.end(), r.what) - order.begin();
+        if (at == order.size()) order.push_back(r.what), figures.emplace_back();
+        for (size_t i = r.keyFrame; i < samples.size(); ++i)
+            if (std::abs(samples[i]) >= audibleLevel) {
+                if (uint64_t t = frameClock.timeOf(i); t > r.keyUs)
+                    figures[at].push_back(ms(r.keyUs, t));
+                break;
+            }
+    }
+    for (size_t k = 0; k < order.size(); ++k) report(order[k] + " (device, audible)", figures[k]);
+}
+
 const char* longSentence =
     "Linha tres coluna cinco grelha dois completa sem erros agora sim e depois mais uma frase "
     "longa para que a voz ainda fale quando a tecla chegar";
@@ -306,7 +393,9 @@ void engineRounds(const char* type, const char* name, bool throughCallback) {
     }
     std::string label = std::string(name) + ": ";
     reportBoth(label + "key -> first sound of a word",
-               keyToSound([](uint8_t) { speech::speakText("sete"); }, throughCallback));
+               keyToSound(
+                   label + "key -> first sound of a word",
+                   [](uint8_t) { speech::speakText("sete"); }, throughCallback));
     reportBoth(label + "key during speech -> silence",
                keyToSilence([] { speech::speakText(longSentence); }, throughCallback));
 }
@@ -319,6 +408,11 @@ int main(int argc, char** argv) {
     console::setProgramExit([](int) {});
     const char* driver = std::getenv("SDL_AUDIODRIVER");
     sinkIsOurs = driver && std::string(driver) == "pulseaudio";
+    const char* file = std::getenv("SDL_DISKAUDIOFILE");
+    if (driver && std::string(driver) == "disk" && file && std::string(file) != "/dev/null") {
+        diskFile = file;
+        frameClock.start();
+    }
     if (std::getenv("PULSE_SERVER")) {
         const char* source = std::getenv("PROBE_MONITOR");
         monitoring = monitor.start(source ? source : "probe_null.monitor");
@@ -336,7 +430,8 @@ int main(int argc, char** argv) {
                 device.rate ? 1000.0 * device.periodFrames / device.rate : 0.0);
 
     reportBoth("built-in: key -> first sample of its clip",
-               keyToSound([](uint8_t key) { speech::speakChar(key); }, true));
+               keyToSound(
+                   "built-in: key -> its clip", [](uint8_t key) { speech::speakChar(key); }, true));
     reportBoth("built-in: key during a long clip -> silence",
                keyToSilence(
                    [] {
@@ -353,6 +448,11 @@ int main(int argc, char** argv) {
     useEngine(nullptr);
     speech::speechDone();
     if (monitoring) monitor.stop();
+    if (diskFile) {
+        sound::resetSound();  // the device closes, and with it the driver's file
+        frameClock.stop();
+        reportAudible();
+    }
 
     // Synthesis speed: the unit voice on the headless platform, where playing takes no real time.
     platform::useBackend(platform::headlessBackend());

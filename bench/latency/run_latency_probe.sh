@@ -58,6 +58,6 @@ speechd_pid=$!
 wait_for "$socket" 200 || echo "Speech Dispatcher did not start: type 5 is left out" >&2
 
 echo "== SDL disk driver"
-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$probe" "$rounds" 2> >(grep -v CRITICAL >&2)
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/disk.raw" "$probe" "$rounds" 2> >(grep -v CRITICAL >&2)
 echo "== PulseAudio, null sink"
 SDL_AUDIODRIVER=pulseaudio "$probe" "$rounds" 2> >(grep -v CRITICAL >&2)

@@ -3,6 +3,8 @@
 //   1. text to the first sample handed out (the engine's sink; espeak-ng's
 //      synthesis callback) and to the first audible one (the piece holding the
 //      first sample of at least -40 dB), median, 90th percentile and worst;
+//      and how much sound comes before that sample (the utterance's opening,
+//      which the player hears as delay, ms of audio);
 //   2. synthesis speed: seconds of audio per second of wall-clock time (MBROLA
 //      runs as a child process, so CPU time of this process would leave it out).
 // The front end runs twice a round, with the opening lines sent first and with
@@ -34,14 +36,20 @@ double msSince(Clock::time_point t0, Clock::time_point t1) {
     return std::chrono::duration<double, std::milli>(t1 - t0).count();
 }
 
-bool holdsAudible(const int16_t* samples, size_t count) {
+// Index of the first sample of at least -40 dB, `count` if none.
+size_t firstAudible(const int16_t* samples, size_t count) {
     for (size_t i = 0; i < count; ++i)
-        if (samples[i] >= kAudible || samples[i] <= -kAudible) return true;
-    return false;
+        if (samples[i] >= kAudible || samples[i] <= -kAudible) return i;
+    return count;
+}
+
+bool holdsAudible(const int16_t* samples, size_t count) {
+    return firstAudible(samples, count) < count;
 }
 
 struct Figures {
     std::vector<double> firstMs, audibleMs;
+    std::vector<double> leadMs;  // audio before the first audible sample
     double audioSeconds = 0, wallSeconds = 0;
 };
 
@@ -70,13 +78,18 @@ void velnaRound(Figures& f) {
     bool seen = false, heard = false;
     size_t samples = 0;
     const Clock::time_point t0 = Clock::now();
+    double leadMs = 0;
     tts::velnaEngineSpeak(sentence, [&](const int16_t* s, size_t n) {
         if (!seen) first = Clock::now(), seen = true;
-        if (!heard && holdsAudible(s, n)) audible = Clock::now(), heard = true;
+        if (!heard && holdsAudible(s, n)) {
+            audible = Clock::now(), heard = true;
+            leadMs = double(samples + firstAudible(s, n)) * 1000 / tts::kSampleRate;
+        }
         samples += n;
         return true;
     });
     const Clock::time_point t1 = Clock::now();
+    f.leadMs.push_back(leadMs);
     f.firstMs.push_back(msSince(t0, first));
     f.audibleMs.push_back(msSince(t0, heard ? audible : t1));
     f.audioSeconds += double(samples) / tts::kSampleRate;
@@ -88,6 +101,7 @@ struct EspeakRound {
     Clock::time_point first{}, audible{};
     bool seen = false, heard = false;
     size_t samples = 0;
+    double leadMs = 0;
 } espeakRound;
 
 int espeakCallback(short* samples, int count, espeak_EVENT*) {
@@ -98,6 +112,9 @@ int espeakCallback(short* samples, int count, espeak_EVENT*) {
     if (count > 0 && !espeakRound.heard && holdsAudible(samples, static_cast<size_t>(count))) {
         espeakRound.audible = Clock::now();
         espeakRound.heard = true;
+        // mb-br4 speaks at 16 kHz.
+        espeakRound.leadMs =
+            double(espeakRound.samples + firstAudible(samples, static_cast<size_t>(count))) / 16;
     }
     espeakRound.samples += static_cast<size_t>(std::max(count, 0));
     return 0;
@@ -143,6 +160,7 @@ int main(int argc, char** argv) {
         const Clock::time_point e1 = Clock::now();
         espeak.firstMs.push_back(msSince(e0, espeakRound.first));
         espeak.audibleMs.push_back(msSince(e0, espeakRound.heard ? espeakRound.audible : e1));
+        espeak.leadMs.push_back(espeakRound.leadMs);
         // mb-br4 speaks at 16 kHz.
         espeak.audioSeconds += double(espeakRound.samples) / 16000;
         espeak.wallSeconds += msSince(e0, e1) / 1000;
@@ -159,6 +177,10 @@ int main(int argc, char** argv) {
     report("espeak-ng -v mb-br4", espeak);
     std::printf("of which the front end (text to MBROLA lines): median %.2f ms\n",
                 median(frontEndMs));
+    std::printf(
+        "audio before the first audible sample: front end %.1f ms, espeak-ng mb-br4 "
+        "%.1f ms (median)\n",
+        median(openingFirst.leadMs), median(espeak.leadMs));
     std::printf(
         "opening first / at once: first sample %.2f, first audible %.2f (below 1: sooner)\n",
         median(openingFirst.firstMs) / median(allAtOnce.firstMs),

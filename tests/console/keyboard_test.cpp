@@ -80,6 +80,35 @@ TEST_F(Keys, KeyCodeTable) {
     }
 }
 
+// What a key does as it arrives (the speech service stops speech there) runs
+// once for the keys each batch of events brings, also when a reader takes the
+// key at once, and never from inside itself.
+TEST_F(Keys, ArrivalActionRunsOncePerArrivalAndNeverInsideItself) {
+    static std::vector<int> waiting;  // the bytes waiting each time it ran
+    waiting.clear();
+    console::onKeyArrival([] {
+        waiting.push_back(console::keyCount());
+        // A key that comes while it runs, as a stop pumps and asks again: it
+        // runs for that key afterwards, not inside itself.
+        if (waiting.size() == 1) console::translateChar('z', 0);
+        console::keyPressed();
+    });
+    press("a");
+    press("b");
+    EXPECT_TRUE(console::keyPressed());  // runs: two bytes came, then for the z
+    EXPECT_EQ(waiting, (std::vector<int>{2}));
+    EXPECT_TRUE(console::keyPressed());  // runs for the z
+    EXPECT_TRUE(console::keyPressed());  // nothing new
+    EXPECT_EQ(console::readKey(), 'a');  // nothing new
+    press("Right");
+    EXPECT_EQ(console::readKey(), 'b');  // runs once b is taken: z and the arrow wait
+    EXPECT_EQ(drainKeys(), (std::vector<int>{'z', 0, 77}));
+    console::onKeyArrival(nullptr);
+    press("c");
+    EXPECT_EQ(console::readKey(), 'c');
+    EXPECT_EQ(waiting, (std::vector<int>{2, 3, 3}));
+}
+
 TEST_F(Keys, BufferKeepsTheFirst64Bytes) {
     for (int i = 0; i < 70; ++i) console::translateChar(static_cast<uint8_t>('a' + i % 26), 0);
     EXPECT_EQ(console::keyCount(), 64);

@@ -15,6 +15,9 @@
 #include <unistd.h>
 
 #include "tts/engine.h"
+#include "tts/normalize.h"
+#include "tts/prosody.h"
+#include "tts/rules.h"
 
 namespace {
 
@@ -104,6 +107,59 @@ TEST_F(Engine, ShortTextIsPaddedTo256Bytes) {
     EXPECT_TRUE(tts::velnaSynthesize({"_ 5"}, collect()));
     ASSERT_EQ(pieces.size(), 1u);
     EXPECT_EQ(pieces[0], 128u);
+}
+
+// Speech is heard at once: the first sample of at least -40 dB of full scale
+// comes within 20 ms of an utterance's first sample, whatever sound the
+// utterance opens with, and its first millisecond is quiet (no hard edge). Only
+// the opening pause is shorter: every other line, and the pause's pitch, are
+// what the front end makes of the text.
+TEST_F(Engine, SpeechIsHeardWithinTwentyMillisecondsOfTheFirstSample) {
+    constexpr int audible = 328;  // -40 dB
+    const char* const texts[] = {
+        "sete",               // a fricative
+        "Quadrim",            // a stop
+        "O jogo acabou.",     // a vowel
+        "Linha 3, coluna 5",  // a liquid, with a pause inside
+        "nove",               // a nasal
+        "12",                 // a number
+    };
+    tts::velnaEngineFactors(0.8, 1.0);  // the adapter's factors at rate 0 and pitch 0
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        samples.clear();
+        ASSERT_TRUE(tts::velnaEngineSpeak(text, collect()));
+        size_t first = 0;
+        while (first < samples.size() && std::abs(int(samples[first])) < audible) ++first;
+        EXPECT_LE(first, size_t{20 * 16}) << "first audible sample at " << first / 16.0 << " ms";
+        int opening = 0;
+        for (size_t i = 0; i < 16 && i < samples.size(); ++i)
+            opening = std::max(opening, std::abs(int(samples[i])));
+        EXPECT_LT(opening, audible / 10) << "the utterance starts on a hard edge";
+
+        const std::vector<std::string> spoken = tts::velnaPhonemeLines(text);
+        const std::vector<std::string> made = tts::buildPhonemeLines(
+            tts::phonetizeLines(tts::choosePatterns(tts::splitPhrases(tts::normalizeText(text)))),
+            1.0, 0.8);
+        ASSERT_EQ(spoken.size(), made.size());
+        size_t changed = 0;
+        for (size_t i = 0; i < made.size(); ++i) {
+            if (spoken[i] == made[i]) continue;
+            ++changed;
+            std::istringstream was(made[i]), is(spoken[i]);
+            std::string wasName, isName, wasPitch, isPitch;
+            int wasMs = 0, isMs = 0;
+            was >> wasName >> wasMs;
+            is >> isName >> isMs;
+            std::getline(was, wasPitch);
+            std::getline(is, isPitch);
+            EXPECT_EQ(isName, "_") << "line " << i << ": " << spoken[i];
+            EXPECT_EQ(wasName, "_") << "line " << i << ": " << made[i];
+            EXPECT_LT(isMs, wasMs);
+            EXPECT_EQ(isPitch, wasPitch);
+        }
+        EXPECT_LE(changed, 1u);
+    }
 }
 
 TEST_F(Engine, RefusedPhonemeFailsTheUtteranceButTheRestIsSpoken) {
