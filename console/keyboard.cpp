@@ -72,6 +72,7 @@ struct State {
     bool secondByteLogged = false;
     uint8_t mods = 0;
     uint8_t takenMods = 0;  // those of the byte taken last
+    unsigned long taken = 0;
 };
 
 State& st() {
@@ -194,6 +195,7 @@ uint8_t readKey() {
     State& s = st();
     uint8_t b = takeByte(s);
     logKey(s, b);
+    ++s.taken;
     return b;
 }
 
@@ -235,6 +237,10 @@ Key readWholeKey(const KeyReading& reading) {
     if (reading.altPrefix && k.extended && key::isAltPrefix(k.code)) k = readBytes(nullptr);
     if (k.extended && reading.hotKeys) k.served = serveHotKey(reading.hotKeys, k.code);
     return k;
+}
+
+unsigned long keysTaken() {
+    return st().taken;
 }
 
 int keyCount() {

@@ -65,6 +65,8 @@ struct KeyReading {
 Key readWholeKey(const KeyReading& reading = {});
 
 int keyCount();
+// Key bytes readKey has handed out so far: a reader's answer follows a change.
+unsigned long keysTaken();
 // Drops every waiting key byte.
 void discardKeys();
 // Shift, Ctrl and Alt (platform::Modifier bits) as the last keyboard event

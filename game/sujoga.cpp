@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "braille/first.h"
 #include "console/keyboard.h"
 #include "console/keycodes.h"
 #include "console/output.h"
@@ -93,6 +94,25 @@ void readCells(const int (&cells)[9][2], int emptyPauseMs) {
             speech::pauseMs(emptyPauseMs);
         }
     }
+}
+
+// The cursor's board row, for a braille display in braille-first play.
+void tellBrailleRow() {
+    braille::BoardRow shown;
+    shown.row = row();
+    shown.column = column();
+    for (int c = 0; c < 9; ++c) {
+        shown.digits[c] = uint8_t(suvars::cellValue(c, row()));
+        shown.entries[c] = suvars::cellVoice(suvars::board(), c, row()) == suvars::CellVoice::entry;
+    }
+    braille::showBoardRow(shown);
+}
+
+// B: braille-first play on or off; one beep when it comes on, two when it goes.
+void switchBrailleFirst() {
+    braille::setBrailleFirst(!braille::brailleFirst());
+    speech::beep();
+    if (!braille::brailleFirst()) speech::beep();
 }
 
 void dispatchPlain(uint8_t key) {
@@ -190,6 +210,12 @@ void dispatchPlain(uint8_t key) {
             break;
         case 'X':
             sucores::toggleHighContrast();
+            break;
+        case 'B':
+            switchBrailleFirst();
+            break;
+        case 'P':
+            braille::showOlderAnswer();
             break;
         default:
             console::gotoXY(panelColumn, 5);
@@ -304,6 +330,7 @@ void playLoop() {
         speakCell(column(), row());
         while (!suvars::gameOver()) {
             sudesen::drawBoard();
+            tellBrailleRow();
             bool announce = false;
             // The command begins with its key, so R says a hot key's words again.
             const console::Key read = console::readWholeKey(
@@ -335,6 +362,7 @@ void playLoop() {
             if (!suvars::gameOver() && boardFull()) {
                 // The last digit is shown before the celebration holds the screen.
                 sudesen::drawBoard();
+                tellBrailleRow();
                 speech::flushKeys();
                 clearPanel();
                 celebrate();
@@ -355,6 +383,7 @@ void playLoop() {
     }
     console::gotoXY(panelColumn, 23);
     if (lastDispatched != key::escape) sufala::saveWithNotes(suvars::workFileName());
+    braille::closeBoard();
 }
 
 void clampCursor() {

@@ -15,6 +15,7 @@
 #include "platform/transcript.h"
 #include "settings/settings.h"
 #include "sound/wavplay.h"
+#include "speech/answers.h"
 #include "speech/clips.h"
 #include "speech/engines.h"
 #include "speech/numbers.h"
@@ -224,6 +225,8 @@ void speechInit(int speed, const std::string& programSoundFolder) {
     s.settings.programSoundFolder = platform::withTrailingSlash(programSoundFolder);
     // Read here, once, rather than for every phrase.
     s.silentCharacters = settings::readSettingOr("KIRANO", "CARACTERESNAOFALAR", "");
+    // A player who reads everything on a braille display may turn the voice off.
+    setSpeechMuted(settings::readSwitch("BRAILLE", "MUDO"));
     s.settings.engineActive = false;
     s.settings.engineActive = startConfiguredEngine();
 }
@@ -247,6 +250,7 @@ void speakText(const std::string& original) {
     if (text.size() >= 2)
         for (char c : s.silentCharacters) std::replace(text.begin(), text.end(), c, ' ');
     platform::transcriptEvent("say", text);
+    if (speechMuted()) return;
     if (s.settings.engineActive && !engineLost()) {
         waitForSpeechEnd();
         // The wait may find the back end gone (a service that stopped
@@ -403,6 +407,7 @@ void playSamplesAndWait(const uint8_t* samples, size_t bytes, const wav::Format&
 
 void resetSpeech() {
     st() = State{};
+    resetAnswers();
 }
 
 }  // namespace speech
