@@ -364,7 +364,7 @@ void firstLineChanged() {
         if (done < 0) return closeConnection(s);
         s.typedKeysTaken = brailleFirst();
     }
-    s.pan = 0;
+    if (takeRestart()) s.pan = 0;
     if (!brailleFirst()) {
         // Back to the screen: the row under the console cursor.
         s.viewRow = console::whereY() - 1;

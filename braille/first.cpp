@@ -13,6 +13,7 @@ struct State {
     bool hasBoard = false;
     BoardRow board;
     int answer = 0;
+    bool restart = true;  // the line is new: show it from its start
     void (*listener)() = nullptr;
 };
 
@@ -74,6 +75,7 @@ bool brailleFirst() {
 void setBrailleFirst(bool on) {
     st().on = on;
     st().answer = 0;
+    st().restart = true;
     changed();
 }
 
@@ -83,11 +85,13 @@ void showBoardRow(const BoardRow& row) {
     s.board = row;
     s.hasBoard = true;
     s.answer = 0;
+    s.restart = true;
     changed();
 }
 
 void closeBoard() {
     st().hasBoard = false;
+    st().restart = true;
     changed();
 }
 
@@ -102,23 +106,34 @@ int answerShown() {
 void showOlderAnswer() {
     State& s = st();
     s.answer = std::min(s.answer + 1, static_cast<int>(speech::previousAnswerCount()));
+    s.restart = true;
     changed();
 }
 
 void showNewerAnswer() {
     State& s = st();
     s.answer = std::max(s.answer - 1, 0);
+    s.restart = true;
     changed();
 }
 
-void answersChanged() {
+void answersChanged(bool began) {
+    if (began || st().answer != 0) st().restart = true;
     st().answer = 0;
     changed();
 }
 
+bool takeRestart() {
+    const bool was = st().restart;
+    st().restart = false;
+    return was;
+}
+
 std::string shownAnswer() {
     const int n = st().answer;
-    if (n == 0) return speech::currentAnswer();
+    // Beside the board, only what the last key brought: a move onto an empty
+    // cell says nothing, and the answer before it no longer holds.
+    if (n == 0) return st().hasBoard && !speech::answerIsFresh() ? "" : speech::currentAnswer();
     return "(-" + std::to_string(n) + ") " + speech::previousAnswer(static_cast<size_t>(n));
 }
 

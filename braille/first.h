@@ -58,8 +58,11 @@ const BoardRow* boardRow();
 int answerShown();
 void showOlderAnswer();
 void showNewerAnswer();
-// A new answer: the line shows the current one.
-void answersChanged();
+// The answers changed: a new one is shown from its start, one that grew is
+// shown where the display is.
+void answersChanged(bool began);
+// Whether the display should go back to the line's start.
+bool takeRestart();
 // The text of the answer shown, marked with its place when it is an older one.
 std::string shownAnswer();
 

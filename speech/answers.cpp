@@ -14,7 +14,7 @@ struct State {
     // The keys taken when the current answer began: a later key begins the next.
     unsigned long keysAtAnswer = 0;
     bool begun = false;
-    void (*listener)() = nullptr;
+    void (*listener)(bool) = nullptr;
     std::string (*clipText)(const std::string&) = nullptr;
     bool muted = false;
 };
@@ -50,6 +50,10 @@ const std::string& currentAnswer() {
     return st().current;
 }
 
+bool answerIsFresh() {
+    return st().begun && st().keysAtAnswer == console::keysTaken();
+}
+
 size_t previousAnswerCount() {
     return st().previous.size();
 }
@@ -59,7 +63,7 @@ std::string previousAnswer(size_t n) {
     return n >= 1 && n <= s.previous.size() ? s.previous[n - 1] : std::string();
 }
 
-void setAnswerListener(void (*changed)()) {
+void setAnswerListener(void (*changed)(bool began)) {
     st().listener = changed;
 }
 
@@ -72,7 +76,8 @@ void answerSaid(replay::Kind kind, const std::string& text, int value) {
     std::string shown = shownText(kind, text, value);
     if (shown.find_first_not_of(' ') == std::string::npos) return;
     const unsigned long keys = console::keysTaken();
-    if (!s.begun || keys != s.keysAtAnswer) {
+    const bool began = !s.begun || keys != s.keysAtAnswer;
+    if (began) {
         if (s.begun) {
             s.previous.push_front(std::move(s.current));
             if (s.previous.size() > keptAnswers) s.previous.pop_back();
@@ -81,9 +86,10 @@ void answerSaid(replay::Kind kind, const std::string& text, int value) {
         s.keysAtAnswer = keys;
         s.begun = true;
     }
+    if (s.current.size() >= longestAnswer) return;
     if (!s.current.empty()) s.current += ' ';
-    s.current += shown;
-    if (s.listener) s.listener();
+    s.current += shown.substr(0, longestAnswer - s.current.size());
+    if (s.listener) s.listener(began);
 }
 
 bool speechMuted() {
