@@ -44,11 +44,13 @@ FirstLine composeFirstLine(int cells, const BoardRow* board, const std::string& 
     if (board) {
         if (cells >= placeCells) {
             // Under the cursor dots 7 and 8 cover the entry mark: an apostrophe
-            // after the place tells that the cursor's cell is the player's.
-            std::string place =
-                "L" + std::to_string(board->row + 1) + "C" + std::to_string(board->column + 1);
-            if (board->digits[board->column] != 0 && board->entries[board->column]) place += '\'';
-            for (char c : place + " ") append(line, c);
+            // in place of the blank after the place tells that the cursor's
+            // cell holds the player's digit. The board keeps its cells either way.
+            const bool onEntry = board->digits[board->column] != 0 && board->entries[board->column];
+            for (char c :
+                 "L" + std::to_string(board->row + 1) + "C" + std::to_string(board->column + 1))
+                append(line, c);
+            append(line, onEntry ? '\'' : ' ');
         }
         for (int column = 0; column < 9; ++column) {
             if (column == 3 || column == 6) append(line, boxSign);

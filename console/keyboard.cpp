@@ -249,7 +249,10 @@ int keyCount() {
 
 void discardKeys() {
     State& s = st();
-    while (keyPressed()) takeByte(s);
+    while (keyPressed()) {
+        takeByte(s);
+        ++s.taken;
+    }
     s.secondByteLogged = false;
 }
 

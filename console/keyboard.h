@@ -65,7 +65,8 @@ struct KeyReading {
 Key readWholeKey(const KeyReading& reading = {});
 
 int keyCount();
-// Key bytes readKey has handed out so far: a reader's answer follows a change.
+// Key bytes readKey has handed out or discardKeys dropped so far: what the
+// program says after a change answers another key.
 unsigned long keysTaken();
 // Drops every waiting key byte.
 void discardKeys();

@@ -154,7 +154,11 @@ class Brltty {
     }
 
     // A command of the display: a key ("FWinRt", "Route 7" ...).
+    // BRLTTY's virtual driver takes one command a read: commands sent in one
+    // burst would be lost but the first, so each waits a moment after the last.
     void send(const std::string& line) {
+        std::this_thread::sleep_until(lastSend_ + std::chrono::milliseconds(60));
+        lastSend_ = std::chrono::steady_clock::now();
         std::string l = line + "\n";
         ssize_t ignored = ::send(fd_, l.data(), l.size(), MSG_NOSIGNAL);
         (void)ignored;
@@ -217,6 +221,7 @@ class Brltty {
     std::mutex mutex_;
     std::condition_variable changed_;
     std::string visual_, dots_;
+    std::chrono::steady_clock::time_point lastSend_{};
 };
 
 }  // namespace brltty_fixture
