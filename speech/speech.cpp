@@ -250,13 +250,12 @@ void speakText(const std::string& original) {
     if (text.size() >= 2)
         for (char c : s.silentCharacters) std::replace(text.begin(), text.end(), c, ' ');
     platform::transcriptEvent("say", text);
-    if (speechMuted()) return;
     if (s.settings.engineActive && !engineLost()) {
         waitForSpeechEnd();
         // The wait may find the back end gone (a service that stopped
         // answering): then this text takes the built-in path.
         if (!engineLost()) {
-            if (!keyWaiting()) {
+            if (!keyWaiting() && !speechMuted()) {
                 engineSpeak(text);
                 s.waitBeforeClip = true;
             }
@@ -400,6 +399,8 @@ std::string upperNoAccents(const std::string& text) {
 }
 
 void playSamplesAndWait(const uint8_t* samples, size_t bytes, const wav::Format& format) {
+    // The voice's own samples (units, number words): none while it is off.
+    if (speechMuted()) return;
     waitForPendingSpeech();
     sound::playSamples(samples, bytes, format);
     waitForWavEnd();

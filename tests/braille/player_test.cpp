@@ -92,15 +92,7 @@ class DisplayPlayer {
     bool press(const std::string& key, const std::function<bool(const std::string&)>& shows,
                int ms = 10000) {
         display_.send(key);
-        auto t0 = std::chrono::steady_clock::now();
-        bool ok = display_.waitUntil(shows, ms);
-        if (getenv("PLAYER_TRACE"))
-            fprintf(stderr, "press %s -> %d after %ld ms: [%s]\n", key.c_str(), ok,
-                    long(std::chrono::duration_cast<std::chrono::milliseconds>(
-                             std::chrono::steady_clock::now() - t0)
-                             .count()),
-                    now().c_str());
-        return ok;
+        return display_.waitUntil(shows, ms);
     }
     bool type(char c, const std::function<bool(const std::string&)>& shows, int ms = 10000) {
         return press("PassChar " + std::to_string(int(uint8_t(c))), shows, ms);
@@ -218,11 +210,6 @@ class BrailleFirstGame : public QuadrimScenario {
             const Answer* chosen = nullptr;
             for (const Answer& a : answers)
                 if (!chosen && line.find(a.asked) != std::string::npos) chosen = &a;
-            if (getenv("PLAYER_TRACE"))
-                fprintf(stderr, "%ld line [%s] -> %s\n",
-                        long(std::chrono::steady_clock::now().time_since_epoch().count() / 1000000 %
-                             100000),
-                        line.c_str(), chosen ? chosen->key : "-");
             if (chosen && line != answered) {
                 answered = line;
                 if (std::string(chosen->key) == "LnDn")
