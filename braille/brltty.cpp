@@ -354,7 +354,8 @@ const brlapi_range_t firstKeys[] = {
 // the display shows it from its start.
 void firstLineChanged() {
     State& s = st();
-    if (!s.handle) return;
+    // Off, and off before: the screen's rows drive the display as ever.
+    if (!s.handle || (!brailleFirst() && !s.typedKeysTaken)) return;
     if (brailleFirst() != s.typedKeysTaken) {
         brlapi_range_t ranges[std::size(firstKeys)];
         std::copy(std::begin(firstKeys), std::end(firstKeys), ranges);

@@ -302,3 +302,33 @@ TEST_F(FirstDisplay, PanningReadsALongAnswerAndTheLineKeysGoBackThroughAnswers) 
 }
 
 }  // namespace
+
+namespace {
+
+// Braille-first play off: what is said leaves the display where the player
+// panned it, as before there was any braille-first play.
+TEST_F(FirstDisplay, OffTheSpokenAnswersLeaveThePlayersView) {
+    auto b = std::make_unique<brltty_fixture::Brltty>(base, 40);
+    ASSERT_TRUE(b->ready()) << b->log();
+    setenv("BRLAPI_HOST", b->host().c_str(), 1);
+    setenv("BRLAPI_AUTH", "none", 1);
+    console::gotoXY(1, 2);
+    write("linha de cima");
+    console::gotoXY(1, 3);
+    write("linha do cursor");
+    ASSERT_TRUE(b->waitForVisual("linha do cursor")) << b->visual();
+    b->send("LnUp");
+    for (int i = 0; i < 300 && braille::brlttyViewRow() != 1; ++i) {
+        braille::brlttyInputWaiting(10);
+        console::pumpAllMessages();
+    }
+    ASSERT_TRUE(b->waitForVisual("linha de cima")) << b->visual();
+    console::pushKey(' ');
+    console::readKey();
+    speech::speakText("uma resposta");
+    console::pumpAllMessages();
+    EXPECT_EQ(braille::brlttyViewRow(), 1);
+    EXPECT_FALSE(b->waitForVisual("linha do cursor", 500)) << b->visual();
+}
+
+}  // namespace
