@@ -108,11 +108,10 @@ void tellBrailleRow() {
     braille::showBoardRow(shown);
 }
 
-// B: braille-first play on or off; one beep when it comes on, two when it goes.
+// B: braille-first play on or off.
 void switchBrailleFirst() {
     braille::setBrailleFirst(!braille::brailleFirst());
-    speech::beep();
-    if (!braille::brailleFirst()) speech::beep();
+    sumsg::showMessage(braille::brailleFirst() ? "SUBFLIGA" : "SUBFDESL", 0);
 }
 
 void dispatchPlain(uint8_t key) {
@@ -578,7 +577,9 @@ console::Key optionsMenu() {
                                         "SUFUN_ESC",
                                         "SUDCMENU",
                                         "SUVBMENU",
-                                        "SUCTMENU"};
+                                        "SUCTMENU",
+                                        "SUBFMENU",
+                                        "SUPRMENU"};
     // clang-format on
     // Items that run their function once the menu has closed, so the screen
     // review reads the game; the loop then gets Tab, which does nothing.

@@ -244,6 +244,10 @@ constexpr TMessage catalogue[] = {
     {"SUCTLIGA", "Alto contraste ligado"},
     {"SUCTDESL", "Alto contraste desligado"},
     {"SUCTMENU", "X - alto contraste"},
+    {"SUBFLIGA", "Braille primeiro ligado"},
+    {"SUBFDESL", "Braille primeiro desligado"},
+    {"SUBFMENU", "B - braille primeiro"},
+    {"SUPRMENU", "P - resposta anterior no braille"},
     // Menu lines of the keys a desktop leaves to the game (Shift+Ctrl for Ctrl+Alt).
     {"SUREVTEL", "Shift+Ctrl+F9 - revis\xe3o da tela"},
     {"SUBRLTRO", "Shift+Ctrl+F11 - tecla braille"},

@@ -100,15 +100,15 @@ class BrailleFirstKeys : public QuadrimScenario {
     }
 };
 
-// B switches braille-first play, one beep on and two off; P shows an earlier
-// answer on the display and says nothing. Neither is an unknown key any more.
+// B switches braille-first play and says so; P shows an earlier answer on the
+// display and says nothing. Neither is an unknown key any more.
 TEST_F(BrailleFirstKeys, BSwitchesAndPSaysNothing) {
     const std::string keys = newEasyGame() + "B\nB\nP\nEsc\nS\n";
     const Transcript t = run(keys);
     ASSERT_EQ(t.status, 0);
     const size_t b = keyLines(newEasyGame()) - 1;
-    EXPECT_EQ(afterKey(t, b), (std::vector<std::string>{"beep"}));
-    EXPECT_EQ(afterKey(t, b + 1), (std::vector<std::string>{"beep", "beep"}));
+    EXPECT_EQ(afterKey(t, b), std::vector<std::string>{say("SUBFLIGA")});
+    EXPECT_EQ(afterKey(t, b + 1), std::vector<std::string>{say("SUBFDESL")});
     EXPECT_EQ(afterKey(t, b + 2), std::vector<std::string>{});
     EXPECT_EQ(afterKey(t, b + 3), std::vector<std::string>{say("SUABAND")});
 }
