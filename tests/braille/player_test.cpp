@@ -84,7 +84,7 @@ size_t displayCell(const RowSeen& seen, int column) {
 
 class DisplayPlayer {
   public:
-    DisplayPlayer(Brltty& display, int cells) : display_(display), cells_(cells) {}
+    explicit DisplayPlayer(Brltty& display) : display_(display) {}
 
     std::string now() { return display_.visual(); }
 
@@ -121,7 +121,6 @@ class DisplayPlayer {
 
   private:
     Brltty& display_;
-    int cells_;
 };
 
 class BrailleFirstGame : public QuadrimScenario {
@@ -227,7 +226,7 @@ class BrailleFirstGame : public QuadrimScenario {
         Brltty display(base.string(), cells);
         ASSERT_TRUE(display.ready()) << display.log();
         startGame(display);
-        DisplayPlayer player(display, cells);
+        DisplayPlayer player(display);
         reachTheBoard(player);
         if (HasFatalFailure()) return;
 
