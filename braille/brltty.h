@@ -4,8 +4,11 @@
 // display's keys act on the console: panning left and right moves the view
 // along the row and on to the previous or next row, line up and down move it
 // a row, and a routing key sends the screen review's cursor to that cell.
-// Without a BRLTTY nothing happens. BrlAPI's own settings apply (BRLAPI_HOST,
-// BRLAPI_AUTH).
+// In braille-first play (braille/first.h; [BRAILLE] PRIMEIRO, the game's B
+// key) the display shows that module's line instead, and its keys become the
+// game's: typed keys go to the key buffer, routing keys and the line keys move
+// the board's cursor, panning goes along the line. Without a BRLTTY nothing
+// happens. BrlAPI's own settings apply (BRLAPI_HOST, BRLAPI_AUTH).
 #pragma once
 
 #include "console/rowoutput.h"

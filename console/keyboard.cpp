@@ -74,6 +74,7 @@ struct State {
     uint8_t takenMods = 0;  // those of the byte taken last
     bool arrived = false;   // a byte came since the arrival action last ran
     bool inArrival = false;
+    unsigned long taken = 0;
 };
 
 State& st() {
@@ -220,6 +221,7 @@ uint8_t readKey() {
     State& s = st();
     uint8_t b = takeByte(s);
     logKey(s, b);
+    ++s.taken;
     // After the key is logged: what it silences follows it in the transcript.
     keysArrived();
     return b;
@@ -265,13 +267,20 @@ Key readWholeKey(const KeyReading& reading) {
     return k;
 }
 
+unsigned long keysTaken() {
+    return st().taken;
+}
+
 int keyCount() {
     return st().count;
 }
 
 void discardKeys() {
     State& s = st();
-    while (keyPressed()) takeByte(s);
+    while (keyPressed()) {
+        takeByte(s);
+        ++s.taken;
+    }
     s.secondByteLogged = false;
 }
 

@@ -72,6 +72,9 @@ struct KeyReading {
 Key readWholeKey(const KeyReading& reading = {});
 
 int keyCount();
+// Key bytes readKey has handed out or discardKeys dropped so far: what the
+// program says after a change answers another key.
+unsigned long keysTaken();
 // Drops every waiting key byte.
 void discardKeys();
 // Shift, Ctrl and Alt (platform::Modifier bits) as the last keyboard event

@@ -19,6 +19,7 @@
 #include "platform/platform.h"
 #include "settings/settings.h"
 #include "sound/wavplay.h"
+#include "speech/answers.h"
 #include "speech/speech.h"
 #include "text/cp1252.h"
 #include "ui/krarq.h"
@@ -282,6 +283,8 @@ bool startUp() {
     std::string soundFolder = quadrimSetting("DIRQUADRIM");
     if (soundFolder.empty()) soundFolder = defaultSoundFolder();
     speech::speechInit(0, soundFolder);
+    // A display that shows what is said shows a message clip by its text.
+    speech::setClipTextLookup(sumsg::messageText);
     std::string workFile = quadrimSetting("ARQTRAB");
     if (workFile.empty()) workFile = workFileWithoutSetting();
     suvars::setWorkFileName(workFile);

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "braille/first.h"
 #include "console/keyboard.h"
 #include "console/keycodes.h"
 #include "console/output.h"
@@ -95,6 +96,24 @@ void readCells(const int (&cells)[9][2], int emptyPauseMs) {
             speech::pauseMs(emptyPauseMs);
         }
     }
+}
+
+// The cursor's board row, for a braille display in braille-first play.
+void tellBrailleRow() {
+    braille::BoardRow shown;
+    shown.row = row();
+    shown.column = column();
+    for (int c = 0; c < 9; ++c) {
+        shown.digits[c] = uint8_t(suvars::cellValue(c, row()));
+        shown.entries[c] = suvars::cellVoice(suvars::board(), c, row()) == suvars::CellVoice::entry;
+    }
+    braille::showBoardRow(shown);
+}
+
+// B: braille-first play on or off.
+void switchBrailleFirst() {
+    braille::setBrailleFirst(!braille::brailleFirst());
+    sumsg::showMessage(braille::brailleFirst() ? "SUBFLIGA" : "SUBFDESL", 0);
 }
 
 void dispatchPlain(uint8_t key) {
@@ -216,6 +235,12 @@ void dispatchPlain(uint8_t key) {
             break;
         case 'X':
             sucores::toggleHighContrast();
+            break;
+        case key::ctrlB:
+            switchBrailleFirst();
+            break;
+        case 'U':
+            braille::showOlderAnswer();
             break;
         default:
             console::gotoXY(panelColumn, 5);
@@ -435,6 +460,7 @@ void playLoop() {
         speakCell(column(), row());
         while (!suvars::gameOver()) {
             sudesen::drawBoard();
+            tellBrailleRow();
             bool announce = false;
             // The command begins with its key, so R says a hot key's words again.
             const console::Key read = console::readWholeKey(
@@ -466,6 +492,7 @@ void playLoop() {
             if (!suvars::gameOver() && boardFull()) {
                 // The last digit is shown before the celebration holds the screen.
                 sudesen::drawBoard();
+                tellBrailleRow();
                 speech::flushKeys();
                 clearPanel();
                 celebrate();
@@ -486,6 +513,7 @@ void playLoop() {
     }
     console::gotoXY(panelColumn, 23);
     if (lastDispatched != key::escape) sufala::saveWithNotes(suvars::workFileName());
+    braille::closeBoard();
 }
 
 void clampCursor() {
@@ -751,7 +779,9 @@ console::Key optionsMenu() {
                                         "SUFUN_ESC",
                                         "SUDCMENU", "SUFUN_MAIS",
                                         "SUVBMENU",
-                                        "SUCTMENU"};
+                                        "SUCTMENU",
+                                        "SUBFMENU",
+                                        "SUPRMENU"};
     // clang-format on
     // Items that run their function once the menu has closed, so the screen
     // review reads the game; the loop then gets Tab, which does nothing.

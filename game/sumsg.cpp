@@ -71,6 +71,7 @@ constexpr const char* instructionPage3 =
     "\r\n"
     "K confere o tabuleiro: diz quantos n\xfameros est\xe3o errados, mas n\xe3o quais.\r\n"
     "+ diz o resto de uma dica longa, quando ela avisa que h\xe1 mais.\r\n"
+    "Ctrl+B liga o braille primeiro; U mostra no braille a resposta anterior.\r\n"
     "\r\n"
     "T diz o tempo gasto em segundos, e Ctrl+T em horas, minutos e segundos.\r\n"
     "P pausa o jogo e para o rel\xf3gio; qualquer tecla volta ao jogo.\r\n"
@@ -267,6 +268,10 @@ constexpr TMessage catalogue[] = {
     {"SUCTLIGA", "Alto contraste ligado"},
     {"SUCTDESL", "Alto contraste desligado"},
     {"SUCTMENU", "X - alto contraste"},
+    {"SUBFLIGA", "Braille primeiro ligado"},
+    {"SUBFDESL", "Braille primeiro desligado"},
+    {"SUBFMENU", "Ctrl+B - braille primeiro"},
+    {"SUPRMENU", "U - resposta anterior no braille"},
     // Menu lines of the keys a desktop leaves to the game (Shift+Ctrl for Ctrl+Alt).
     {"SUREVTEL", "Shift+Ctrl+F9 - revis\xe3o da tela"},
     {"SUBRLTRO", "Shift+Ctrl+F11 - tecla braille"},

@@ -7,6 +7,7 @@
 #include "platform/transcript.h"
 #include "sound/wav.h"
 #include "sound/wavplay.h"
+#include "speech/answers.h"
 #include "speech/data_errors.h"
 #include "speech/replay.h"
 #include "speech/speech.h"
@@ -44,6 +45,7 @@ void playClip(const std::string& key) {
     replay::Recorded said(replay::Kind::clip, key);
     waitForPendingSpeech();
     platform::transcriptEvent("clip", key);
+    if (speechMuted()) return;
     sound::playWavFile(clipPath(key));
 }
 
@@ -56,6 +58,7 @@ void speakChar(uint8_t c) {
     if ((c >= 1 && c <= 11) || (c >= 13 && c <= 31)) return;
     replay::Recorded said(replay::Kind::character, {}, c);
     platform::transcriptEvent("char", std::to_string(c));
+    if (speechMuted()) return;
     const std::string& folder = speech::letterClipFolder();
     std::string path = folder + "_" + std::to_string(c) + ".wav";
     if (!playableClip(path)) path = folder + "_unknown.wav";

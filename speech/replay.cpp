@@ -1,6 +1,7 @@
 #include "speech/replay.h"
 
 #include "console/keyboard.h"
+#include "speech/answers.h"
 #include "speech/clips.h"
 #include "speech/numbers.h"
 #include "speech/speech.h"
@@ -101,7 +102,9 @@ bool replayRecording() {
 }
 
 Recorded::Recorded(Kind kind, std::string text, int value) {
-    if (st().depth++ == 0) record({kind, std::move(text), value});
+    if (st().depth++ != 0) return;
+    answerSaid(kind, text, value);
+    record({kind, std::move(text), value});
 }
 
 Recorded::~Recorded() {

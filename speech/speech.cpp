@@ -17,6 +17,7 @@
 #include "platform/transcript.h"
 #include "settings/settings.h"
 #include "sound/wavplay.h"
+#include "speech/answers.h"
 #include "speech/clips.h"
 #include "speech/engines.h"
 #include "speech/numbers.h"
@@ -250,6 +251,8 @@ void speechInit(int speed, const std::string& programSoundFolder) {
     s.settings.programSoundFolder = platform::withTrailingSlash(programSoundFolder);
     // Read here, once, rather than for every phrase.
     s.silentCharacters = settings::readSettingOr("KIRANO", "CARACTERESNAOFALAR", "");
+    // A player who reads everything on a braille display may turn the voice off.
+    setSpeechMuted(settings::readSwitch("BRAILLE", "MUDO"));
     s.settings.engineActive = false;
     s.settings.engineActive = startConfiguredEngine();
 }
@@ -278,7 +281,7 @@ void speakText(const std::string& original) {
         // The wait may find the back end gone (a service that stopped
         // answering): then this text takes the built-in path.
         if (!engineLost()) {
-            if (!keyWaiting()) {
+            if (!keyWaiting() && !speechMuted()) {
                 engineSpeak(text);
                 s.waitBeforeClip = true;
             }
@@ -429,6 +432,8 @@ std::string upperNoAccents(const std::string& text) {
 }
 
 void playSamplesAndWait(const uint8_t* samples, size_t bytes, const wav::Format& format) {
+    // The voice's own samples (units, number words): none while it is off.
+    if (speechMuted()) return;
     waitForPendingSpeech();
     sound::playSamples(samples, bytes, format);
     waitForWavEnd();
@@ -436,6 +441,7 @@ void playSamplesAndWait(const uint8_t* samples, size_t bytes, const wav::Format&
 
 void resetSpeech() {
     st() = State{};
+    resetAnswers();
 }
 
 }  // namespace speech

@@ -89,3 +89,40 @@ TEST_F(RelayGame, WithoutTheRelayProgramTheGameSendsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+class BrailleFirstKeys : public QuadrimScenario {
+  protected:
+    void SetUp() override {
+        QuadrimScenario::SetUp();
+        puzzle("facil", "exemplo.sud", easyPuzzle);
+    }
+};
+
+// B switches braille-first play and says so; P shows an earlier answer on the
+// display and says nothing. Neither is an unknown key any more.
+TEST_F(BrailleFirstKeys, BSwitchesAndPSaysNothing) {
+    const std::string keys = newEasyGame() + "Ctrl+B\nCtrl+B\nU\nEsc\nS\n";
+    const Transcript t = run(keys);
+    ASSERT_EQ(t.status, 0);
+    const size_t b = keyLines(newEasyGame()) - 1;
+    EXPECT_EQ(afterKey(t, b), std::vector<std::string>{say("SUBFLIGA")});
+    EXPECT_EQ(afterKey(t, b + 1), std::vector<std::string>{say("SUBFDESL")});
+    EXPECT_EQ(afterKey(t, b + 2), std::vector<std::string>{});
+    EXPECT_EQ(afterKey(t, b + 3), std::vector<std::string>{say("SUABAND")});
+}
+
+// With the voice switched off the game says everything to the transcript (and
+// so to the display) as before; a whole game's words are the same.
+TEST_F(BrailleFirstKeys, VoiceOffChangesNoWordOfTheGame) {
+    const std::string keys = newEasyGame() + "Right\n8\nH\nEsc\nS\n";
+    const Transcript on = run(keys);
+    settings("[BRAILLE]\r\nMUDO=S\r\n");
+    const Transcript off = run(keys);
+    ASSERT_EQ(off.status, 0);
+    EXPECT_EQ(heard(off, true), heard(on, true));
+    EXPECT_FALSE(heard(off).empty());
+}
+
+}  // namespace

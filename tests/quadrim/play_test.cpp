@@ -320,7 +320,7 @@ TEST_F(OptionsMenu, ListsEveryCommandOnce) {
          {"L",  "C",       "G",  "F",       "A",      "I",      "T",      "E",      "Z",      "$",
           "H",  "V",       "X",  "N",       "M",      "D",      "R",      "F1",     "F2",     "F3",
           "F5", "Ctrl+F5", "F8", "Ctrl+F8", "Ctrl+L", "Ctrl+C", "Ctrl+G", "Ctrl+Z", "Ctrl+Y", "Esc",
-          "J",  "B",       "K",  "P",       "Ctrl+T", "Ctrl+N", "Ctrl+A", "+"})
+          "J",  "B",       "K",  "P",       "Ctrl+T", "Ctrl+N", "Ctrl+A", "+",      "Ctrl+B", "U"})
         EXPECT_TRUE(names.count(command)) << command << " is not in the menu";
 }
 

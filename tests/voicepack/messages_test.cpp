@@ -125,6 +125,8 @@ TEST(GameMessages, KeyLettersAreSaidByTheirNames) {
                                                       {"SUFUN_DL", "cifr\xe3o"},
                                                       {"SUVBMENU", "v\xea"},
                                                       {"SUCTMENU", "xis"},
+                                                      {"SUBFMENU", "contr\xf3l b\xea"},
+                                                      {"SUPRMENU", "u"},
                                                       {"SUFUN_F2",
                                                        "\xe9"
                                                        "fe dois"},
