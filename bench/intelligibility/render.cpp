@@ -119,6 +119,8 @@ bool perform(const std::string& action, const std::string& argument) {
     const std::vector<std::string> a = words(argument);
     if (action == "text") {
         speech::speakText(text);
+    } else if (action == "spell") {
+        speech::spellText(text);
     } else if (action == "msg") {
         sumsg::showMessage(argument, -1);
     } else if (action == "cell") {
