@@ -2,14 +2,18 @@
 // and writes what reached the sound device as a 16 kHz mono 16-bit WAV, one
 // file per item, for an outside listener to transcribe.
 //
-// It runs on the headless platform: every block the program hands to the
+// Normally it runs on the headless platform: every block the program hands to the
 // device is kept with the virtual time it played, and the item's sound is
 // those blocks laid out on that time line. A voice that plays outside the
 // program (Speech Dispatcher) is recorded where the player hears it: the
 // monitor of the sound server's sink, through parec started for each item.
 //
-// Usage: intelligibility_render --headless ITEMS OUTDIR [--speed N]
-//        [--monitor SOURCE]
+// Usage: intelligibility_render --headless -- ITEMS OUTDIR [--speed N]
+//        intelligibility_render -- ITEMS OUTDIR --monitor SOURCE
+// With --monitor the program plays on the real device (SDL), its own sound
+// and the outside voice's reaching the same sink, and what the sink's monitor
+// gives is the item; a D question, a refused digit and the elapsed time, which
+// need scripted keys or a clock set back, are left out there.
 // ITEMS: lines "id<TAB>action<TAB>argument" in UTF-8; an item whose WAV is
 // already in OUTDIR is skipped, so a run can be resumed.
 #include <fcntl.h>
@@ -45,6 +49,7 @@
 #include "platform/platform.h"
 #include "sound/resample.h"
 #include "sound/wav.h"
+#include "speech/clips.h"
 #include "speech/numbers.h"
 #include "speech/speech.h"
 #include "text/cp1252.h"
@@ -113,7 +118,21 @@ void typeKeys(const std::string& keys) {
         std::fprintf(stderr, "key script: %s\n", error.c_str());
 }
 
-// One item, said as the game says it. False for an action this tool lacks.
+// Played on a real device (recorded at the sound server): the headless
+// platform's scripted keys and virtual clock are not there.
+bool live = false;
+
+// What comes before the item and is not part of it: the first H of a second one.
+void prepare(const std::string& action) {
+    if (action == "hint2") {
+        setUpBoard();
+        sudica::giveHint();
+        speech::waitForSpeechEnd();
+    }
+}
+
+// One item, said as the game says it. False for an action this tool lacks, or
+// one it cannot perform on a real device.
 bool perform(const std::string& action, const std::string& argument) {
     const std::string text = text::utf8ToCp1252(argument);
     const std::vector<std::string> a = words(argument);
@@ -130,18 +149,22 @@ bool perform(const std::string& action, const std::string& argument) {
         sufala::speakCell(arg(a, 0), arg(a, 1));
     } else if (action == "enter") {  // column row digit: a digit typed into a cell
         setUpBoard();
+        // A refused digit waits for a key after its answer, which only the
+        // headless script can give.
+        if (live && suvars::checkEntry(suvars::board(), arg(a, 0), arg(a, 1),
+                                       static_cast<char>('0' + arg(a, 2)))
+                            .outcome != suvars::EntryOutcome::stored)
+            return false;
         suvars::setBoardColumn(arg(a, 0));
         suvars::setBoardRow(arg(a, 1));
         suundocmd::enterDigit(static_cast<char>('0' + arg(a, 2)));
-    } else if (action == "hint" || action == "hint2") {
+    } else if (action == "hint") {
         setUpBoard();
         sudica::giveHint();
-        if (action == "hint2") {
-            speech::waitForSpeechEnd();
-            platform::headless::clearPlayedBlocks();
-            sudica::giveHint();
-        }
+    } else if (action == "hint2") {  // after prepare's first H
+        sudica::giveHint();
     } else if (action == "digit") {  // column row digit: D, then the digit
+        if (live) return false;
         setUpBoard();
         suvars::setBoardColumn(arg(a, 0));
         suvars::setBoardRow(arg(a, 1));
@@ -161,6 +184,7 @@ bool perform(const std::string& action, const std::string& argument) {
         if (action == "candidates") sujoga::sayCandidates();
         if (action == "position") sujoga::sayCursorPosition();
     } else if (action == "elapsed") {  // seconds since the game began
+        if (live) return false;
         const uint64_t since = static_cast<uint64_t>(arg(a, 0)) * 1000;
         if (platform::nowMs() < since)
             speech::pauseMs(static_cast<int>(since - platform::nowMs()) + 1);
@@ -313,6 +337,7 @@ int main(int argc, char** argv) {
         console::closeConsole(2);
     }
     std::filesystem::create_directories(outDir);
+    live = !monitor.empty();
     speech::speechInit(speed, platform::dataRoot() + "/som/quadrim");
     console::openConsoleWindow();
     if (speed > 0) speech::setSpeed(speed);
@@ -329,6 +354,8 @@ int main(int argc, char** argv) {
         const std::string argument = line.substr(t2 + 1);
         const std::string out = outDir + "/" + id + ".wav";
         if (std::filesystem::exists(out)) continue;
+        typeKeys("");  // a command may have taken the one far ahead
+        prepare(action);
         Recorder recorder;
         const std::string raw = outDir + "/" + id + ".raw";
         if (!monitor.empty()) {

@@ -93,7 +93,7 @@ UNITS_AFTER_NUMBER = {"km": "quilômetros", "kg": "quilos", "cm": "centímetros"
                       "m": "metros", "g": "gramas", "min": "minutos", "s": "segundos"}
 # Spellings of one word, the reformed one kept.
 VARIANTS = {
-    "quatorze": "catorze", "idéia": "ideia", "vôo": "voo", "enjôo": "enjoo",
+    "quatorze": "catorze", "benvindo": "bem vindo", "idéia": "ideia", "vôo": "voo", "enjôo": "enjoo",
     "lêem": "leem", "crêem": "creem", "uma": "um", "duas": "dois",
     "porcento": "por cento", "ok": "okay", "e-mail": "email", "wi-fi": "wifi",
     "whatsapp": "whatsapp", "youtube": "youtube",
