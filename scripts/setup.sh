@@ -45,7 +45,8 @@ run_packages=(
   libsoxr-dev libbrlapi-dev
 )
 # Only the tests: a virtual X server and its tools, a private sound server,
-# BRLTTY, the formatter, clang, the benchmarks, the package checks.
+# BRLTTY, the formatter, clang, the benchmarks (python3-venv for the
+# intelligibility listener's packages), the package checks.
 test_packages=(
   git clang-format clang libbenchmark-dev
   xvfb xdotool imagemagick x11-apps x11-utils
@@ -54,6 +55,7 @@ test_packages=(
   strace util-linux
   desktop-file-utils fakeroot
   man-db appstream
+  python3 python3-venv
 )
 
 packages=("${run_packages[@]}")
