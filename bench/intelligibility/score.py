@@ -117,6 +117,10 @@ def _number(match):
     text = match.group(0)
     if re.fullmatch(r"\d{1,3}(\.\d{3})+", text):
         return " " + number_words(int(text.replace(".", ""))) + " "
+    groups = re.split(r"[.,]", text)
+    if len(groups) > 2:
+        # Digits listed with commas or dots between them.
+        return " " + " ".join(_number_plain(g) for g in groups) + " "
     if "," in text:
         a, b = text.split(",", 1)
         return " " + _number_plain(a) + " vírgula " + _number_plain(b) + " "
@@ -214,6 +218,13 @@ def item_errors(reference, hypothesis):
             len(ref_chars))
 
 
+def capped(errors):
+    """An item counts at most as wholly wrong: a listener that loops on a
+    phrase it imagined must not outweigh the rest of the corpus."""
+    we, w, ce, c = errors
+    return min(we, w), w, min(ce, c), c
+
+
 class Tally:
     def __init__(self):
         self.word_edits = self.words = self.char_edits = self.chars = self.items = 0
@@ -278,10 +289,11 @@ def report(workdir, corpus_path, voices, worst=20, out=sys.stdout):
             if not item:
                 continue
             e = item_errors(item["expected"], hyp)
-            totals[v].add(e)
-            per_kind[v][item["kind"]].add(e)
+            totals[v].add(capped(e))
+            per_kind[v][item["kind"]].add(capped(e))
             scored[v].append((e[0] / max(e[1], 1), e[2] / max(e[3], 1), ident, hyp))
     w = max(len(v) for v in voices) if voices else 5
+    print("error rates over the corpus, each item counted at most 100 % wrong", file=out)
     print(f"{'voice':<{w}}  items   WER %   CER %", file=out)
     for v in voices:
         t = totals[v]

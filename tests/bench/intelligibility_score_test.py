@@ -50,6 +50,7 @@ class Normalize(unittest.TestCase):
             ("Sr. Silva", "senhor silva"),
             ("5 km", "cinco quilômetros"),
             ("3,5", "três vírgula cinco"),
+            ("Falta 2,3,8.", "falta dois três oito"),
             ("versão 2.3", "versão dois ponto três"),
             ("12.345", "doze mil trezentos e quarenta e cinco"),
             ("CEP 01310", "cep zero um três um zero"),
@@ -118,17 +119,26 @@ class Report(unittest.TestCase):
                 f.write("w-1\tMão.\nw-2\tpão\ns-1\t1 2 3 4\n")
             with open(os.path.join(work, "transcripts", "bad.tsv"), "w", encoding="utf-8") as f:
                 f.write("w-1\tmãe\nw-2\tpão\ns-1\tum dois três\n")
+            with open(os.path.join(work, "transcripts", "looping.tsv"), "w",
+                      encoding="utf-8") as f:
+                f.write("w-1\tmão\nw-2\tpão\ns-1\t" + "um dois três quatro " * 3 + "\n")
             out = io.StringIO()
-            score.report(work, corpus, ["good", "bad"], worst=2, out=out)
+            score.report(work, corpus, ["good", "bad", "looping"], worst=2, out=out)
             lines = out.getvalue().splitlines()
-        self.assertIn("good      3     0.0     0.0", lines)
+        self.assertIn("good         3     0.0     0.0", lines)
         # bad: 2 word edits of 6 words; characters: 1 of 6 + 7 of 19.
-        self.assertIn("bad       3    33.3    32.0", lines)
+        self.assertIn("bad          3    33.3    32.0", lines)
+        # looping: 8 words and 40 characters too many, counted as its 4 words
+        # and 19 characters.
+        self.assertIn("looping      3    66.7    76.0", lines)
         self.assertEqual(lines[lines.index("WER % per kind (CER % in brackets)") + 2].split(),
-                         ["word", "0.0", "(", "0.0)", "50.0", "(16.7)"])
+                         ["word", "0.0", "(", "0.0)", "50.0", "(16.7)", "0.0", "(", "0.0)"])
         worst = lines[lines.index("worst 2 of bad") + 1:]
         self.assertTrue(worst[0].strip().startswith("w-1"), worst)
         self.assertTrue(worst[1].strip().startswith("s-1"), worst)
+        # The list of the worst shows an item's own rate, beyond 100 %.
+        self.assertEqual(lines[lines.index("worst 2 of looping") + 1].split()[:2],
+                         ["s-1", "200%"])
 
 
 if __name__ == "__main__":
