@@ -45,10 +45,11 @@ run_packages=(
   libsoxr-dev libbrlapi-dev
 )
 # Only the tests: a virtual X server and its tools, a private sound server,
-# BRLTTY, the formatter, clang, the benchmarks, the package checks (lintian on
-# both packages; debootstrap makes the clean Debian 12 the source package is
-# built and installed in), a terminal multiplexer (tmux) for the text-terminal
-# back end.
+# BRLTTY, the formatter, clang, the benchmarks (python3-venv for the
+# intelligibility listener's packages), the package checks (lintian on both
+# packages; debootstrap makes the clean Debian 12 the source package is built
+# and installed in), a terminal multiplexer (tmux) for the text-terminal back
+# end.
 test_packages=(
   git clang-format clang libbenchmark-dev
   xvfb xdotool imagemagick x11-apps x11-utils
@@ -58,6 +59,7 @@ test_packages=(
   desktop-file-utils fakeroot
   man-db appstream
   lintian debootstrap
+  python3 python3-venv
 )
 
 packages=("${run_packages[@]}")
