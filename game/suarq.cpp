@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/datafile.h"
 #include "text/cp1252.h"
 
 namespace suarq {
@@ -27,24 +28,10 @@ TFileResult writeError() {
     return {FileStatus::writeFailed, "SUERRGRV"};
 }
 
-// Reads at most limit bytes; false when the file cannot be opened or read.
+// Reads at most limit bytes; false when the file cannot be opened or read,
+// or is not a regular file (a FIFO would wait for a writer).
 bool readFile(const std::string& path, size_t limit, std::string& bytes, bool& tooBig) {
-    tooBig = false;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    bytes.clear();
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-        if (bytes.size() + n > limit) {
-            tooBig = true;
-            break;
-        }
-        bytes.append(buffer, n);
-    }
-    const bool failed = std::ferror(f) != 0;  // a folder opens but cannot be read
-    std::fclose(f);
-    return !failed;
+    return platform::readDataFile(path, limit, bytes, tooBig);
 }
 
 bool writeAll(int fd, std::string_view bytes) {
