@@ -9,6 +9,8 @@
 #include "game/sunotes.h"
 #include "tests/fuzz/fuzz_support.h"
 
+static const fuzzing::Requires kinds{"first form", "second form"};
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string cells =
         "003020600900305001001806400008102900700000008006708200002609500800203009005010300";
@@ -34,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     if (read.play.seconds < 0) __builtin_trap();
+    fuzzing::reached(read.cluesKept ? "second form" : "first form");
     // Written again, always in the second form, it reads back the same.
     sunotes::TCompanion again;
     const std::string written = sunotes::formatNotes(read.notes, kept, read.play);
