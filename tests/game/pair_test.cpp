@@ -208,7 +208,8 @@ TEST_F(Pair, KilledDuringSavesTheDiskHoldsOneWholePair) {
     // The kills reached the saves: some between the notes' and the board's renames.
     EXPECT_GT(pendingSeen, 0);
     EXPECT_GT(changes, 0);
-    std::printf("kills with a pending notes file: %d, with a new board: %d\n", pendingSeen, changes);
+    std::printf("kills with a pending notes file: %d, with a new board: %d\n", pendingSeen,
+                changes);
 }
 
 // A save that cannot be made whole changes nothing and says so; one whose
