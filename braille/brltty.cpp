@@ -1,6 +1,7 @@
 #include "braille/brltty.h"
 
 #include <brlapi.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -411,7 +412,7 @@ bool brlttyConnect() {
     s.armed = true;
     // The headless back end never waits in real time, so its pump reads the
     // keys without being woken; its wake-up flag is not for other threads.
-    if (std::strcmp(platform::backend().name, "headless") != 0 && pipe(s.stopPipe) == 0)
+    if (std::strcmp(platform::backend().name, "headless") != 0 && pipe2(s.stopPipe, O_CLOEXEC) == 0)
         s.watcher = std::thread(watch, s.fd, s.stopPipe[0]);
     return true;
 }

@@ -36,7 +36,7 @@ RuleLineFields splitRuleLine(std::string_view line) {
 
 bool readWholeFile(const std::string& path, std::string& bytes, std::string& error) {
     bytes.clear();
-    FILE* file = std::fopen(path.c_str(), "rb");
+    FILE* file = std::fopen(path.c_str(), "rbe");
     if (!file) {
         error = path + ": cannot open: " + std::strerror(errno);
         return false;

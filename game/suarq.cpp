@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/datafile.h"
 #include "text/cp1252.h"
 
 namespace suarq {
@@ -27,24 +28,10 @@ TFileResult writeError() {
     return {FileStatus::writeFailed, "SUERRGRV"};
 }
 
-// Reads at most limit bytes; false when the file cannot be opened or read.
+// Reads at most limit bytes; false when the file cannot be opened or read,
+// or is not a regular file (a FIFO would wait for a writer).
 bool readFile(const std::string& path, size_t limit, std::string& bytes, bool& tooBig) {
-    tooBig = false;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    bytes.clear();
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-        if (bytes.size() + n > limit) {
-            tooBig = true;
-            break;
-        }
-        bytes.append(buffer, n);
-    }
-    const bool failed = std::ferror(f) != 0;  // a folder opens but cannot be read
-    std::fclose(f);
-    return !failed;
+    return platform::readDataFile(path, limit, bytes, tooBig);
 }
 
 bool writeAll(int fd, std::string_view bytes) {
@@ -62,31 +49,71 @@ bool writeAll(int fd, std::string_view bytes) {
 // Writes the bytes beside the target and renames them over it; on any
 // failure the temporary file is removed and the target is left alone.
 bool replaceFile(const std::string& path, std::string_view bytes) {
-    struct stat old {};
-    const bool exists = ::stat(path.c_str(), &old) == 0;
-    if (exists) {
-        if (!S_ISREG(old.st_mode)) return false;
-        // A read-only work file stays read-only, for root as well.
-        if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
+    const std::string target = writeTarget(path);
+    if (!replaceable(target)) return false;
+    const std::string temp = tempName(target);
+    if (!writeSynced(temp, bytes, target)) return false;
+    if (::rename(temp.c_str(), target.c_str()) == 0) return true;
+    ::unlink(temp.c_str());
+    return false;
+}
+
+}  // namespace
+
+std::string writeTarget(const std::string& diskPath) {
+    std::string path = diskPath;
+    // A chain of links is followed a few steps, a dangling one included: the
+    // file it names is the one to make.
+    for (int step = 0; step < 8; ++step) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+        char link[4096];
+        const ssize_t n = ::readlink(path.c_str(), link, sizeof link - 1);
+        if (n <= 0) break;
+        const std::string to(link, size_t(n));
+        const size_t slash = path.rfind('/');
+        path =
+            to.starts_with("/") || slash == std::string::npos ? to : path.substr(0, slash + 1) + to;
     }
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = path + ".~" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
-    }
+    return path;
+}
+
+bool replaceable(const std::string& diskPath) {
+    struct stat st {};
+    if (::stat(diskPath.c_str(), &st) != 0) return errno == ENOENT;
+    // A read-only file stays read-only, for root as well.
+    return S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+}
+
+std::string tempName(const std::string& target) {
+    return target + ".~novo";
+}
+
+bool writeSynced(const std::string& temp, std::string_view bytes, const std::string& like) {
+    // The name is fixed, so a save cut short leaves at most this one file,
+    // which the next save replaces and a start clears.
+    ::unlink(temp.c_str());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) return false;
+    struct stat old {};
     bool good = writeAll(fd, bytes);
-    if (good && exists) good = ::fchmod(fd, old.st_mode & 07777) == 0;
+    if (good && ::stat(like.c_str(), &old) == 0) good = ::fchmod(fd, old.st_mode & 07777) == 0;
     if (good) good = ::fsync(fd) == 0;
     if (::close(fd) != 0) good = false;
-    if (good) good = ::rename(temp.c_str(), path.c_str()) == 0;
     if (!good) ::unlink(temp.c_str());
     return good;
 }
 
-}  // namespace
+void syncFolderOf(const std::string& diskPath) {
+    const size_t slash = diskPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : diskPath.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
 
 std::string diskName(const std::string& name) {
     return text::cp1252ToUtf8(name);
@@ -164,7 +191,8 @@ TFileResult copyPuzzleFile(const std::string& puzzleName, const std::string& wor
     return copyPuzzleFromDisk(puzzleName.empty() ? std::string() : diskName(puzzleName), workName);
 }
 
-TFileResult copyPuzzleFromDisk(const std::string& puzzleDiskPath, const std::string& workName) {
+TFileResult puzzleCopyText(const std::string& puzzleDiskPath, std::string& copy,
+                           suvars::TBoard& board) {
     std::string bytes;
     bool tooBig = false;
     if (puzzleDiskPath.empty() || !readFile(puzzleDiskPath, maxPuzzleBytes, bytes, tooBig))
@@ -173,7 +201,7 @@ TFileResult copyPuzzleFromDisk(const std::string& puzzleDiskPath, const std::str
     if (tooBig || parseBoardText(bytes, check) != FileStatus::ok)
         return missingGame(FileStatus::malformed);
     // Line by line, each line written back with CR LF.
-    std::string copy;
+    copy.clear();
     copy.reserve(bytes.size() + 32);
     size_t start = 0;
     while (start < bytes.size()) {
@@ -185,6 +213,15 @@ TFileResult copyPuzzleFromDisk(const std::string& puzzleDiskPath, const std::str
         copy += "\r\n";
         start = next;
     }
+    board = check;
+    return loadedOk;
+}
+
+TFileResult copyPuzzleFromDisk(const std::string& puzzleDiskPath, const std::string& workName) {
+    std::string copy;
+    suvars::TBoard board;
+    const TFileResult read = puzzleCopyText(puzzleDiskPath, copy, board);
+    if (!read.ok()) return read;
     if (workName.empty() || !replaceFile(diskName(workName), copy)) return writeError();
     return loadedOk;
 }

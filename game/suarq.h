@@ -63,4 +63,23 @@ std::string diskName(const std::string& name);
 bool readSmallFile(const std::string& name, size_t limit, std::string& bytes);
 bool writeFileSafely(const std::string& name, std::string_view bytes);
 
+// What copyPuzzleFromDisk would write into the work file, and the board it holds.
+TFileResult puzzleCopyText(const std::string& puzzleDiskPath, std::string& copy,
+                           suvars::TBoard& board);
+
+// ---- The steps of a replacement, for saves of more than one file (disk paths) ----
+
+// The file a write to this path changes: through symbolic links to the file
+// they name, so a linked file stays linked.
+std::string writeTarget(const std::string& diskPath);
+// Absent, or a regular file with a write permission bit.
+bool replaceable(const std::string& diskPath);
+// The one temporary name used beside a target.
+std::string tempName(const std::string& target);
+// Writes bytes into temp with the permissions of `like` when it exists, synced
+// to the disk; false (temp removed) on any failure.
+bool writeSynced(const std::string& temp, std::string_view bytes, const std::string& like);
+// Makes the renames done in the path's folder last.
+void syncFolderOf(const std::string& diskPath);
+
 }  // namespace suarq

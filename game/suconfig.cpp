@@ -154,6 +154,14 @@ void enterLevelFolder(char level) {
         krarq::setFolder(text::cp1252ToUtf8(folder));
 }
 
+// The work file as it is, beside it as "<work file>.danificado" (the last
+// damaged one only).
+void keepDamagedGame(const std::string& workFile) {
+    std::string bytes;
+    if (suarq::readSmallFile(workFile, 1 << 20, bytes))
+        suarq::writeFileSafely(workFile + ".danificado", bytes);
+}
+
 // How a choice ended: a game in the work file, the chooser again, or a work
 // file that cannot be written (reported; start-up gives up).
 enum class Outcome { ready, chooseAgain, failed };
@@ -176,12 +184,12 @@ Outcome playGenerated(char level) {
         console::writeLn(made.name);
         speech::speakText(made.name.substr(0, made.name.rfind('.')));
         suvars::setPuzzleFileName(made.path);
-        copy = suarq::copyPuzzleFile(made.path, workFile);
+        copy = sunotes::copyPuzzleAlone(suarq::diskName(made.path), workFile);
     } else {
         // Played all the same, straight from the work file.
         speech::beep();
         sumsg::showMessage("SUGNNAOG", 1);
-        copy = suarq::writeBoardFile(workFile, made.board);
+        copy = sunotes::writeBoardAlone(workFile, made.board);
     }
     if (!copy.ok()) {
         speech::beep();
@@ -198,7 +206,7 @@ Outcome playChosen(const std::string& puzzle) {
     suvars::setPuzzleFileName(puzzle);
     ensureFolderOf(suvars::workFileName());
     const suarq::TFileResult copy =
-        suarq::copyPuzzleFromDisk(krarq::diskPath(puzzle), suvars::workFileName());
+        sunotes::copyPuzzleAlone(krarq::diskPath(puzzle), suvars::workFileName());
     if (copy.ok()) return Outcome::ready;
     speech::beep();
     if (copy.status == suarq::FileStatus::writeFailed) {
@@ -321,9 +329,12 @@ bool startUp() {
         // there, not a game or already complete (there is nothing left to
         // play: the game would end at once) is explained, and a new one is
         // chosen instead.
+        sunotes::finishPendingSave(workFile);
         suvars::TBoard saved;
         const suarq::TFileResult check = suarq::readBoardFile(workFile, saved);
         if (check.ok() && !suvars::isBoardFull(saved)) return true;
+        // A damaged game is kept aside before a new one takes its place.
+        if (check.status == suarq::FileStatus::malformed) keepDamagedGame(workFile);
         speech::beep();
         sumsg::showMessage(check.ok()                                     ? "SUINCOMP"
                            : check.status == suarq::FileStatus::malformed ? "SUINDEFJ"

@@ -29,12 +29,10 @@ void speakNotes(int column, int row) {
 }
 
 suarq::TFileResult saveBoardThenNotes(const std::string& name) {
-    const suarq::TFileResult board = suarq::saveGame(name);
-    if (!board.ok()) return board;
     // The level and the time go with the game, for its best time when it is continued.
     const sunotes::TPlay play{suvars::level(), suvars::elapsedSeconds(platform::nowMs())};
-    if (!sunotes::saveNotes(name, play)) return {suarq::FileStatus::writeFailed, "SUERRGRV"};
-    return board;
+    if (!sunotes::saveGameAndNotes(name, play)) return {suarq::FileStatus::writeFailed, "SUERRGRV"};
+    return {suarq::FileStatus::ok, "SUSALVO"};
 }
 
 }  // namespace
@@ -62,6 +60,7 @@ bool answeredYes() {
 }
 
 bool loadWithNotes(const std::string& name) {
+    sunotes::finishPendingSave(name);  // a save cut short by the end of an earlier run
     const suarq::TFileResult result = suarq::loadGame(name);
     if (!result.ok()) {
         speech::beep();

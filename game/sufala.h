@@ -21,10 +21,12 @@ bool answeredYes();
 // tell the puzzle's clues from the player's entries: three clicks on success
 // (a refused marks file is announced, "SUNTINVA", and gives none, every digit
 // then a clue); a beep and "SUARQNAO" otherwise, the board as it was.
+// A save cut short by an earlier run is finished or rolled back first.
 bool loadWithNotes(const std::string& name);
-// The board to the file, then the marks beside it with the clues, the level
-// and the time played (not written when the board was not): "SUSALVO"; on a failure of either a
-// beep and "SUERRGRV" at column 50, line 5 (the old file is kept).
+// The board to the file and the marks beside it with the clues, the level and
+// the time played, as one pair (sunotes::savePair): "SUSALVO"; when the pair
+// could not be saved, with both files as they were, a beep and "SUERRGRV" at
+// column 50, line 5.
 bool saveWithNotes(const std::string& name);
 
 }  // namespace sufala

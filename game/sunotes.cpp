@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "game/suarq.h"
+#include "platform/datafile.h"
 
 namespace sunotes {
 
@@ -237,6 +238,112 @@ void forgetCompanion(const std::string& workFileName) {
     if (!workFileName.empty()) ::unlink(suarq::diskName(companionName(workFileName)).c_str());
 }
 
+namespace {
+
+constexpr std::string_view removalForm = "NOTAS -";
+
+std::string removalRecord(const suvars::TBoard& board) {
+    std::string text(removalForm);
+    text += "\r\n";
+    text += suarq::formatBoard(board);
+    text += lastLine;
+    text += "\r\n";
+    return text;
+}
+
+bool nothingToKeep(const TNotes& notes, const suvars::TBoard& board, const TPlay& play) {
+    return isEmpty(notes) && !hasEntries(board) && play.level == 0 && play.seconds <= 0;
+}
+
+// The pending companion's text put in place: renamed over the companion, or
+// for a removal record the companion removed, then the record.
+bool applyPending(const std::string& pending, bool removal, const std::string& companionTarget) {
+    if (!removal) return ::rename(pending.c_str(), companionTarget.c_str()) == 0;
+    if (::unlink(companionTarget.c_str()) != 0 && errno != ENOENT) return false;
+    return ::unlink(pending.c_str()) == 0 || errno == ENOENT;
+}
+
+// Work file bytes, then a companion's: one pair, decided by the work file's rename.
+bool replacePair(const std::string& workFileName, std::string_view boardBytes,
+                 const std::string& companionBytes, bool removal) {
+    if (workFileName.empty()) return false;
+    finishPendingSave(workFileName);
+    const std::string work = suarq::writeTarget(suarq::diskName(workFileName));
+    const std::string companion = suarq::writeTarget(suarq::diskName(companionName(workFileName)));
+    if (!suarq::replaceable(work) || !suarq::replaceable(companion)) return false;
+    const std::string pending = suarq::tempName(companion);
+    const std::string boardTemp = suarq::tempName(work);
+    if (!suarq::writeSynced(pending, companionBytes, companion)) return false;
+    if (!suarq::writeSynced(boardTemp, boardBytes, work)) {
+        ::unlink(pending.c_str());
+        return false;
+    }
+    if (::rename(boardTemp.c_str(), work.c_str()) != 0) {
+        ::unlink(boardTemp.c_str());
+        ::unlink(pending.c_str());
+        return false;
+    }
+    suarq::syncFolderOf(work);
+    // The board is saved: the companion follows now, or at the next start.
+    if (applyPending(pending, removal, companion)) suarq::syncFolderOf(companion);
+    return true;
+}
+
+}  // namespace
+
+bool savePair(const std::string& workFileName, const TNotes& notes, const suvars::TBoard& board,
+              const TPlay& play) {
+    const bool removal = nothingToKeep(notes, board, play);
+    return replacePair(workFileName, suarq::formatBoard(board),
+                       removal ? removalRecord(board) : formatNotes(notes, board, play), removal);
+}
+
+suarq::TFileResult copyPuzzleAlone(const std::string& puzzleDiskPath,
+                                   const std::string& workFileName) {
+    std::string copy;
+    suvars::TBoard board;
+    const suarq::TFileResult read = suarq::puzzleCopyText(puzzleDiskPath, copy, board);
+    if (!read.ok()) return read;
+    if (!replacePair(workFileName, copy, removalRecord(board), true))
+        return {suarq::FileStatus::writeFailed, "SUERRGRV"};
+    return read;
+}
+
+suarq::TFileResult writeBoardAlone(const std::string& workFileName, const suvars::TBoard& board) {
+    if (!replacePair(workFileName, suarq::formatBoard(board), removalRecord(board), true))
+        return {suarq::FileStatus::writeFailed, "SUERRGRV"};
+    return {suarq::FileStatus::ok, "SUSALVO"};
+}
+
+void finishPendingSave(const std::string& workFileName) {
+    if (workFileName.empty()) return;
+    const std::string work = suarq::writeTarget(suarq::diskName(workFileName));
+    const std::string companion = suarq::writeTarget(suarq::diskName(companionName(workFileName)));
+    // A work file's temporary file was never renamed: its save did not happen.
+    ::unlink(suarq::tempName(work).c_str());
+    const std::string pending = suarq::tempName(companion);
+    std::string bytes;
+    bool tooBig = false;
+    if (!platform::readDataFile(pending, maxNotesBytes, bytes, tooBig)) {
+        ::unlink(pending.c_str());  // a FIFO or a folder by that name is no save of ours
+        return;
+    }
+    suvars::TBoard saved;
+    std::string workBytes;
+    const bool haveBoard = platform::readDataFile(work, 1 << 20, workBytes, tooBig) &&
+                           suarq::parseBoardText(workBytes, saved) == suarq::FileStatus::ok;
+    // Whole and of the board the work file now holds: that save reached its
+    // work file, and only the companion is left to do.
+    bool finish = false;
+    bool removal = false;
+    if (haveBoard) {
+        TCompanion parsed;
+        removal = bytes == removalRecord(saved);
+        finish = removal || parseNotesText(bytes, saved, parsed);
+    }
+    if (!finish || !applyPending(pending, removal, companion)) ::unlink(pending.c_str());
+}
+
 void reset() {
     state = TState{};
 }
@@ -295,6 +402,10 @@ void setNoteMode(bool on) {
 
 bool saveNotes(const std::string& workFileName, const TPlay& play) {
     return writeCompanion(workFileName, state.notes, suvars::board(), play);
+}
+
+bool saveGameAndNotes(const std::string& workFileName, const TPlay& play) {
+    return savePair(workFileName, state.notes, suvars::board(), play);
 }
 
 LoadStatus loadNotes(const std::string& workFileName) {

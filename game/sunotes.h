@@ -33,6 +33,7 @@
 #include <string>
 #include <string_view>
 
+#include "game/suarq.h"
 #include "game/suvars.h"
 
 namespace sunotes {
@@ -99,6 +100,31 @@ LoadStatus readCompanion(const std::string& workFileName, const suvars::TBoard& 
 // copied into the work file.
 void forgetCompanion(const std::string& workFileName);
 
+// ---- The work file and its companion as one pair ----
+//
+// The new companion is first written complete beside its place, as a pending
+// file (the companion's name + ".~novo"), which names the board it belongs to;
+// with nothing to keep it is a removal record, "NOTAS -", the board line and
+// FIM. Then the board replaces the work file: that rename decides which pair
+// the disk holds. Then the pending file takes the companion's place (or the
+// companion is removed). A save cut anywhere leaves the old pair, or the new
+// board with its pending companion, which finishPendingSave puts in place.
+
+// Saves the board into the work file and the companion beside it. False only
+// when nothing changed on disk (the old pair is whole): a work file or a
+// companion that may not be replaced, or any failure before the work file was.
+bool savePair(const std::string& workFileName, const TNotes& notes, const suvars::TBoard& board,
+              const TPlay& play = {});
+// A new puzzle (its name on disk) into the work file, with no companion.
+suarq::TFileResult copyPuzzleAlone(const std::string& puzzleDiskPath,
+                                   const std::string& workFileName);
+// A board into the work file, with no companion ("SUSALVO" or "SUERRGRV").
+suarq::TFileResult writeBoardAlone(const std::string& workFileName, const suvars::TBoard& board);
+// Finishes or rolls back a save that was cut short: a pending companion of
+// the board in the work file is put in place, any other is removed, and so is
+// a work file's temporary file.
+void finishPendingSave(const std::string& workFileName);
+
 // ---- The marks of this run's game (module state) ----
 
 void reset();  // no marks, note mode off
@@ -127,6 +153,8 @@ void setNoteMode(bool on);
 // the board back its clue flags, so the player's entries stay entries, and
 // the game its level.
 bool saveNotes(const std::string& workFileName, const TPlay& play = {});
+// The game's board, marks, clue flags and play as one pair (savePair).
+bool saveGameAndNotes(const std::string& workFileName, const TPlay& play = {});
 LoadStatus loadNotes(const std::string& workFileName);
 // The play of the companion file last loaded; nothing when it had none.
 TPlay loadedPlay();

@@ -45,6 +45,10 @@ bool startPiped(const std::vector<std::string>& argv, PipedChild& child, std::st
     posix_spawn_file_actions_adddup2(&actions, fds[0][0], 0);
     posix_spawn_file_actions_adddup2(&actions, fds[1][1], 1);
     posix_spawn_file_actions_adddup2(&actions, fds[2][1], 2);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+    // Whatever a library opened without close-on-exec stays ours too.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+#endif
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);

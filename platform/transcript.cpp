@@ -11,7 +11,7 @@ static FILE* transcriptFile = nullptr;
 
 bool transcriptOpen(const std::string& path) {
     transcriptClose();
-    transcriptFile = std::fopen(path.c_str(), "w");
+    transcriptFile = std::fopen(path.c_str(), "we");
     return transcriptFile != nullptr;
 }
 

@@ -144,7 +144,7 @@ bool readImageLayout(const uint8_t* image, size_t size, Layout& layout, std::str
 }
 
 bool readFileLayout(const std::string& path, Layout& layout, std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = std::fopen(path.c_str(), "rbe");
     if (!f) {
         error = path + ": " + std::strerror(errno);
         return false;
@@ -158,7 +158,7 @@ bool readFileLayout(const std::string& path, Layout& layout, std::string& error)
 
 bool readFile(const std::string& path, Format& format, std::vector<uint8_t>& samples,
               std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = std::fopen(path.c_str(), "rbe");
     if (!f) {
         error = path + ": " + std::strerror(errno);
         return false;
@@ -212,7 +212,7 @@ bool writeFile(const std::string& path, const Format& format, const std::vector<
 bool writeFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes,
                         std::string& error) {
     const std::string temp = path + ".part";
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    std::FILE* f = std::fopen(temp.c_str(), "wbe");
     if (!f) {
         error = temp + ": " + std::strerror(errno);
         return false;

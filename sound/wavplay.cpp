@@ -277,7 +277,7 @@ int playWavFile(const std::string& path) {
     wav::Layout layout;
     std::string error;
     if (!wav::readFileLayout(file, layout, error)) return -1;
-    FILE* f = std::fopen(file.c_str(), "rb");
+    FILE* f = std::fopen(file.c_str(), "rbe");
     if (!f || std::fseek(f, static_cast<long>(layout.dataOffset), SEEK_SET) != 0) {
         if (f) std::fclose(f);
         return -1;

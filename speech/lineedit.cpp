@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <iterator>
 
 #include "console/keyboard.h"
 #include "console/keycodes.h"
@@ -582,7 +584,39 @@ void setPowerSupplyFolder(const std::string& folder) {
     mod().supplyFolder = folder;
 }
 
-std::vector<std::string> linkCommand(const std::string& word, const std::string& cwd) {
+namespace {
+
+// The last part of a host name that makes a word an address rather than a
+// file name: the common generic ones and the countries where the game is
+// spoken. File extensions such as TXT, PDF or EXE are none of them.
+bool isWebSuffix(const std::string& upper) {
+    static const char* const suffixes[] = {"COM", "ORG",  "NET", "BR", "PT",     "GOV",
+                                           "EDU", "INFO", "BIZ", "IO", "APP",    "DEV",
+                                           "AO",  "MZ",   "CV",  "TV", "ONLINE", "SITE"};
+    return std::any_of(std::begin(suffixes), std::end(suffixes),
+                       [&](const char* s) { return upper == s; });
+}
+
+}  // namespace
+
+bool looksLikeWebAddress(const std::string& word) {
+    const std::string host = word.substr(0, word.find_first_of("/?#:"));
+    if (host.find('.') == std::string::npos) return false;
+    size_t start = 0;
+    std::string label;
+    for (;;) {
+        const size_t dot = host.find('.', start);
+        label = host.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        if (label.empty() || label.front() == '-' || label.back() == '-') return false;
+        for (char ch : label)
+            if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '-') return false;
+        if (dot == std::string::npos) break;
+        start = dot + 1;
+    }
+    return isWebSuffix(text::upperCp1252(label));
+}
+
+TLink linkFor(const std::string& word, const std::string& cwd) {
     std::string utf8 = text::cp1252ToUtf8(word);
     auto program = [](const std::string& key) {
         return text::cp1252ToUtf8(settings::readSetting("KIRANO", key));
@@ -590,26 +624,45 @@ std::vector<std::string> linkCommand(const std::string& word, const std::string&
     // A word that begins with "-" would be read as an option by the opener
     // ("--help", "-e ..."): as a file name in the current folder it is not.
     const std::string operand = utf8.starts_with("-") ? "./" + utf8 : utf8;
-    auto withOpener = [&](std::string prog) -> std::vector<std::string> {
-        if (prog.empty()) return {"xdg-open", operand};
-        return {prog, operand};
+    auto withOpener = [&](std::string prog) -> TLink {
+        if (prog.empty()) return {{"xdg-open", operand}, false};
+        return {{prog, operand}, false};
     };
-    if (word.starts_with("http://") || word.starts_with("https://") || word.starts_with("www."))
-        return withOpener(program("PROG.HTM"));
+    const std::string inFolder = utf8.starts_with("/") ? utf8 : platform::pathIn(cwd, utf8);
+    auto web = [&]() -> TLink {
+        const std::string opener = program("PROG.HTM");
+        if (!opener.empty()) return {{opener, utf8}, false};
+        // Without a scheme the desktop's opener would look for a file.
+        const bool scheme = utf8.find("://") != std::string::npos;
+        return {{"xdg-open", scheme ? utf8 : "http://" + utf8}, false};
+    };
+    const std::string upper = text::upperCp1252(word);
+    if (upper.starts_with("HTTP://") || upper.starts_with("HTTPS://") || upper.starts_with("WWW."))
+        return web();
+    // "site.com" is an address unless a file of that name is here.
+    if (looksLikeWebAddress(word) && access(inFolder.c_str(), F_OK) != 0) return web();
     size_t dot = word.find('.');
     std::string ext =
         text::upperCp1252(dot == std::string::npos ? word.substr(0, 3) : word.substr(dot + 1, 3));
-    if (ext == "EXE" || ext == "COM") {
-        if (utf8.starts_with("/")) return {utf8};
-        return {platform::pathIn(cwd, utf8)};
-    }
+    if (ext == "EXE" || ext == "COM") return {{inFolder}, true};
     return withOpener(program("PROG." + ext));
 }
 
+std::vector<std::string> linkCommand(const std::string& word, const std::string& cwd) {
+    return linkFor(word, cwd).command;
+}
+
 void openLink(const std::string& word) {
-    std::vector<std::string> args = linkCommand(word, platform::workingFolder());
+    const TLink link = linkFor(word, platform::workingFolder());
     waitForSpeechEnd();
-    platform::startDetached(args);
+    if (link.runsAProgram) {
+        // A program runs only when the player says so, having heard its name.
+        speakText("Executar o programa " + word + "? ");
+        uint8_t key = 0, ext = 0;
+        readKeyWithEcho(key, ext);
+        if (key != 'S' && key != 's') return;
+    }
+    platform::startDetached(link.command);
     waitForSpeechEnd();
 }
 

@@ -27,12 +27,24 @@ void sayBatteryStatus();
 // The folder of power supplies sayBatteryStatus reads; the kernel's by default (tests).
 void setPowerSupplyFolder(const std::string& folder);
 
-// The program and arguments that open `word` (cp1252) from the working folder
-// `cwd` (UTF-8): the first element is the program, looked up in PATH when it
-// has no "/". The elements are UTF-8, each passed to the program whole.
+// What F12 starts for `word` (cp1252) from the working folder `cwd` (UTF-8):
+// the program and its arguments, UTF-8, each passed whole (the first looked
+// up in PATH when it has no "/"). A web address (a scheme, "www." or a host
+// name such as "site.com" that is no file here) goes to PROG.HTM or the
+// desktop's opener; a document to its PROG.<extension> or the desktop's
+// opener; only an EXE or COM file runs itself, and then runsAProgram is set.
+struct TLink {
+    std::vector<std::string> command;
+    bool runsAProgram = false;
+};
+TLink linkFor(const std::string& word, const std::string& cwd);
 std::vector<std::string> linkCommand(const std::string& word, const std::string& cwd);
-// Starts linkCommand(word, current folder) without a shell and without waiting
-// for it; a program that cannot be started is passed over in silence.
+// A host name whose last part is a known web suffix ("exemplo.com.br/pagina").
+bool looksLikeWebAddress(const std::string& word);
+// Starts linkFor(word, current folder) without a shell and without waiting
+// for it; a program that would run itself is named in a yes-or-no question
+// first and runs only on "S". One that cannot be started is passed over in
+// silence.
 void openLink(const std::string& word);
 
 // Back to the defaults (tests).

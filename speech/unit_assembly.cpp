@@ -148,7 +148,7 @@ bool UnitAssembler::open(const std::string& letterFolder, const std::string& uni
                   return diphone::diphoneNameLess(a.name, b.name);
               });
     const std::string sampleFile = unitFolder + "DIFONES2.DIF";
-    samples_ = std::fopen(sampleFile.c_str(), "rb");
+    samples_ = std::fopen(sampleFile.c_str(), "rbe");
     if (!samples_) {
         openError_ = sampleFile + ": " + std::strerror(errno);
         index_.clear();

@@ -19,6 +19,9 @@ bool sameBoard(const suvars::TBoard& a, const suvars::TBoard& b) {
 
 }  // namespace
 
+static const fuzzing::Requires kinds{"puzzle parsed", "copied into the work file",
+                                     "loaded and saved"};
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& dir = fuzzing::scratchFolder();
     const std::string puzzle = dir + "/puzzle.sud", work = dir + "/quadrim.tmp";
@@ -38,11 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     suvars::TBoard read;
     const bool readOk = suarq::readBoardFile(puzzle, read).ok();
     if (readOk != parses) __builtin_trap();  // inputs stay far below the size limit
+    if (parses) fuzzing::reached("puzzle parsed");
 
     if (suarq::copyPuzzleFile(puzzle, work).ok()) {
         suvars::TBoard copied;
         if (!suarq::readBoardFile(work, copied).ok() || !sameBoard(copied, parsed))
             __builtin_trap();
+        fuzzing::reached("copied into the work file");
     } else if (fuzzing::readFile(work) != oldWork) {
         __builtin_trap();
     }
@@ -53,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!suarq::readBoardFile(work, saved).ok() ||
             suarq::formatBoard(saved) != suarq::formatBoard(suvars::board()))
             __builtin_trap();
+        fuzzing::reached("loaded and saved");
     }
     return 0;
 }

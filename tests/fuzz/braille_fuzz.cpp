@@ -19,6 +19,8 @@
 
 namespace {}  // namespace
 
+static const fuzzing::Requires kinds{"dotted quad"};
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view rest = fuzzing::asText(data, size);
     const std::string host(fuzzing::takeLine(rest));
@@ -30,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         in_addr expected{};
         const uint32_t address = inet_aton(host.c_str(), &expected) ? expected.s_addr : 0;
         if (braille::resolveHost(host) != address) __builtin_trap();
+        if (address != 0) fuzzing::reached("dotted quad");
     } else if (host.empty() || host.size() > 128) {
         if (braille::resolveHost(host) != 0) __builtin_trap();
     }

@@ -12,6 +12,8 @@
 #include "speech/unit_voice.h"
 #include "tests/fuzz/speech_root.h"
 
+static const fuzzing::Requires kinds{"clip read"};
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fuzzing::SpeechRoot& r = fuzzing::startHeadlessSpeech();
     fuzzing::armKeyFarAhead();
@@ -30,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  layout.dataOffset + layout.dataBytes > size))
         __builtin_trap();
 
+    if (read) fuzzing::reached("clip read");
     // A clip counts as there only when it can be played.
     if (speech::clipExists("FUZZ") != laidOut) __builtin_trap();
     speech::playClip("FUZZ");

@@ -6,13 +6,52 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fuzzing {
+
+// How often an input reached each accepting path of a target, by kind. A
+// target names the kinds its seed corpus must reach; the replay of the corpus
+// fails when one was never reached, and every run prints the counts at exit
+// (a libFuzzer run's figures of accepted inputs).
+inline std::map<std::string, long>& reachedCounts() {
+    static std::map<std::string, long>& counts = *new std::map<std::string, long>;
+    return counts;
+}
+inline std::vector<std::string>& requiredKinds() {
+    static std::vector<std::string>& kinds = *new std::vector<std::string>;
+    return kinds;
+}
+inline void reached(const char* kind) {
+    ++reachedCounts()[kind];
+}
+struct Requires {
+    Requires(std::initializer_list<const char*> kinds) {
+        for (const char* k : kinds) {
+            requiredKinds().push_back(k);
+            reachedCounts()[k];
+        }
+        std::atexit([] {
+            for (const auto& [kind, n] : reachedCounts())
+                std::fprintf(stderr, "accepted %s: %ld\n", kind.c_str(), n);
+        });
+    }
+};
+// The required kinds no input reached.
+inline std::vector<std::string> kindsNeverReached() {
+    std::vector<std::string> missing;
+    for (const std::string& k : requiredKinds())
+        if (reachedCounts()[k] == 0) missing.push_back(k);
+    return missing;
+}
 
 inline const std::string& scratchFolder() {
     // Never destroyed, so the exit handler that removes it can still read it.

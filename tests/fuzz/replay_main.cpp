@@ -1,11 +1,14 @@
 // Runs a fuzz target over every file of a folder: the corpus and the
-// reproducers of faults found before. Ends non-zero when the folder is empty.
+// reproducers of faults found before. Ends non-zero when the folder is empty,
+// or when an accepting path the target names was reached by no input.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
+
+#include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
@@ -24,5 +27,8 @@ int main(int argc, char** argv) {
         ++count;
     }
     std::printf("%d inputs replayed\n", count);
-    return count > 0 ? 0 : 1;
+    const std::vector<std::string> missing = fuzzing::kindsNeverReached();
+    for (const std::string& kind : missing)
+        std::fprintf(stderr, "no input of the corpus is accepted as %s\n", kind.c_str());
+    return count > 0 && missing.empty() ? 0 : 1;
 }

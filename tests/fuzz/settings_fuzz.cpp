@@ -22,6 +22,8 @@ const char* const kFolderKeys[][2] = {
 
 }  // namespace
 
+static const fuzzing::Requires kinds{"folder set", "folder with a macro"};
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& user = fuzzing::userIni();
     const std::string installed = fuzzing::scratchFolder() + "/root/Kirano.ini";
@@ -38,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const bool hasMacro =
                 stored.find("@/") != std::string::npos || stored.find("@\\") != std::string::npos;
             if (hasMacro && value.find('\\') != std::string::npos) __builtin_trap();
+            if (!stored.empty()) fuzzing::reached(hasMacro ? "folder with a macro" : "folder set");
         }
         settings::readNumber("TRADUTOR", "VELOCIDADE", 3, 1, 5);
         settings::readSwitch("KIRANO", "FALANDO");

@@ -47,6 +47,8 @@ const Setup& setup() {
 
 }  // namespace
 
+static const fuzzing::Requires kinds{"database opened"};
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Setup& s = setup();
     if (size < 2) return 0;
@@ -56,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        fuzzing::asText(data + 2 + indexBytes, size - 2 - indexBytes));
     speech::UnitAssembler assembler;
     if (!assembler.open(s.letters, s.units)) return 0;
+    fuzzing::reached("database opened");
     size_t total = 0;
     const speech::UnitAssembler::Flush flush = [&](const uint8_t* samples, size_t n,
                                                    const std::vector<std::string>&, bool) {

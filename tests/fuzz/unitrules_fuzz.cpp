@@ -8,6 +8,8 @@
 #include "diphone/translator.h"
 #include "tests/fuzz/fuzz_support.h"
 
+static const fuzzing::Requires kinds{"rules loaded", "exceptions loaded"};
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const std::string fuzzed = fuzzing::scratchFolder() + "/fuzzed";
@@ -21,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         diphone::resetTranslator();
         return 0;
     }
+    fuzzing::reached(rulesFuzzed ? "rules loaded" : "exceptions loaded");
     for (const char* text : {"guarda-chuva", "Ol\xe1, a\xe7\xe3o 12 x!", "quero", "WWW"})
         diphone::planPhonetic(diphone::translateToPhonetic(text));
     diphone::translationRuleOutputs();

@@ -410,7 +410,13 @@ TEST_F(Links, CommandOfAWord) {
         {"[KIRANO]\nPROG.TXT=editor\n", "notas.TxTx", {"editor", "notas.TxTx"}},
         {"", "relat\xf3rio.pdf", {"xdg-open", "relat\xc3\xb3rio.pdf"}},
         {"", "jogo.exe", {"/home/u/jogos/jogo.exe"}},
-        {"", "prog.COM", {"/home/u/jogos/prog.COM"}},
+        // A host name is an address unless a file of that name is in the folder.
+        {"", "prog.COM", {"xdg-open", "http://prog.COM"}},
+        {"", "site.com", {"xdg-open", "http://site.com"}},
+        {"[KIRANO]\nPROG.HTM=navegador\n",
+         "exemplo.com.br/jogo?a=1",
+         {"navegador", "exemplo.com.br/jogo?a=1"}},
+        {"", "www.exemplo.org", {"xdg-open", "http://www.exemplo.org"}},
         {"", "/opt/jogo.exe", {"/opt/jogo.exe"}},
         // No dot: the first three letters are the extension.
         {"[KIRANO]\nPROG.LEI=leitor\n", "leiame", {"leitor", "leiame"}},
@@ -426,6 +432,10 @@ TEST_F(Links, CommandOfAWord) {
         EXPECT_EQ(speech::linkCommand(c.word, "/home/u/jogos"), c.command);
     }
     EXPECT_EQ(speech::linkCommand("jogo.exe", "/")[0], "/jogo.exe");
+    // Only a program that runs itself is asked about.
+    EXPECT_TRUE(speech::linkFor("jogo.exe", "/home/u/jogos").runsAProgram);
+    EXPECT_FALSE(speech::linkFor("site.com", "/home/u/jogos").runsAProgram);
+    EXPECT_FALSE(speech::linkFor("notas.txt", "/home/u/jogos").runsAProgram);
 }
 
 // A program that writes the arguments it got, one a line, next to itself.
@@ -477,6 +487,52 @@ TEST_F(StartedPrograms, F12OpensTheTrimmedWordWithoutAShell) {
     }
     EXPECT_FALSE(std::filesystem::exists("INVADIDO"));
     EXPECT_FALSE(std::filesystem::exists(base + "/INVADIDO"));
+}
+
+// F12 never runs a file unasked: an address goes to the browser, and a
+// program in the folder is named in a question and runs only on "S".
+TEST_F(StartedPrograms, F12RunsNoProgramWithoutTheAnswerYes) {
+    const std::string folder = base + "/pasta";
+    std::filesystem::create_directories(folder);
+    // Each would leave its mark if it ran.
+    for (const char* name : {"site.com", "jogo.exe"}) {
+        const std::string file = folder + "/" + name;
+        std::ofstream(file) << "#!/bin/sh\ntouch \"$0.rodou\"\n";
+        chmod(file.c_str(), 0755);
+    }
+    std::filesystem::remove(folder + "/site.com");  // an address, not a file here
+    const std::string before = std::filesystem::current_path().string();
+    std::filesystem::current_path(folder);
+    const struct {
+        const char* word;
+        const char* keys;
+        std::vector<std::string> browser;  // what PROG.HTM got
+        bool ran;
+        bool asked;
+    } cases[] = {
+        {"site.com", "F12\nEnter", {"site.com"}, false, false},
+        {"jogo.exe", "F12\nn\nEnter", {}, false, true},
+        {"jogo.exe", "F12\nEsc\nEnter", {}, false, true},
+        {"jogo.exe", "F12\nS\nEnter", {}, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.word) + " " + c.keys);
+        begin("[KIRANO]\nPROG.HTM=" + program + "\n");
+        Run run = edit(c.word, c.keys, 60);
+        EXPECT_EQ(run.code, 13);
+        EXPECT_EQ(run.heard.find("say Executar o programa ") != std::string::npos, c.asked)
+            << run.heard;
+        if (!c.browser.empty()) {
+            EXPECT_EQ(argumentsReceived(), c.browser);
+        }
+        const std::string mark = folder + "/" + c.word + ".rodou";
+        for (int i = 0; i < 100 && c.ran && !std::filesystem::exists(mark); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!c.ran) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_EQ(std::filesystem::exists(mark), c.ran);
+        std::filesystem::remove(mark);
+    }
+    std::filesystem::current_path(before);
 }
 
 TEST_F(StartedPrograms, MissingProgramOrEmptyWord) {

@@ -3,6 +3,8 @@
 // cannot be played, or a saved game that is not there, is explained and the
 // question comes back; the end names the work file alone; "$" says the board
 // is solved.
+#include <sys/stat.h>
+
 #include <regex>
 
 #include "game/fastsolve.h"
@@ -224,7 +226,29 @@ TEST_F(Start, ContinuingWithoutASavedGameAsksForANewOne) {
             inOrder(heard(t), {say("SUQUERCT"), "key 83", "beep", say(c.explained), say("SUNIVEL"),
                                "key 102", say("SUESCSET"), "key 13", say("SUJOGINI")}));
         EXPECT_EQ(readFile(workFile()), readFile(path("facil/exemplo.sud")));
+        // The game refused as damaged is kept before the new one replaces it.
+        const std::string kept = workFile() + ".danificado";
+        EXPECT_EQ(std::filesystem::exists(kept), c.explained == std::string("SUINDEFJ"));
+        if (std::filesystem::exists(kept)) {
+            EXPECT_EQ(readFile(kept), c.work);
+        }
+        std::filesystem::remove(kept);
     }
+}
+
+// A FIFO named as the work file has no writer: continuing must not wait for
+// one. It is no saved game, and no file a new game may replace either.
+TEST_F(Start, AFifoAsTheWorkFileIsNoGameAndNoWait) {
+    puzzle("facil", "exemplo.sud", easyPuzzle);
+    std::filesystem::remove(workFile());
+    std::filesystem::create_directories(std::filesystem::path(workFile()).parent_path());
+    ASSERT_EQ(::mkfifo(workFile().c_str(), 0644), 0);
+    const Transcript t = run("n\nS\nf\nEnter\n");
+    EXPECT_TRUE(
+        inOrder(heard(t), {say("SUQUERCT"), "key 83", "beep", say("SUINSEMJ"), say("SUNIVEL"),
+                           "key 102", say("SUESCSET"), "key 13", say("SUERRGRV")}));
+    EXPECT_EQ(t.events.back().text(), "end 0");
+    EXPECT_EQ(std::filesystem::status(workFile()).type(), std::filesystem::file_type::fifo);
 }
 
 // With keys that run out at the questions, the program ends as it always did.

@@ -22,6 +22,10 @@ const std::string kReal[5] = {kData + "portug.nrl", kData + "portug.exc", kData 
                               kData + "portug.pro",
                               std::string(KIRANO_SOURCE_DIR) + "/tests/tts/fixtures/difones.dfn"};
 
+const char* const kKinds[5] = {"rules loaded", "exceptions loaded", "abbreviations loaded",
+                               "prosody loaded", "definitions loaded"};
+const fuzzing::Requires kinds{kKinds[0], kKinds[1], kKinds[2], kKinds[3], kKinds[4]};
+
 bool loadReal() {
     std::string error;
     for (int i = 0; i < 5; ++i)
@@ -42,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string path = fuzzing::scratchFolder() + "/velna_" + std::to_string(mode);
         fuzzing::writeFile(path, rest);
         std::string error;
-        kLoaders[mode](path, error);
+        if (kLoaders[mode](path, error)) fuzzing::reached(kKinds[mode]);
         // A loaded fuzzed file also runs a text through.
         tts::buildPhonemeLines(tts::phonetizeLines(tts::choosePatterns(
                                    tts::splitPhrases(tts::normalizeText("Casa 12, Sr. PDF?")))),
