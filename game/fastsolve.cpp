@@ -33,48 +33,9 @@ struct TState {
     // Where each digit may still go; a placed digit keeps its own bit.
     uint32_t cand[3][9];
     uint32_t unsolved[3];  // cells with no digit yet
-    uint16_t dirty;        // digits changed since their units were last looked at
+    uint32_t dirty;        // bit 3*d + b: digit d's word of band b changed since looked at
     uint8_t dirtyBands;    // bands changed since their cells were last counted
 };
-
-// Puts digit d on cell p of band b, takes it from the cell's row, box and
-// column, and takes the cell from the other digits. The caller has checked
-// that d may go there; a peer left with nothing shows up in `propagate`.
-void place(TState& s, int d, int b, int p) {
-    const uint32_t bit = 1u << p;
-    uint32_t* digits = s.cand[b];
-#if defined(__SSE2__)
-    // The cell leaves eight digits' words in two vector steps.
-    const __m128i mask = _mm_set1_epi32(int(bit));
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(digits));
-    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + 4));
-    const __m128i zero = _mm_setzero_si128();
-    const unsigned absent =
-        unsigned(
-            _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(low, mask), zero)))) |
-        unsigned(
-            _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(high, mask), zero))))
-            << 4;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(digits), _mm_andnot_si128(mask, low));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(digits + 4), _mm_andnot_si128(mask, high));
-    const unsigned touched = (~absent & 0xffu) | (digits[8] >> p & 1u) << 8;
-    digits[8] &= ~bit;
-#else
-    unsigned touched = 0;
-    for (int e = 0; e < 9; ++e) touched |= (digits[e] >> p & 1u) << e;
-    for (int e = 0; e < 9; ++e) digits[e] &= ~bit;
-#endif
-    s.cand[b][d] = (s.cand[b][d] & ~(rowMask[p / 9] | boxMask[p % 9 / 3])) | bit;
-    const uint32_t column = columnOfBand(p % 9);
-    const int b1 = b == 2 ? 0 : b + 1, b2 = b == 0 ? 2 : b - 1;
-    const unsigned other = ((s.cand[b1][d] & column) != 0 ? 1u << b1 : 0u) |
-                           ((s.cand[b2][d] & column) != 0 ? 1u << b2 : 0u);
-    s.cand[b1][d] &= ~column;
-    s.cand[b2][d] &= ~column;
-    s.unsolved[b] &= ~bit;
-    s.dirty = uint16_t(s.dirty | touched | 1u << d);
-    s.dirtyBands = uint8_t(s.dirtyBands | 1u << b | other);
-}
 
 // Tables over nine bits. A band's "segments" are its nine runs of three
 // cells where a row crosses a box: bit 3*i + k for row i, box k.
@@ -85,6 +46,7 @@ struct TTables {
     uint16_t aloneInBox[512];  // segments that are the only one of their box
     uint16_t lonePerBox[512];  // columns that are the only one of their box
     uint32_t claimed[512];     // cells a box loses to columns held in it alone
+    uint32_t everyThird[512];  // bit e moved to bit 3*e
 };
 
 constexpr uint16_t rowSegs(int i) {
@@ -134,12 +96,54 @@ constexpr TTables buildTables() {
                 t.lonePerBox[m] = uint16_t(t.lonePerBox[m] | cols << (3 * k));
         }
         for (int c = 0; c < 9; ++c)
-            if ((m >> c) & 1) t.claimed[m] |= boxMask[c / 3] & ~columnOfBand(c);
+            if ((m >> c) & 1) {
+                t.claimed[m] |= boxMask[c / 3] & ~columnOfBand(c);
+                t.everyThird[m] |= 1u << (3 * c);
+            }
     }
     return t;
 }
 
 constexpr TTables tables = buildTables();
+
+// Puts digit d on cell p of band b, takes it from the cell's row, box and
+// column, and takes the cell from the other digits. The caller has checked
+// that d may go there; a peer left with nothing shows up in `propagate`.
+void place(TState& s, int d, int b, int p) {
+    const uint32_t bit = 1u << p;
+    uint32_t* digits = s.cand[b];
+#if defined(__SSE2__)
+    // The cell leaves eight digits' words in two vector steps.
+    const __m128i mask = _mm_set1_epi32(int(bit));
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(digits));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + 4));
+    const __m128i zero = _mm_setzero_si128();
+    const unsigned absent =
+        unsigned(
+            _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(low, mask), zero)))) |
+        unsigned(
+            _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(high, mask), zero))))
+            << 4;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(digits), _mm_andnot_si128(mask, low));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(digits + 4), _mm_andnot_si128(mask, high));
+    const unsigned touched = (~absent & 0xffu) | (digits[8] >> p & 1u) << 8;
+    digits[8] &= ~bit;
+#else
+    unsigned touched = 0;
+    for (int e = 0; e < 9; ++e) touched |= (digits[e] >> p & 1u) << e;
+    for (int e = 0; e < 9; ++e) digits[e] &= ~bit;
+#endif
+    s.cand[b][d] = (s.cand[b][d] & ~(rowMask[p / 9] | boxMask[p % 9 / 3])) | bit;
+    const uint32_t column = columnOfBand(p % 9);
+    const int b1 = b == 2 ? 0 : b + 1, b2 = b == 0 ? 2 : b - 1;
+    const unsigned other = ((s.cand[b1][d] & column) != 0 ? 1u << b1 : 0u) |
+                           ((s.cand[b2][d] & column) != 0 ? 1u << b2 : 0u);
+    s.cand[b1][d] &= ~column;
+    s.cand[b2][d] &= ~column;
+    s.unsolved[b] &= ~bit;
+    s.dirty |= tables.everyThird[touched] << b | unsigned(other | 1u << b) << (3 * d);
+    s.dirtyBands = uint8_t(s.dirtyBands | 1u << b | other);
+}
 
 // Nine column bits spread over the three rows of a band.
 constexpr uint32_t spread(uint32_t columns) {
@@ -180,12 +184,17 @@ enum class Step : uint8_t { dead, still };
 // One digit's three bands: locked candidates inside each band and between
 // boxes and columns, then hidden singles of rows, boxes and columns. Dead
 // when some unit has no place left for the digit.
-Step updateDigit(TState& s, int d) {
+// Only the bands in `changed` can have a new row or box single, or a new
+// lock inside the band; the columns are looked at across all three.
+Step updateDigit(TState& s, int d, unsigned changed) {
     uint32_t x[3], keep[3], f[3];
     for (int b = 0; b < 3; ++b) {
-        keep[b] = tables.locked[segmentsOf(s.cand[b][d])];
-        if (keep[b] == 0) return Step::dead;
-        x[b] = s.cand[b][d] & tables.segCells[keep[b]];
+        x[b] = s.cand[b][d];
+        if ((changed >> b) & 1u) {
+            keep[b] = tables.locked[segmentsOf(x[b])];
+            if (keep[b] == 0) return Step::dead;
+            x[b] &= tables.segCells[keep[b]];
+        }
         f[b] = fold(x[b]);
     }
     if ((f[0] | f[1] | f[2]) != 0x1ff) return Step::dead;
@@ -198,16 +207,16 @@ Step updateDigit(TState& s, int d) {
         x[b] &= ~(tables.claimed[only[b]] | point[(b + 1) % 3] | point[(b + 2) % 3]);
         if (x[b] != s.cand[b][d]) {
             s.cand[b][d] = x[b];
-            s.dirty = uint16_t(s.dirty | 1u << d);
+            s.dirty |= 1u << (3 * d + b);
             s.dirtyBands = uint8_t(s.dirtyBands | 1u << b);
         }
     }
     for (int b = 0; b < 3; ++b) {
-        const uint32_t hidden =
-            (aloneInRows(x[b]) |
-             (aloneInSegments(x[b]) & tables.segCells[tables.aloneInBox[keep[b]]]) |
-             (spread(columnsOnce(x[b]) & only[b]) & x[b])) &
-            s.unsolved[b];
+        uint32_t hidden = spread(columnsOnce(x[b]) & only[b]) & x[b];
+        if ((changed >> b) & 1u)
+            hidden |= aloneInRows(x[b]) |
+                      (aloneInSegments(x[b]) & tables.segCells[tables.aloneInBox[keep[b]]]);
+        hidden &= s.unsolved[b];
         for (uint32_t h = hidden; h != 0; h &= h - 1) {
             const int p = std::countr_zero(h);
             if ((s.cand[b][d] >> p & 1u) == 0) return Step::dead;  // taken by one just placed
@@ -254,10 +263,14 @@ Outcome propagate(TState& s, int& guessBand, int& guessBit) {
             s.dirtyBands = uint8_t(s.dirtyBands & (s.dirtyBands - 1));
             if (nakedSingles(s, b) == Step::dead) return Outcome::dead;
         }
-        for (unsigned todo = s.dirty; todo != 0; todo &= todo - 1) {
-            const int d = std::countr_zero(todo);
-            s.dirty = uint16_t(s.dirty & ~(1u << d));
-            if (updateDigit(s, d) == Step::dead) return Outcome::dead;
+        // The digits changed so far, then the naked singles their hidden
+        // singles left, before the digits those changed.
+        for (uint32_t todo = s.dirty; todo != 0;) {
+            const int d = std::countr_zero(todo) / 3;
+            todo &= ~(7u << (3 * d));
+            const unsigned changed = (s.dirty >> (3 * d)) & 7u;
+            s.dirty &= ~(7u << (3 * d));
+            if (changed != 0 && updateDigit(s, d, changed) == Step::dead) return Outcome::dead;
         }
     }
     if (solved(s)) return Outcome::solved;
@@ -341,7 +354,7 @@ void search(TState& s, TSearch& run) {
     }
 }
 
-enum class Start : uint8_t { ready, dead, brokenGivens };
+enum class Start : uint8_t { ready, brokenGivens };
 
 bool givensInRangeAndApart(const Grid& in) {
     uint16_t used[27] = {};
@@ -360,17 +373,19 @@ bool givensInRangeAndApart(const Grid& in) {
 }
 
 Start start(const Grid& in, TState& s) {
-    if (!givensInRangeAndApart(in)) return Start::brokenGivens;
-    for (auto& digit : s.cand)
-        for (uint32_t& x : digit) x = wholeBand;
+    for (auto& digits : s.cand)
+        for (uint32_t& x : digits) x = wholeBand;
     for (uint32_t& x : s.unsolved) x = wholeBand;
-    for (int cell = 0; cell < 81; ++cell) {
-        if (in[cell] == 0) continue;
-        const int d = in[cell] - 1, b = cell / 27, p = cell % 27;
-        if ((s.cand[b][d] >> p & 1u) == 0) return Start::dead;
-        place(s, d, b, p);
-    }
-    s.dirty = 0x1ff;
+    for (int b = 0; b < 3; ++b)
+        for (int p = 0; p < 27; ++p) {
+            const uint8_t v = in[size_t(27 * b + p)];
+            if (v == 0) continue;
+            // Only an earlier given of the same digit in a row, column or
+            // box can have taken this place.
+            if (v > 9 || (s.cand[b][v - 1] >> p & 1u) == 0) return Start::brokenGivens;
+            place(s, v - 1, b, p);
+        }
+    s.dirty = wholeBand;
     s.dirtyBands = 7;
     return Start::ready;
 }
