@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "platform/paths.h"
-#include "platform/transcript.h"
 #include "text/cp1252.h"
 
 namespace settings {
@@ -319,8 +318,7 @@ void warnCut(const std::string& path, off_t size) {
     const std::string message = path + ": " + std::to_string(size) +
                                 " bytes; lidos s\xf3 os primeiros " +
                                 std::to_string(iniFileReadLimit);
-    std::fprintf(stderr, "kirano: %s\n", message.c_str());
-    platform::transcriptEvent("error", text::cp1252ToUtf8(message));
+    std::fprintf(stderr, "kirano: %s\n", text::cp1252ToUtf8(message).c_str());
 }
 
 struct Loaded {

@@ -24,8 +24,8 @@ namespace settings {
 inline constexpr std::size_t iniValueBufferSize = 50000;
 
 // At most this many bytes of a file are read: a longer file is read up to
-// its last whole line within them, told once on standard error (and in the
-// transcript), and refused for writing, so that what was not read is kept.
+// its last whole line within them, told once on standard error, and refused
+// for writing, so that what was not read is kept.
 inline constexpr std::size_t iniFileReadLimit = 1 << 20;
 
 // The value of key in section, or nothing when the file, the section or the key
