@@ -43,10 +43,11 @@ struct TTables {
     uint8_t rowBoxes[512];     // which of a row's three boxes hold a bit
     uint32_t segCells[512];    // the cells of a set of segments
     uint16_t locked[512];      // segments left by locked candidates; 0 = dead
-    uint16_t aloneInBox[512];  // segments that are the only one of their box
     uint16_t lonePerBox[512];  // columns that are the only one of their box
     uint32_t claimed[512];     // cells a box loses to columns held in it alone
     uint32_t everyThird[512];  // bit e moved to bit 3*e
+    uint32_t rowAndBox[27];    // a cell's row and box in its band
+    uint32_t column[27];       // a cell's column in any band
 };
 
 constexpr uint16_t rowSegs(int i) {
@@ -88,12 +89,13 @@ constexpr TTables buildTables() {
         for (int k = 0; k < 3; ++k) whole = whole && (keep & boxSegs(k)) != 0;
         t.locked[m] = uint16_t(whole ? keep : 0);
         for (int k = 0; k < 3; ++k) {
-            const unsigned box = unsigned(m) & boxSegs(k);
-            if (box != 0 && (box & (box - 1)) == 0)
-                t.aloneInBox[m] = uint16_t(t.aloneInBox[m] | box);
             const unsigned cols = (unsigned(m) >> (3 * k)) & 7;
             if (cols != 0 && (cols & (cols - 1)) == 0)
                 t.lonePerBox[m] = uint16_t(t.lonePerBox[m] | cols << (3 * k));
+        }
+        if (m < 27) {
+            t.rowAndBox[m] = rowMask[m / 9] | boxMask[m % 9 / 3];
+            t.column[m] = columnOfBand(m % 9);
         }
         for (int c = 0; c < 9; ++c)
             if ((m >> c) & 1) {
@@ -133,8 +135,8 @@ void place(TState& s, int d, int b, int p) {
     for (int e = 0; e < 9; ++e) touched |= (digits[e] >> p & 1u) << e;
     for (int e = 0; e < 9; ++e) digits[e] &= ~bit;
 #endif
-    s.cand[b][d] = (s.cand[b][d] & ~(rowMask[p / 9] | boxMask[p % 9 / 3])) | bit;
-    const uint32_t column = columnOfBand(p % 9);
+    s.cand[b][d] = (s.cand[b][d] & ~tables.rowAndBox[p]) | bit;
+    const uint32_t column = tables.column[p];
     const int b1 = b == 2 ? 0 : b + 1, b2 = b == 0 ? 2 : b - 1;
     const unsigned other = ((s.cand[b1][d] & column) != 0 ? 1u << b1 : 0u) |
                            ((s.cand[b2][d] & column) != 0 ? 1u << b2 : 0u);
@@ -160,20 +162,6 @@ constexpr uint32_t aloneInRows(uint32_t x) {
     return out;
 }
 
-// Columns holding exactly one bit of a band word.
-constexpr uint32_t columnsOnce(uint32_t x) {
-    const uint32_t a = x & 0x1ff, b = (x >> 9) & 0x1ff, c = x >> 18;
-    return (a ^ b ^ c) & ~((a & b) | (a & c) | (b & c));
-}
-
-// Cells that are the only one of their segment.
-constexpr uint32_t aloneInSegments(uint32_t x) {
-    constexpr uint32_t low = 0x1249249;  // the first cell of every segment
-    const uint32_t a = x & low, b = (x >> 1) & low, c = (x >> 2) & low;
-    const uint32_t one = (a ^ b ^ c) & ~((a & b) | (a & c) | (b & c));
-    return x & (one * 7);
-}
-
 constexpr uint32_t segmentsOf(uint32_t x) {
     return uint32_t(tables.rowBoxes[x & 0x1ff]) | uint32_t(tables.rowBoxes[(x >> 9) & 0x1ff]) << 3 |
            uint32_t(tables.rowBoxes[x >> 18]) << 6;
@@ -182,10 +170,11 @@ constexpr uint32_t segmentsOf(uint32_t x) {
 enum class Step : uint8_t { dead, still };
 
 // One digit's three bands: locked candidates inside each band and between
-// boxes and columns, then hidden singles of rows, boxes and columns. Dead
-// when some unit has no place left for the digit.
-// Only the bands in `changed` can have a new row or box single, or a new
-// lock inside the band; the columns are looked at across all three.
+// boxes and columns, then the rows that keep one place for the digit. Dead
+// when some row, box or column has no place left for it. Only the bands in
+// `changed` can have a new lock inside the band or a new single row; the
+// columns are looked at across all three. Singles of boxes and columns are
+// left to the guesses: looking for them cost more than the guesses they saved.
 Step updateDigit(TState& s, int d, unsigned changed) {
     uint32_t x[3], keep[3], f[3];
     for (int b = 0; b < 3; ++b) {
@@ -212,11 +201,8 @@ Step updateDigit(TState& s, int d, unsigned changed) {
         }
     }
     for (int b = 0; b < 3; ++b) {
-        uint32_t hidden = spread(columnsOnce(x[b]) & only[b]) & x[b];
-        if ((changed >> b) & 1u)
-            hidden |= aloneInRows(x[b]) |
-                      (aloneInSegments(x[b]) & tables.segCells[tables.aloneInBox[keep[b]]]);
-        hidden &= s.unsolved[b];
+        if (((changed >> b) & 1u) == 0) continue;
+        const uint32_t hidden = aloneInRows(x[b]) & s.unsolved[b];
         for (uint32_t h = hidden; h != 0; h &= h - 1) {
             const int p = std::countr_zero(h);
             if ((s.cand[b][d] >> p & 1u) == 0) return Step::dead;  // taken by one just placed
