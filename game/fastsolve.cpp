@@ -46,6 +46,7 @@ struct TTables {
     uint16_t lonePerBox[512];  // columns that are the only one of their box
     uint32_t claimed[512];     // cells a box loses to columns held in it alone
     uint32_t everyThird[512];  // bit e moved to bit 3*e
+    uint16_t single[512];      // the bit of a one-bit set, else 0
     uint32_t rowAndBox[27];    // a cell's row and box in its band
     uint32_t column[27];       // a cell's column in any band
 };
@@ -93,6 +94,7 @@ constexpr TTables buildTables() {
             if (cols != 0 && (cols & (cols - 1)) == 0)
                 t.lonePerBox[m] = uint16_t(t.lonePerBox[m] | cols << (3 * k));
         }
+        if (m != 0 && (m & (m - 1)) == 0) t.single[m] = uint16_t(m);
         if (m < 27) {
             t.rowAndBox[m] = rowMask[m / 9] | boxMask[m % 9 / 3];
             t.column[m] = columnOfBand(m % 9);
@@ -154,12 +156,8 @@ constexpr uint32_t spread(uint32_t columns) {
 
 // Bits that are the only one of their row (9 bits) in a band word.
 constexpr uint32_t aloneInRows(uint32_t x) {
-    uint32_t out = 0;
-    for (int i = 0; i < 3; ++i) {
-        const uint32_t r = x & rowMask[i];
-        out |= (r & (r - 1)) == 0 ? r : 0;
-    }
-    return out;
+    return uint32_t(tables.single[x & 0x1ff]) | uint32_t(tables.single[(x >> 9) & 0x1ff]) << 9 |
+           uint32_t(tables.single[x >> 18]) << 18;
 }
 
 constexpr uint32_t segmentsOf(uint32_t x) {
