@@ -12,7 +12,8 @@ namespace {
 // The board is held digit by digit: for each digit, three words, one per band
 // of three rows, where bit 9*i + c stands for row i of the band, column c. So
 // one shift or mask handles a whole row, box or column segment of a band at
-// once, and a search state is 120 bytes to copy.
+// once, and a search state is 128 bytes to copy. A band's nine digit words
+// lie side by side, so a placed cell leaves all of them in two vector steps.
 constexpr uint32_t wholeBand = 0x7ffffff;
 constexpr uint32_t rowMask[3] = {0x1ffu, 0x1ffu << 9, 0x1ffu << 18};
 constexpr uint32_t boxMask[3] = {0x1c0e07u, 0x1c0e07u << 3, 0x1c0e07u << 6};
