@@ -225,11 +225,16 @@ bool readWholeFile(const std::string& path, std::string& text, bool& exists, boo
     return true;
 }
 
-// Names as the index keeps them: the program's text, ASCII letters lowered.
-std::string indexName(std::string_view name) {
-    std::string out = hasHighBytes(name) ? programText(name) : std::string(name);
+// A name with its ASCII letters lowered, as names are compared.
+std::string lowered(std::string_view name) {
+    std::string out(name);
     for (char& c : out) c = asciiLower(c);
     return out;
+}
+
+// A name in the file as the index keeps it: the program's text, lowered.
+std::string indexName(std::string_view inFile) {
+    return lowered(hasHighBytes(inFile) ? programText(inFile) : std::string(inFile));
 }
 
 // The value of a key line as findIniValue gives it.
@@ -426,9 +431,10 @@ std::optional<std::string> findIniValue(const std::string& section, const std::s
     const Loaded loaded = loadFile(diskPath(file));
     if (!loaded.ok || !loaded.exists) return std::nullopt;
     const auto& values = loaded.file->values;
-    const auto inSection = values.find(indexName(wantedSection));
+    // The names asked for are the program's text already.
+    const auto inSection = values.find(lowered(wantedSection));
     if (inSection == values.end()) return std::nullopt;
-    const auto value = inSection->second.find(indexName(wantedKey));
+    const auto value = inSection->second.find(lowered(wantedKey));
     if (value == inSection->second.end()) return std::nullopt;
     return value->second;
 }
