@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -139,6 +140,33 @@ void presentIfNeeded(bool now = true) {
 
 }  // namespace
 
+namespace {
+
+// Letters set larger than the work area holds 80 x 25 of would make a canvas
+// the screen cannot show (400 x 200 pixels a cell is a 32000 x 5000 canvas,
+// some 650 MB): they are brought down to what fits, and the player's file is
+// left as it is. The defaults, worked out from the work area, are left alone.
+void clampCellSettings(ConsoleFontSettings& font, int workWidth, int workHeight) {
+    const int widest = workWidth > 0 ? std::max(1, workWidth / consoleColumns) : 0;
+    const int tallest = workHeight > 0 ? std::max(1, workHeight / consoleRows) : 0;
+    const bool wide = widest > 0 && font.width > widest &&
+                      decimalOr(consoleSetting("VIDEO", "LARGURALETRA", ""), -1) == font.width;
+    const bool tall = tallest > 0 && font.height > tallest &&
+                      decimalOr(consoleSetting("VIDEO", "ALTURALETRA", ""), -1) == font.height;
+    if (!wide && !tall) return;
+    const std::string asked = std::to_string(font.width) + " x " + std::to_string(font.height);
+    if (wide) font.width = widest;
+    if (tall) font.height = tallest;
+    const std::string message = "letras de " + asked + " pixels maiores que a tela de " +
+                                std::to_string(workWidth) + " x " + std::to_string(workHeight) +
+                                "; usadas " + std::to_string(font.width) + " x " +
+                                std::to_string(font.height);
+    std::fprintf(stderr, "kirano: %s\n", message.c_str());
+    platform::transcriptEvent("error", message);
+}
+
+}  // namespace
+
 WindowLimits windowLimits(const CellMetrics& cells, int workWidth, int workHeight) {
     constexpr int fewestColumns = 16, fewestRows = 4;
     WindowLimits limits;
@@ -178,6 +206,7 @@ void openConsoleWindow() {
         decimalOr(consoleSetting("VIDEO", "ALTURALETRA", ""), workHeight * 28 / 734);
     s.fontSettings.weight =
         0;  // nothing sets a weight before the settings are read, so PESOLETRA stays unused
+    clampCellSettings(s.fontSettings, workWidth, workHeight);
     s.maximise = !firstLetterIs(consoleSetting("VIDEO", "CANTOTELA", "SIM"), 'S');
 
     platform::FontMetrics fm;

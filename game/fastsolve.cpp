@@ -1,181 +1,302 @@
 #include "game/fastsolve.h"
 
 #include <bit>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace fastsolve {
 
 namespace {
 
-constexpr uint16_t allDigits = 0x1ff;  // bit d-1 stands for digit d
+// The board is held digit by digit: for each digit, three words, one per band
+// of three rows, where bit 9*i + c stands for row i of the band, column c. So
+// one shift or mask handles a whole row, box or column segment of a band at
+// once, and a search state is 128 bytes to copy. A band's nine digit words
+// lie side by side, so a placed cell leaves all of them in two vector steps.
+constexpr uint32_t wholeBand = 0x7ffffff;
+constexpr uint32_t rowMask[3] = {0x1ffu, 0x1ffu << 9, 0x1ffu << 18};
+constexpr uint32_t boxMask[3] = {0x1c0e07u, 0x1c0e07u << 3, 0x1c0e07u << 6};
+constexpr uint32_t columnOfBand(int c) {
+    return (1u | 1u << 9 | 1u << 18) << c;
+}
 
-// Units 0-8 are rows, 9-17 columns, 18-26 boxes.
-struct TTables {
-    uint8_t row[81], column[81], box[81];
-    uint8_t unitCells[27][9];
-    uint8_t peers[81][20];  // the other cells of a cell's row, column and box
+// The nine columns of a band folded onto nine bits: which columns hold a bit.
+constexpr uint32_t fold(uint32_t x) {
+    return (x | x >> 9 | x >> 18) & 0x1ff;
+}
+
+constexpr bool single(uint32_t x) {
+    return x != 0 && (x & (x - 1)) == 0;
+}
+
+struct TState {
+    // Where each digit may still go; a placed digit keeps its own bit.
+    uint32_t cand[3][9];
+    uint32_t unsolved[3];  // cells with no digit yet
+    uint32_t dirty;        // bit 3*d + b: digit d's word of band b changed since looked at
+    uint8_t dirtyBands;    // bands changed since their cells were last counted
 };
+
+// Tables over nine bits. A band's "segments" are its nine runs of three
+// cells where a row crosses a box: bit 3*i + k for row i, box k.
+struct TTables {
+    uint8_t rowBoxes[512];     // which of a row's three boxes hold a bit
+    uint32_t segCells[512];    // the cells of a set of segments
+    uint16_t locked[512];      // segments left by locked candidates; 0 = dead
+    uint16_t lonePerBox[512];  // columns that are the only one of their box
+    uint32_t claimed[512];     // cells a box loses to columns held in it alone
+    uint32_t everyThird[512];  // bit e moved to bit 3*e
+    uint16_t single[512];      // the bit of a one-bit set, else 0
+    uint32_t rowAndBox[27];    // a cell's row and box in its band
+    uint32_t column[27];       // a cell's column in any band
+};
+
+constexpr uint16_t rowSegs(int i) {
+    return uint16_t(7u << (3 * i));
+}
+constexpr uint16_t boxSegs(int k) {
+    return uint16_t(0x49u << k);
+}
 
 constexpr TTables buildTables() {
     TTables t{};
-    for (int cell = 0; cell < 81; ++cell) {
-        const int r = cell / 9, c = cell % 9, b = 3 * (r / 3) + c / 3;
-        t.row[cell] = uint8_t(r);
-        t.column[cell] = uint8_t(9 + c);
-        t.box[cell] = uint8_t(18 + b);
-        t.unitCells[r][c] = uint8_t(cell);
-        t.unitCells[9 + c][r] = uint8_t(cell);
-        t.unitCells[18 + b][3 * (r % 3) + c % 3] = uint8_t(cell);
-    }
-    for (int cell = 0; cell < 81; ++cell) {
-        int n = 0;
-        for (int other = 0; other < 81; ++other)
-            if (other != cell && (t.row[other] == t.row[cell] ||
-                                  t.column[other] == t.column[cell] || t.box[other] == t.box[cell]))
-                t.peers[cell][n++] = uint8_t(other);
+    for (int m = 0; m < 512; ++m) {
+        for (int k = 0; k < 3; ++k)
+            if ((m >> (3 * k)) & 7) t.rowBoxes[m] = uint8_t(t.rowBoxes[m] | 1u << k);
+        for (int g = 0; g < 9; ++g)
+            if ((m >> g) & 1) t.segCells[m] |= 7u << (9 * (g / 3) + 3 * (g % 3));
+        // A box with its segments in one row clears that row's other boxes;
+        // a row with its segments in one box clears that box's other rows.
+        unsigned keep = unsigned(m);
+        for (unsigned before = 0; before != keep;) {
+            before = keep;
+            for (int k = 0; k < 3; ++k) {
+                const unsigned box = keep & boxSegs(k);
+                if (box != 0 && (box & (box - 1)) == 0) {
+                    const int i = std::countr_zero(box) / 3;
+                    keep &= ~(rowSegs(i) & ~unsigned(boxSegs(k)));
+                }
+            }
+            for (int i = 0; i < 3; ++i) {
+                const unsigned row = keep & rowSegs(i);
+                if (row != 0 && (row & (row - 1)) == 0) {
+                    const int k = std::countr_zero(row) % 3;
+                    keep &= ~(unsigned(boxSegs(k)) & ~rowSegs(i));
+                }
+            }
+        }
+        bool whole = true;
+        for (int i = 0; i < 3; ++i) whole = whole && (keep & rowSegs(i)) != 0;
+        for (int k = 0; k < 3; ++k) whole = whole && (keep & boxSegs(k)) != 0;
+        t.locked[m] = uint16_t(whole ? keep : 0);
+        for (int k = 0; k < 3; ++k) {
+            const unsigned cols = (unsigned(m) >> (3 * k)) & 7;
+            if (cols != 0 && (cols & (cols - 1)) == 0)
+                t.lonePerBox[m] = uint16_t(t.lonePerBox[m] | cols << (3 * k));
+        }
+        if (m != 0 && (m & (m - 1)) == 0) t.single[m] = uint16_t(m);
+        if (m < 27) {
+            t.rowAndBox[m] = rowMask[m / 9] | boxMask[m % 9 / 3];
+            t.column[m] = columnOfBand(m % 9);
+        }
+        for (int c = 0; c < 9; ++c)
+            if ((m >> c) & 1) {
+                t.claimed[m] |= boxMask[c / 3] & ~columnOfBand(c);
+                t.everyThird[m] |= 1u << (3 * c);
+            }
     }
     return t;
 }
 
 constexpr TTables tables = buildTables();
 
-// Candidates in a mask; a table, as not every target counts bits in one step.
-struct TBitCounts {
-    uint8_t n[512];
-};
-constexpr TBitCounts buildBitCounts() {
-    TBitCounts t{};
-    for (int m = 1; m < 512; ++m) t.n[m] = uint8_t(t.n[m >> 1] + (m & 1));
-    return t;
+// Puts digit d on cell p of band b, takes it from the cell's row, box and
+// column, and takes the cell from the other digits. The caller has checked
+// that d may go there; a peer left with nothing shows up in `propagate`.
+void place(TState& s, int d, int b, int p) {
+    const uint32_t bit = 1u << p;
+    uint32_t* digits = s.cand[b];
+#if defined(__SSE2__)
+    // The cell leaves eight digits' words in two vector steps.
+    const __m128i mask = _mm_set1_epi32(int(bit));
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(digits));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + 4));
+    const __m128i zero = _mm_setzero_si128();
+    const unsigned absent =
+        unsigned(
+            _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(low, mask), zero)))) |
+        unsigned(
+            _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(high, mask), zero))))
+            << 4;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(digits), _mm_andnot_si128(mask, low));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(digits + 4), _mm_andnot_si128(mask, high));
+    const unsigned touched = (~absent & 0xffu) | (digits[8] >> p & 1u) << 8;
+    digits[8] &= ~bit;
+#else
+    unsigned touched = 0;
+    for (int e = 0; e < 9; ++e) touched |= (digits[e] >> p & 1u) << e;
+    for (int e = 0; e < 9; ++e) digits[e] &= ~bit;
+#endif
+    s.cand[b][d] = (s.cand[b][d] & ~tables.rowAndBox[p]) | bit;
+    const uint32_t column = tables.column[p];
+    const int b1 = b == 2 ? 0 : b + 1, b2 = b == 0 ? 2 : b - 1;
+    const unsigned other = ((s.cand[b1][d] & column) != 0 ? 1u << b1 : 0u) |
+                           ((s.cand[b2][d] & column) != 0 ? 1u << b2 : 0u);
+    s.cand[b1][d] &= ~column;
+    s.cand[b2][d] &= ~column;
+    s.unsolved[b] &= ~bit;
+    s.dirty |= tables.everyThird[touched] << b | unsigned(other | 1u << b) << (3 * d);
+    s.dirtyBands = uint8_t(s.dirtyBands | 1u << b | other);
 }
-constexpr TBitCounts bitCounts = buildBitCounts();
 
-// One search state; a guess works on a copy, so going back costs nothing.
-struct TState {
-    uint16_t cand[81];  // digits an empty cell still admits; 0 once filled
-    uint16_t used[27];  // digits placed in each unit
-    uint8_t cell[81];   // 0 = empty
-    // Cells left with one candidate, still to fill. Each cell comes here once
-    // when it drops to one candidate, and the placement that kills a state
-    // may add up to 20 emptied peers, plus the spare slot `place` writes.
-    uint8_t forced[81 + 20 + 1];
-    uint8_t forcedCount;
-    uint8_t empty;
-};
+// Nine column bits spread over the three rows of a band.
+constexpr uint32_t spread(uint32_t columns) {
+    return columns | columns << 9 | columns << 18;
+}
 
-// Fills the cell and takes the digit from its peers. False when a peer is
-// left with no candidate.
-bool place(TState& s, int cell, uint16_t bit) {
-    s.cell[cell] = uint8_t(std::countr_zero(bit) + 1);
-    s.cand[cell] = 0;
-    --s.empty;
-    s.used[tables.row[cell]] |= bit;
-    s.used[tables.column[cell]] |= bit;
-    s.used[tables.box[cell]] |= bit;
-    // Branch-free: the peers' candidates are too random to predict.
-    unsigned emptied = 0;
-    unsigned forced = s.forcedCount;
-    for (uint8_t p : tables.peers[cell]) {
-        const unsigned m = s.cand[p];
-        const unsigned left = m & ~unsigned(bit);
-        s.cand[p] = uint16_t(left);
-        const unsigned changed = (m & bit) != 0;
-        const unsigned low = (left & (left - 1)) == 0;  // one candidate left, or none
-        emptied |= changed & unsigned(left == 0);
-        s.forced[forced] = p;
-        forced += changed & low;
+// Bits that are the only one of their row (9 bits) in a band word.
+constexpr uint32_t aloneInRows(uint32_t x) {
+    return uint32_t(tables.single[x & 0x1ff]) | uint32_t(tables.single[(x >> 9) & 0x1ff]) << 9 |
+           uint32_t(tables.single[x >> 18]) << 18;
+}
+
+constexpr uint32_t segmentsOf(uint32_t x) {
+    return uint32_t(tables.rowBoxes[x & 0x1ff]) | uint32_t(tables.rowBoxes[(x >> 9) & 0x1ff]) << 3 |
+           uint32_t(tables.rowBoxes[x >> 18]) << 6;
+}
+
+enum class Step : uint8_t { dead, still };
+
+// One digit's three bands: locked candidates inside each band and between
+// boxes and columns, then the rows that keep one place for the digit. Dead
+// when some row, box or column has no place left for it. Only the bands in
+// `changed` can have a new lock inside the band or a new single row; the
+// columns are looked at across all three. Singles of boxes and columns are
+// left to the guesses: looking for them cost more than the guesses they saved.
+Step updateDigit(TState& s, int d, unsigned changed) {
+    uint32_t x[3], keep[3], f[3];
+    for (int b = 0; b < 3; ++b) {
+        x[b] = s.cand[b][d];
+        if ((changed >> b) & 1u) {
+            keep[b] = tables.locked[segmentsOf(x[b])];
+            if (keep[b] == 0) return Step::dead;
+            x[b] &= tables.segCells[keep[b]];
+        }
+        f[b] = fold(x[b]);
     }
-    s.forcedCount = uint8_t(forced);
-    return emptied == 0;
+    if ((f[0] | f[1] | f[2]) != 0x1ff) return Step::dead;
+    // A column held in one band leaves its box's other columns there; a box
+    // holding the digit in one column leaves that column in the other bands.
+    const uint32_t only[3] = {f[0] & ~(f[1] | f[2]), f[1] & ~(f[0] | f[2]), f[2] & ~(f[0] | f[1])};
+    const uint32_t point[3] = {spread(tables.lonePerBox[f[0]]), spread(tables.lonePerBox[f[1]]),
+                               spread(tables.lonePerBox[f[2]])};
+    for (int b = 0; b < 3; ++b) {
+        x[b] &= ~(tables.claimed[only[b]] | point[(b + 1) % 3] | point[(b + 2) % 3]);
+        if (x[b] != s.cand[b][d]) {
+            s.cand[b][d] = x[b];
+            s.dirty |= 1u << (3 * d + b);
+            s.dirtyBands = uint8_t(s.dirtyBands | 1u << b);
+        }
+    }
+    for (int b = 0; b < 3; ++b) {
+        if (((changed >> b) & 1u) == 0) continue;
+        const uint32_t hidden = aloneInRows(x[b]) & s.unsolved[b];
+        for (uint32_t h = hidden; h != 0; h &= h - 1) {
+            const int p = std::countr_zero(h);
+            if ((s.cand[b][d] >> p & 1u) == 0) return Step::dead;  // taken by one just placed
+            place(s, d, b, p);
+        }
+    }
+    return Step::still;
 }
 
-// Takes digits from an empty cell. False when none is left.
-bool eliminate(TState& s, int cell, uint16_t bits) {
-    const uint16_t m = s.cand[cell];
-    if ((m & bits) == 0) return true;
-    const uint16_t left = uint16_t(m & ~bits);
-    if (left == 0) return false;
-    s.cand[cell] = left;
-    if ((left & (left - 1)) == 0) s.forced[s.forcedCount++] = uint8_t(cell);
-    return true;
+// Naked singles of one band: a cell left with one digit gets it. Dead when
+// a cell has none.
+Step nakedSingles(TState& s, int b) {
+    uint32_t once = 0, twice = 0;
+    for (int d = 0; d < 9; ++d) {
+        const uint32_t x = s.cand[b][d];
+        twice |= once & x;
+        once |= x;
+    }
+    if (once != wholeBand) return Step::dead;
+    for (uint32_t singles = once & ~twice & s.unsolved[b]; singles != 0; singles &= singles - 1) {
+        const int p = std::countr_zero(singles);
+        const uint32_t bit = 1u << p;
+        int d = 0;
+        while (d < 9 && (s.cand[b][d] & bit) == 0) ++d;
+        if (d == 9) return Step::dead;  // emptied by a placement just made
+        place(s, d, b, p);
+    }
+    return Step::still;
 }
 
-// Locked candidates: a digit that a box keeps in one of its rows (or
-// columns) leaves the rest of that row; a digit that a row keeps in one box
-// leaves the rest of the box; the same for columns. -1 dead, 0 nothing, 1 taken.
-int lockedCandidates(TState& s) {
-    uint16_t rowSeg[9][3], colSeg[9][3];  // [row][box column], [column][box row]
-    for (int r = 0; r < 9; ++r)
-        for (int b = 0; b < 3; ++b) {
-            const uint16_t* c = &s.cand[r * 9 + 3 * b];
-            rowSeg[r][b] = uint16_t(c[0] | c[1] | c[2]);
+enum class Outcome : uint8_t { dead, solved, guess };
+
+bool solved(const TState& s) {
+    return (s.unsolved[0] | s.unsolved[1] | s.unsolved[2]) == 0;
+}
+
+// Naked singles first, as they are the cheapest, then each changed digit's
+// locked candidates and hidden singles, until nothing changes. On `guess`,
+// the empty cell with the fewest digits is returned as band and bit.
+Outcome propagate(TState& s, int& guessBand, int& guessBit) {
+    while (s.dirty != 0 || s.dirtyBands != 0) {
+        while (s.dirtyBands != 0) {
+            const int b = std::countr_zero(unsigned(s.dirtyBands));
+            s.dirtyBands = uint8_t(s.dirtyBands & (s.dirtyBands - 1));
+            if (nakedSingles(s, b) == Step::dead) return Outcome::dead;
         }
-    for (int col = 0; col < 9; ++col)
-        for (int b = 0; b < 3; ++b) {
-            const uint16_t* c = &s.cand[27 * b + col];
-            colSeg[col][b] = uint16_t(c[0] | c[9] | c[18]);
+        // The digits changed so far, then the naked singles their hidden
+        // singles left, before the digits those changed.
+        for (uint32_t todo = s.dirty; todo != 0;) {
+            const int d = std::countr_zero(todo) / 3;
+            todo &= ~(7u << (3 * d));
+            const unsigned changed = (s.dirty >> (3 * d)) & 7u;
+            s.dirty &= ~(7u << (3 * d));
+            if (changed != 0 && updateDigit(s, d, changed) == Step::dead) return Outcome::dead;
         }
-    int taken = 0;
-    for (int band = 0; band < 3; ++band)
-        for (int stack = 0; stack < 3; ++stack)
-            for (int i = 0; i < 3; ++i) {
-                const int r = 3 * band + i, r1 = 3 * band + (i + 1) % 3,
-                          r2 = 3 * band + (i + 2) % 3;
-                const int s1 = (stack + 1) % 3, s2 = (stack + 2) % 3;
-                const uint16_t seg = rowSeg[r][stack];
-                // Box keeps the digit in row r: out of the row's other boxes.
-                const uint16_t pointing = uint16_t(seg & ~(rowSeg[r1][stack] | rowSeg[r2][stack]));
-                if ((pointing & (rowSeg[r][s1] | rowSeg[r][s2])) != 0) {
-                    for (int k = 0; k < 3; ++k) {
-                        if (!eliminate(s, r * 9 + 3 * s1 + k, pointing)) return -1;
-                        if (!eliminate(s, r * 9 + 3 * s2 + k, pointing)) return -1;
-                    }
-                    taken = 1;
-                }
-                // Row keeps the digit in this box: out of the box's other rows.
-                const uint16_t claiming = uint16_t(seg & ~(rowSeg[r][s1] | rowSeg[r][s2]));
-                if ((claiming & (rowSeg[r1][stack] | rowSeg[r2][stack])) != 0) {
-                    for (int k = 0; k < 3; ++k) {
-                        if (!eliminate(s, r1 * 9 + 3 * stack + k, claiming)) return -1;
-                        if (!eliminate(s, r2 * 9 + 3 * stack + k, claiming)) return -1;
-                    }
-                    taken = 1;
-                }
-                const int c = 3 * stack + i, c1 = 3 * stack + (i + 1) % 3,
-                          c2 = 3 * stack + (i + 2) % 3;
-                const int b1 = (band + 1) % 3, b2 = (band + 2) % 3;
-                const uint16_t cseg = colSeg[c][band];
-                const uint16_t cpointing = uint16_t(cseg & ~(colSeg[c1][band] | colSeg[c2][band]));
-                if ((cpointing & (colSeg[c][b1] | colSeg[c][b2])) != 0) {
-                    for (int k = 0; k < 3; ++k) {
-                        if (!eliminate(s, (3 * b1 + k) * 9 + c, cpointing)) return -1;
-                        if (!eliminate(s, (3 * b2 + k) * 9 + c, cpointing)) return -1;
-                    }
-                    taken = 1;
-                }
-                const uint16_t cclaiming = uint16_t(cseg & ~(colSeg[c][b1] | colSeg[c][b2]));
-                if ((cclaiming & (colSeg[c1][band] | colSeg[c2][band])) != 0) {
-                    for (int k = 0; k < 3; ++k) {
-                        if (!eliminate(s, (3 * band + k) * 9 + c1, cclaiming)) return -1;
-                        if (!eliminate(s, (3 * band + k) * 9 + c2, cclaiming)) return -1;
-                    }
-                    taken = 1;
-                }
+    }
+    if (solved(s)) return Outcome::solved;
+    // Cells counted up to four digits at once, band by band.
+    int best = 10;
+    for (int b = 0; b < 3; ++b) {
+        uint32_t a1 = 0, a2 = 0, a3 = 0, a4 = 0;
+        for (int d = 0; d < 9; ++d) {
+            const uint32_t x = s.cand[b][d];
+            a4 |= a3 & x;
+            a3 |= a2 & x;
+            a2 |= a1 & x;
+            a1 |= x;
+        }
+        const uint32_t open = s.unsolved[b];
+        const uint32_t two = a2 & ~a3 & open;
+        if (two != 0) {
+            guessBand = b;
+            guessBit = std::countr_zero(two);
+            return Outcome::guess;
+        }
+        const uint32_t three = a3 & ~a4 & open;
+        if (three != 0 && best > 3) {
+            best = 3;
+            guessBand = b;
+            guessBit = std::countr_zero(three);
+        }
+    }
+    if (best == 3) return Outcome::guess;
+    for (int b = 0; b < 3; ++b)
+        for (uint32_t open = s.unsolved[b]; open != 0; open &= open - 1) {
+            const int p = std::countr_zero(open);
+            int n = 0;
+            for (int d = 0; d < 9; ++d) n += int((s.cand[b][d] >> p) & 1u);
+            if (n < best) {
+                best = n;
+                guessBand = b;
+                guessBit = p;
             }
-    return taken;
-}
-
-// Naked singles: cells left with one candidate get it, until none is left.
-bool fillForced(TState& s) {
-    while (s.forcedCount != 0) {
-        const int cell = s.forced[--s.forcedCount];
-        const uint16_t m = s.cand[cell];
-        if (m == 0) {
-            if (s.cell[cell] == 0) return false;
-            continue;  // filled meanwhile
         }
-        if (!place(s, cell, m)) return false;
-    }
-    return true;
+    return Outcome::guess;
 }
 
 struct TSearch {
@@ -184,99 +305,73 @@ struct TSearch {
     Grid first{};
 };
 
-enum class Outcome : uint8_t { dead, solved, guess };
-
-// Naked and hidden singles until neither places a digit, then locked
-// candidates, and again while they take any. On `guess`, the empty cell with
-// the fewest candidates is returned.
-Outcome propagate(TState& s, int& guessCell) {
-    for (;;) {
-        if (!fillForced(s)) return Outcome::dead;
-        if (s.empty == 0) return Outcome::solved;
-        // Hidden singles: a digit with one place left in a unit goes there.
-        bool hidden = false;
-        for (int u = 0; u < 27; ++u) {
-            const uint8_t* cells = tables.unitCells[u];
-            uint16_t once = 0, twice = 0;
-            for (int k = 0; k < 9; ++k) {
-                const uint16_t m = s.cand[cells[k]];
-                twice |= once & m;
-                once |= m;
-            }
-            if ((once | s.used[u]) != allDigits) return Outcome::dead;
-            for (uint16_t single = once & ~twice; single != 0; single &= single - 1) {
-                const uint16_t bit = single & uint16_t(-single);
-                for (int k = 0; k < 9; ++k) {
-                    const int cell = cells[k];
-                    if ((s.cand[cell] & bit) == 0) continue;
-                    if (!place(s, cell, bit)) return Outcome::dead;
-                    hidden = true;
-                    break;
-                }
-            }
-        }
-        if (hidden) continue;
-        const int locked = lockedCandidates(s);
-        if (locked < 0) return Outcome::dead;
-        if (locked > 0) continue;
-        int fewest = 10;
-        for (int cell = 0; cell < 81; ++cell) {
-            const uint16_t m = s.cand[cell];
-            if (m == 0) continue;
-            const int n = bitCounts.n[m];
-            if (n < fewest) {
-                fewest = n;
-                guessCell = cell;
-                if (n == 2) break;
-            }
-        }
-        return Outcome::guess;
-    }
+void record(const TState& s, TSearch& run) {
+    if (run.found++ != 0) return;
+    for (int d = 0; d < 9; ++d)
+        for (int b = 0; b < 3; ++b)
+            for (uint32_t x = s.cand[b][d]; x != 0; x &= x - 1)
+                run.first[27 * b + std::countr_zero(x)] = uint8_t(d + 1);
 }
 
 void search(TState& s, TSearch& run) {
-    int cell = 0;
-    switch (propagate(s, cell)) {
+    int b = 0, p = 0;
+    switch (propagate(s, b, p)) {
         case Outcome::dead:
             return;
         case Outcome::solved:
-            if (run.found++ == 0)
-                for (int i = 0; i < 81; ++i) run.first[i] = s.cell[i];
+            record(s, run);
             return;
         case Outcome::guess:
             break;
     }
-    uint16_t digits = s.cand[cell];
-    for (; (digits & (digits - 1)) != 0 && run.found < run.limit; digits &= digits - 1) {
+    int digits[9], n = 0;
+    for (int d = 0; d < 9; ++d)
+        if ((s.cand[b][d] >> p) & 1u) digits[n++] = d;
+    for (int i = 0; i + 1 < n && run.found < run.limit; ++i) {
         TState next = s;
-        if (place(next, cell, digits & uint16_t(-digits))) search(next, run);
+        place(next, digits[i], b, p);
+        search(next, run);
     }
     // The last digit needs no copy: this state is not looked at again.
-    if (run.found < run.limit && place(s, cell, digits)) search(s, run);
+    if (n > 0 && run.found < run.limit) {
+        place(s, digits[n - 1], b, p);
+        search(s, run);
+    }
 }
 
-enum class Start : uint8_t { ready, dead, brokenGivens };
+enum class Start : uint8_t { ready, brokenGivens };
 
-// Places the givens. Dead when they leave some cell no candidate.
-Start start(const Grid& in, TState& s) {
+bool givensInRangeAndApart(const Grid& in) {
     uint16_t used[27] = {};
     for (int cell = 0; cell < 81; ++cell) {
         const uint8_t v = in[cell];
         if (v == 0) continue;
-        if (v > 9) return Start::brokenGivens;
+        if (v > 9) return false;
         const uint16_t bit = uint16_t(1u << (v - 1));
-        for (int u : {int(tables.row[cell]), int(tables.column[cell]), int(tables.box[cell])}) {
-            if ((used[u] & bit) != 0) return Start::brokenGivens;
-            used[u] |= bit;
+        const int r = cell / 9, c = cell % 9;
+        for (int u : {r, 9 + c, 18 + 3 * (r / 3) + c / 3}) {
+            if ((used[u] & bit) != 0) return false;
+            used[u] = uint16_t(used[u] | bit);
         }
     }
-    for (uint16_t& m : s.cand) m = allDigits;
-    for (uint16_t& u : s.used) u = 0;
-    for (uint8_t& v : s.cell) v = 0;
-    s.forcedCount = 0;
-    s.empty = 81;
-    for (int cell = 0; cell < 81; ++cell)
-        if (in[cell] != 0 && !place(s, cell, uint16_t(1u << (in[cell] - 1)))) return Start::dead;
+    return true;
+}
+
+Start start(const Grid& in, TState& s) {
+    for (auto& digits : s.cand)
+        for (uint32_t& x : digits) x = wholeBand;
+    for (uint32_t& x : s.unsolved) x = wholeBand;
+    for (int b = 0; b < 3; ++b)
+        for (int p = 0; p < 27; ++p) {
+            const uint8_t v = in[size_t(27 * b + p)];
+            if (v == 0) continue;
+            // Only an earlier given of the same digit in a row, column or
+            // box can have taken this place.
+            if (v > 9 || (s.cand[b][v - 1] >> p & 1u) == 0) return Start::brokenGivens;
+            place(s, v - 1, b, p);
+        }
+    s.dirty = wholeBand;
+    s.dirtyBands = 7;
     return Start::ready;
 }
 
@@ -308,8 +403,7 @@ int countSolutions(const Grid& in, int limit) {
 }
 
 bool givensAgree(const Grid& in) {
-    TState s;
-    return start(in, s) != Start::brokenGivens;
+    return givensInRangeAndApart(in);
 }
 
 }  // namespace fastsolve

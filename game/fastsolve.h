@@ -1,9 +1,9 @@
-// The fast solver: digits placed in bit sets per row, column and box, each
-// cell's candidates as a bit set, naked and hidden singles (and, when they
-// stall, locked candidates between boxes and rows or columns) propagated
-// before every guess, and each guess made on the empty cell with the fewest
-// candidates. It answers whether a grid has no
-// solution, one or several, and gives the answer when there is exactly one.
+// The fast solver: where each digit may still go, as one 27-bit word per band
+// of three rows; naked singles, the rows' hidden singles and locked
+// candidates (inside a band, and between boxes and columns across bands)
+// propagated before every guess, and each guess made on an empty cell with
+// the fewest candidates. It answers whether a grid has no solution, one or
+// several, and gives the answer when there is exactly one.
 // The order in which it finds solutions is its own: the "$" command keeps the
 // first-found answer of susolve's search on boards with several solutions.
 #pragma once

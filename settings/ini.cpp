@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -183,11 +186,15 @@ std::string diskPath(const std::string& file) {
     return text::cp1252ToUtf8(file);
 }
 
-// Reads a whole regular file, and its status as opened into `st`. Missing is not
-// an error (exists = false); anything else that stops the read is.
-bool readWholeFile(const std::string& path, std::string& text, bool& exists, struct stat& st) {
+// Reads a regular file, and its status as opened into `st`, up to
+// iniFileReadLimit bytes: a longer file is cut after its last whole line
+// within the limit (`cut`). Missing is not an error (exists = false);
+// anything else that stops the read is.
+bool readWholeFile(const std::string& path, std::string& text, bool& exists, bool& cut,
+                   struct stat& st) {
     text.clear();
     exists = false;
+    cut = false;
     // Non-blocking so that a FIFO in the file's place cannot hang the open.
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return errno == ENOENT || errno == ENOTDIR;
@@ -198,8 +205,9 @@ bool readWholeFile(const std::string& path, std::string& text, bool& exists, str
         return false;
     }
     char buffer[65536];
-    for (;;) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
+    while (text.size() <= iniFileReadLimit) {
+        const std::size_t wanted = std::min(sizeof buffer, iniFileReadLimit + 1 - text.size());
+        ssize_t n = read(fd, buffer, wanted);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             close(fd);
@@ -209,28 +217,85 @@ bool readWholeFile(const std::string& path, std::string& text, bool& exists, str
         text.append(buffer, static_cast<std::size_t>(n));
     }
     close(fd);
+    if (text.size() > iniFileReadLimit) {
+        cut = true;
+        const std::size_t lastBreak = text.rfind('\n', iniFileReadLimit - 1);
+        text.resize(lastBreak == std::string::npos ? 0 : lastBreak + 1);
+    }
     return true;
 }
 
-// The texts of files read before, so that the many settings read at start-up
-// open the settings file once. An entry is used only while the file keeps its
-// identity, size and times, and only if the file had been left alone for a
-// second when it was read: file times tick coarsely (whole seconds on some file
-// systems), so a file changed moments before could change again without its
-// change time moving. Any later change moves the change time past the kept one.
+// A name with its ASCII letters lowered, as names are compared.
+std::string lowered(std::string_view name) {
+    std::string out(name);
+    for (char& c : out) c = asciiLower(c);
+    return out;
+}
+
+// A name in the file as the index keeps it: the program's text, lowered.
+std::string indexName(std::string_view inFile) {
+    return lowered(hasHighBytes(inFile) ? programText(inFile) : std::string(inFile));
+}
+
+// The value of a key line as findIniValue gives it.
+std::string valueOf(const std::string& text, const IniLine& line) {
+    std::string_view value(text.data() + line.valueStart, line.valueEnd - line.valueStart);
+    // The value was a C string: it ends at a zero byte.
+    value = value.substr(0, value.find('\0'));
+    if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
+        value = value.substr(1, value.size() - 2);
+    return programText(value).substr(0, iniValueBufferSize - 1);
+}
+
+// A file's text and, for the reads, its values by section and key: the first
+// section of a name and, in it, the first key of a name, as the lookup rules say.
+struct FileText {
+    std::string text;
+    bool cut = false;
+    std::map<std::string, std::map<std::string, std::string>> values;
+};
+
+std::size_t parses = 0;
+
+std::shared_ptr<const FileText> indexed(std::string text, bool cut) {
+    ++parses;
+    auto file = std::make_shared<FileText>();
+    file->text = std::move(text);
+    file->cut = cut;
+    std::map<std::string, std::string>* section = nullptr;
+    for (const IniLine& line : parseLines(file->text)) {
+        if (line.kind == LineKind::section) {
+            auto [at, isNew] = file->values.try_emplace(indexName(line.name));
+            section = isNew ? &at->second : nullptr;
+        } else if (line.kind == LineKind::key && section != nullptr) {
+            section->try_emplace(indexName(line.name), valueOf(file->text, line));
+        }
+    }
+    return file;
+}
+
+// The files read before, so that the many settings read at start-up open
+// the settings file once and parse it once. An entry is taken as it is only
+// while the file keeps its identity, size and times, and only if the file had
+// been left alone for a second when it was read: file times tick coarsely
+// (whole seconds on some file systems), so a file changed moments before
+// could change again without its change time moving. Such a file is read
+// again, but parsed again only when its bytes differ.
 struct CachedFile {
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = 0;
     struct timespec modified {};
     struct timespec changed {};
-    std::string text;
+    bool settled = false;
+    std::shared_ptr<const FileText> file;
 };
 
 constexpr long long settledNs = 1'000'000'000LL;
 
 struct FileCache {
     std::map<std::string, CachedFile> files;
+    std::map<std::string, off_t> warnedCut;  // the size each cut file had when told
     std::size_t loads = 0;
 };
 
@@ -249,33 +314,60 @@ bool sameFile(const struct stat& st, const CachedFile& c) {
            nanoseconds(st.st_ctim) == nanoseconds(c.changed);
 }
 
+// Written, not spoken: the settings are read before any voice can start.
+void warnCut(const std::string& path, off_t size) {
+    FileCache& c = cache();
+    auto told = c.warnedCut.find(path);
+    if (told != c.warnedCut.end() && told->second == size) return;
+    c.warnedCut[path] = size;
+    const std::string message = path + ": " + std::to_string(size) +
+                                " bytes; lidos s\xf3 os primeiros " +
+                                std::to_string(iniFileReadLimit);
+    std::fprintf(stderr, "kirano: %s\n", text::cp1252ToUtf8(message).c_str());
+}
+
+struct Loaded {
+    bool ok = false;
+    bool exists = false;
+    std::shared_ptr<const FileText> file;  // set when ok and exists
+};
+
 // readWholeFile through the cache.
-bool readFileText(const std::string& path, std::string& text, bool& exists) {
+Loaded loadFile(const std::string& path) {
     FileCache& c = cache();
     struct stat st;
     if (stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
         c.files.erase(path);
-        text.clear();
-        exists = false;
-        return true;
+        return {true, false, nullptr};
     }
     auto known = c.files.find(path);
-    if (known != c.files.end() && S_ISREG(st.st_mode) && sameFile(st, known->second)) {
-        text = known->second.text;
-        exists = true;
-        return true;
-    }
+    const bool same = known != c.files.end() && S_ISREG(st.st_mode) && sameFile(st, known->second);
+    if (same && known->second.settled) return {true, true, known->second.file};
     ++c.loads;
     struct stat opened {};
-    bool ok = readWholeFile(path, text, exists, opened);
+    std::string text;
+    bool exists = false, cut = false;
+    const bool ok = readWholeFile(path, text, exists, cut, opened);
+    if (!ok || !exists) {
+        c.files.erase(path);
+        return {ok, false, nullptr};
+    }
+    if (cut) warnCut(path, opened.st_size);
+    known = c.files.find(path);
+    std::shared_ptr<const FileText> file =
+        known != c.files.end() && known->second.file->text == text && known->second.file->cut == cut
+            ? known->second.file
+            : indexed(std::move(text), cut);
     struct timespec now {};
     clock_gettime(CLOCK_REALTIME, &now);
-    if (ok && exists && nanoseconds(opened.st_ctim) + settledNs <= nanoseconds(now))
-        c.files[path] = {opened.st_dev,  opened.st_ino,  opened.st_size,
-                         opened.st_mtim, opened.st_ctim, text};
-    else
-        c.files.erase(path);
-    return ok;
+    c.files[path] = {opened.st_dev,
+                     opened.st_ino,
+                     opened.st_size,
+                     opened.st_mtim,
+                     opened.st_ctim,
+                     nanoseconds(opened.st_ctim) + settledNs <= nanoseconds(now),
+                     file};
+    return {true, true, file};
 }
 
 bool writeAll(int fd, const std::string& text) {
@@ -333,28 +425,18 @@ bool breaksTheLine(std::string_view s) {
 
 std::optional<std::string> findIniValue(const std::string& section, const std::string& key,
                                         const std::string& file) {
-    const std::size_t limit = iniValueBufferSize - 1;
     std::string_view wantedSection = trimmed(section);
     std::string_view wantedKey = trimmed(key);
-    std::string text;
-    bool exists = false;
-    if (!wantedSection.empty() && !wantedKey.empty() &&
-        readFileText(diskPath(file), text, exists) && exists) {
-        std::vector<IniLine> lines = parseLines(text);
-        for (std::size_t i = findSection(lines, wantedSection) + 1; i < lines.size(); ++i) {
-            if (lines[i].kind == LineKind::section) break;
-            if (lines[i].kind != LineKind::key || !nameIs(lines[i].name, wantedKey)) continue;
-            std::string_view value(text.data() + lines[i].valueStart,
-                                   lines[i].valueEnd - lines[i].valueStart);
-            // The value was a C string: it ends at a zero byte.
-            value = value.substr(0, value.find('\0'));
-            if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') &&
-                value.back() == value[0])
-                value = value.substr(1, value.size() - 2);
-            return programText(value).substr(0, limit);
-        }
-    }
-    return std::nullopt;
+    if (wantedSection.empty() || wantedKey.empty()) return std::nullopt;
+    const Loaded loaded = loadFile(diskPath(file));
+    if (!loaded.ok || !loaded.exists) return std::nullopt;
+    const auto& values = loaded.file->values;
+    // The names asked for are the program's text already.
+    const auto inSection = values.find(lowered(wantedSection));
+    if (inSection == values.end()) return std::nullopt;
+    const auto value = inSection->second.find(lowered(wantedKey));
+    if (value == inSection->second.end()) return std::nullopt;
+    return value->second;
 }
 
 std::string readIniValue(const std::string& section, const std::string& key,
@@ -375,9 +457,11 @@ bool writeIniValue(const std::string& section, const std::string& key, const std
         return false;
 
     std::string path = diskPath(file);
-    std::string text;
-    bool exists = false;
-    if (!readFileText(path, text, exists)) return false;
+    const Loaded loaded = loadFile(path);
+    // A file cut at the read limit is not written back: the rest would be lost.
+    if (!loaded.ok || (loaded.exists && loaded.file->cut)) return false;
+    const bool exists = loaded.exists;
+    const std::string text = exists ? loaded.file->text : std::string();
 
     std::vector<IniLine> lines = parseLines(text);
     std::string eol = "\n";
@@ -431,6 +515,10 @@ bool writeIniValue(const std::string& section, const std::string& key, const std
 
 std::size_t iniFileLoads() {
     return cache().loads;
+}
+
+std::size_t iniFileParses() {
+    return parses;
 }
 
 void forgetIniFiles() {

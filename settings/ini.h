@@ -23,6 +23,11 @@ namespace settings {
 // so a value keeps at most iniValueBufferSize - 1 bytes.
 inline constexpr std::size_t iniValueBufferSize = 50000;
 
+// At most this many bytes of a file are read: a longer file is read up to
+// its last whole line within them, told once on standard error, and refused
+// for writing, so that what was not read is kept.
+inline constexpr std::size_t iniFileReadLimit = 1 << 20;
+
 // The value of key in section, or nothing when the file, the section or the key
 // is absent. A value enclosed in a pair of equal quotes (' or ") loses them.
 std::optional<std::string> findIniValue(const std::string& section, const std::string& key,
@@ -42,9 +47,11 @@ bool writeIniValue(const std::string& section, const std::string& key, const std
                    const std::string& file);
 
 // A file read once is not read again while its size and times stay the same
-// (and only if it had been left alone for a second when it was read). These
-// count the files actually read from disk and drop what was kept.
+// (and only if it had been left alone for a second when it was read), and is
+// parsed again only when its bytes changed. These count the files actually
+// read from disk and parsed, and drop what was kept.
 std::size_t iniFileLoads();
+std::size_t iniFileParses();
 void forgetIniFiles();
 
 }  // namespace settings

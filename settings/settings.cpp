@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <optional>
 #include <string_view>
 
 #include "platform/paths.h"
@@ -69,34 +71,53 @@ bool macroAt(const std::string& value, std::size_t at, std::size_t ats) {
 // scanned again, so a folder whose name holds "@/" cannot make it loop. Inside
 // the program-folder setting itself, "@\" stands for the running program's
 // folder: that setting naming itself would otherwise recurse without end.
-std::string expandValue(std::string value, bool isProgramFolderSetting) {
+// Each folder is looked up once however many macros name it, and the result
+// is kept within the value buffer, as a value read from the file is: a value
+// made of thousands of macros must not cost a settings read each, nor grow
+// without end.
+std::string expandValue(const std::string& value, bool isProgramFolderSetting) {
     if (value == "@") return programFolder();
-    bool expanded = false;
+    std::optional<std::string> settingsDir, programDir;
+    const std::size_t limit = iniValueBufferSize - 1;
+    std::string out;
+    bool expanded = false, cut = false;
     std::size_t i = 0;
-    while (i < value.size()) {
-        std::string folder;
+    while (i < value.size() && !cut) {
+        const std::string* folder = nullptr;
         std::size_t replaced = 0;
         if (macroAt(value, i, 2)) {
-            folder = settingsFolder();
+            if (!settingsDir) settingsDir = settingsFolder();
+            folder = &*settingsDir;
             replaced = 2;
         } else if (macroAt(value, i, 1)) {
-            if (!isProgramFolderSetting)
-                folder = expandValue(storedSetting("KIRANO", "PGMKIRANO"), true);
-            if (folder.empty() || folder[0] == '@') folder = programFolder();
+            if (!programDir) {
+                programDir = isProgramFolderSetting
+                                 ? std::string()
+                                 : expandValue(storedSetting("KIRANO", "PGMKIRANO"), true);
+                if (programDir->empty() || (*programDir)[0] == '@') programDir = programFolder();
+            }
+            folder = &*programDir;
             replaced = 1;
         } else {
-            ++i;
+            out += value[i++];
+            cut = out.size() > limit;
             continue;
         }
-        value.replace(i, replaced, folder);
-        i += folder.size() + 1;
+        out += *folder;
+        i += replaced;
         expanded = true;
+        cut = out.size() > limit;
+    }
+    if (cut) {
+        out.resize(limit);
+        std::fprintf(stderr, "kirano: valor com mais de %zu bytes depois das pastas; cortado\n",
+                     limit);
     }
     // Only a value that took a folder is surely a path; others may hold a "\" of their own.
     if (expanded)
-        for (char& c : value)
+        for (char& c : out)
             if (c == '\\') c = '/';
-    return value;
+    return out;
 }
 
 }  // namespace

@@ -248,6 +248,13 @@ void speechInit(int speed, const std::string& programSoundFolder) {
         console::readLineText();
         console::closeConsole(1);
     }
+    // The voice speaks from the data root's folders: two beeps say that the
+    // settings named a folder that is not there.
+    if (speech::diphoneFoldersFellBack()) {
+        beep();
+        pauseMs(150);
+        beep();
+    }
     s.settings.programSoundFolder = platform::withTrailingSlash(programSoundFolder);
     // Read here, once, rather than for every phrase.
     s.silentCharacters = settings::readSettingOr("KIRANO", "CARACTERESNAOFALAR", "");

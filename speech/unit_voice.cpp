@@ -17,6 +17,7 @@ namespace {
 
 struct State {
     std::string letters, difones;
+    bool fellBack = false;  // a folder setting named no folder
     UnitAssembler assembler;
 };
 
@@ -35,15 +36,27 @@ bool folderExists(const std::string& cp1252Folder) {
     return platform::directoryExists(text::cp1252ToUtf8(cp1252Folder));
 }
 
+// The folder a setting names, or the data root's own when it names none or
+// one that is not there: a mistyped folder must not leave the player with no
+// voice at all. The fall-back is told in writing here and by beeps at start.
+std::string folderOr(const char* key, const std::string& shipped) {
+    std::string folder = folderSetting(key);
+    if (folder.empty()) return shipped;
+    if (folderExists(folder) || !folderExists(shipped)) return folder;
+    reportDataError(std::string("TRADUTOR ") + key + ": no folder " + text::cp1252ToUtf8(folder) +
+                    "; using " + text::cp1252ToUtf8(shipped));
+    st().fellBack = true;
+    return shipped;
+}
+
 bool openDiphoneDatabase() {
     State& s = st();
     const std::string root = text::utf8ToCp1252(platform::dataRoot());
-    std::string letters = folderSetting("DIRLETRAS");
-    if (letters.empty()) letters = lettersFolderIn(root);
+    s.fellBack = false;
+    std::string letters = folderOr("DIRLETRAS", lettersFolderIn(root));
     if (!folderExists(letters)) return false;
     s.letters = platform::withTrailingSlash(letters);
-    std::string difones = folderSetting("DIRDIFONES");
-    if (difones.empty()) difones = unitFolderIn(root);
+    std::string difones = folderOr("DIRDIFONES", unitFolderIn(root));
     if (!folderExists(difones)) return false;
     s.difones = platform::withTrailingSlash(difones);
     s.assembler.setWideOutput(true);
@@ -99,6 +112,9 @@ const std::string& letterClipFolder() {
 }
 const std::string& diphoneFolder() {
     return st().difones;
+}
+bool diphoneFoldersFellBack() {
+    return st().fellBack;
 }
 const char* databaseBaseName() {
     return "DIFONES2";

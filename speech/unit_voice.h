@@ -17,10 +17,13 @@ void setDiphoneTiming(int cut, int minimumKept, int wordGap);
 void speakPhonetic(std::string_view phonetic);
 
 // Folders read by initDiphoneSynth (TRADUTOR's DIRLETRAS and DIRDIFONES, else
-// the data root's), cp1252, each ending with "/". Every letter clip is looked
-// for in the first.
+// the data root's, also in place of a setting's folder that is not there), cp1252, each ending with
+// "/". Every letter clip is looked for in the first.
 const std::string& letterClipFolder();
 const std::string& diphoneFolder();
 const char* databaseBaseName();  // "DIFONES2"
+// Whether the last initDiphoneSynth took a data root's folder in place of a
+// setting's folder that is not there.
+bool diphoneFoldersFellBack();
 
 }  // namespace speech

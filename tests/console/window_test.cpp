@@ -80,14 +80,48 @@ TEST_F(Window, SizeLimitsAreTheWholeScreenAtMostAnd16By4CellsAtLeast) {
     }
     // The window is opened with them.
     platform::headless::setWorkArea(1024, 734);
-    settings("[VIDEO]\nLARGURALETRA=16\nALTURALETRA=32\n");
+    settings("[VIDEO]\nLARGURALETRA=12\nALTURALETRA=28\n");
     console::openConsoleWindow();
     auto request = platform::headless::lastWindowRequest();
-    EXPECT_EQ(request.width, 80 * 16) << "the canvas keeps the whole screen";
-    EXPECT_EQ(request.minWidth, 256);
-    EXPECT_EQ(request.minHeight, 128);
-    EXPECT_EQ(request.maxWidth, 1024);
-    EXPECT_EQ(request.maxHeight, 734);
+    EXPECT_EQ(request.width, 80 * 12);
+    EXPECT_EQ(request.minWidth, 192);
+    EXPECT_EQ(request.minHeight, 112);
+    EXPECT_EQ(request.maxWidth, 960);
+    EXPECT_EQ(request.maxHeight, 700);
+}
+
+// Letters set larger than 80 x 25 of them fit in the work area are brought
+// down to what fits, with a written warning; the defaults and letters that
+// fit are kept.
+TEST_F(Window, LettersSetTooLargeForTheScreenAreBroughtDownToIt) {
+    const struct {
+        const char* ini;
+        int workWidth, workHeight;
+        int width, height;
+        bool told;
+    } cases[] = {
+        {"[VIDEO]\nLARGURALETRA=400\nALTURALETRA=200\n", 1024, 734, 12, 29, true},
+        {"[VIDEO]\nLARGURALETRA=16\nALTURALETRA=32\n", 1024, 734, 12, 29, true},
+        {"[VIDEO]\nLARGURALETRA=9\nALTURALETRA=200\n", 1920, 1040, 9, 41, true},
+        {"[VIDEO]\nLARGURALETRA=24\nALTURALETRA=41\n", 1920, 1040, 24, 41, false},
+        {"[VIDEO]\n", 1024, 734, 13, 28, false},  // the defaults, 1040 wide, stay
+        {"[VIDEO]\nLARGURALETRA=400\nALTURALETRA=200\n", 0, 0, 400, 200, false},
+    };
+    for (const auto& c : cases) {
+        console::resetConsole();
+        platform::headless::setWorkArea(c.workWidth, c.workHeight);
+        settings(c.ini);
+        testing::internal::CaptureStderr();
+        console::openConsoleWindow();
+        const std::string told = testing::internal::GetCapturedStderr();
+        const std::string label = c.ini + std::to_string(c.workWidth);
+        EXPECT_EQ(console::consoleFontSettings().width, c.width) << label;
+        EXPECT_EQ(console::consoleFontSettings().height, c.height) << label;
+        const auto request = platform::headless::lastWindowRequest();
+        EXPECT_EQ(request.width, 80 * console::cellMetrics().cellWidth) << label;
+        EXPECT_EQ(request.height, 25 * console::cellMetrics().cellHeight) << label;
+        EXPECT_EQ(told.find("maiores que a tela") != std::string::npos, c.told) << label << told;
+    }
 }
 
 TEST_F(Window, CaretShapes) {

@@ -144,6 +144,67 @@ TEST_F(IniTest, ValueIsCutToTheBuffer) {
     EXPECT_NE(readFile(file).find("AFTER=" + big + "\n"), std::string::npos);
 }
 
+// A file longer than the read limit: read up to its last whole line within
+// the limit, told once on standard error, and never written back cut.
+TEST_F(IniTest, AFileBeyondTheReadLimitIsReadUpToItAndNotWritten) {
+    const std::string file = base + "/huge.ini";
+    const std::size_t limit = settings::iniFileReadLimit;
+    std::string text = "[A]\nFIRST=1\n";
+    const std::string filler = "; " + std::string(60, 'x') + "\n";
+    while (text.size() + 2 * filler.size() < limit) text += filler;
+    text += ";" + std::string(limit - 10 - text.size() - 2, 'z') + "\n";
+    // "ACROSS=..." starts within the limit and ends beyond it.
+    text += "ACROSS=" + std::string(20, 'y') + "\nLAST=9\n";
+    text += std::string(4 * limit, ';') + "\n[B]\nK=far\n";
+    writeFile(file, text);
+
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"A", "FIRST", "1"}, {"A", "ACROSS", "dflt"}, {"A", "LAST", "dflt"}, {"B", "K", "dflt"}};
+    testing::internal::CaptureStderr();
+    for (const Case& c : cases)
+        EXPECT_EQ(readIniValue(c.section, c.key, "dflt", file), c.expected) << c.key;
+    EXPECT_FALSE(writeIniValue("A", "FIRST", "2", file)) << "the rest would be lost";
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find("huge.ini"), std::string::npos) << told;
+    EXPECT_EQ(told.find("huge.ini"), told.rfind("huge.ini")) << "told once: " << told;
+    EXPECT_EQ(readFile(file), text);
+
+    // Brought back under the limit, it is read and written whole again.
+    writeFile(file, "[A]\nFIRST=1\n[B]\nK=near\n");
+    EXPECT_EQ(readIniValue("B", "K", "dflt", file), "near");
+    EXPECT_TRUE(writeIniValue("A", "FIRST", "2", file));
+    EXPECT_EQ(readFile(file), "[A]\nFIRST=2\n[B]\nK=near\n");
+}
+
+// Reads parse the file once per change of its bytes, even while it is too
+// fresh to be kept without reading it again.
+TEST_F(IniTest, AFileIsParsedOncePerChange) {
+    const std::string file = base + "/once.ini";
+    std::string text = "[A]\nK=1\n";
+    for (int i = 0; i < 2000; ++i)
+        text += "KEY" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    writeFile(file, text);
+    const std::size_t before = settings::iniFileParses();
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(readIniValue("A", "K", "", file), "1");
+        EXPECT_EQ(readIniValue("A", "KEY1999", "", file), "1999");
+        EXPECT_EQ(readIniValue("A", "ABSENT", "none", file), "none");
+    }
+    EXPECT_EQ(settings::iniFileParses() - before, 1u);
+    // Changed by the writer: the new value, parsed once more.
+    ASSERT_TRUE(writeIniValue("A", "K", "2", file));
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(readIniValue("A", "K", "", file), "2");
+    EXPECT_LE(settings::iniFileParses() - before, 3u) << "the write's own read may count";
+    const std::size_t afterWrite = settings::iniFileParses();
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(readIniValue("A", "KEY7", "", file), "7");
+    EXPECT_EQ(settings::iniFileParses(), afterWrite);
+}
+
 struct WriteCase {
     const char* label;
     std::string before;

@@ -415,6 +415,26 @@ TEST_F(SettingsFileReads, ASettledFileIsReadOnceAndAgainWhenItChanges) {
     EXPECT_EQ(loadsDuring([] { EXPECT_EQ(settings::readSetting("X", "A"), ""); }), 0u);
 }
 
+// A value of thousands of macros looks each folder up once and stays within
+// the value buffer.
+TEST_F(SettingsFileReads, AValueOfManyMacrosReadsTheFileOnceAndStaysBounded) {
+    std::string letters;
+    for (int i = 0; i < 15000; ++i) letters += "@\\a";
+    writeFile(userIni,
+              "[KIRANO]\nPGMKIRANO=/k\n[TRADUTOR]\nDIRLETRAS=" + letters + "\nDIRSHORT=@\\a@@/b\n");
+    std::string value;
+    testing::internal::CaptureStderr();
+    // Just written, so every lookup reads the file again: one read per macro
+    // would be tens of thousands.
+    EXPECT_LE(loadsDuring([&] { value = settings::readSetting("TRADUTOR", "DIRLETRAS"); }), 4u);
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(value.size(), settings::iniValueBufferSize - 1);
+    EXPECT_EQ(value.substr(0, 12), "/k/a/k/a/k/a");
+    EXPECT_NE(told.find("cortado"), std::string::npos) << told;
+    EXPECT_EQ(settings::readSetting("TRADUTOR", "DIRSHORT"),
+              "/k/a" + std::string(settings::settingsFolder()) + "/b");
+}
+
 TEST(LastCharPos, FindsTheLastOne) {
     struct Case {
         char c;

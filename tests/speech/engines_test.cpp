@@ -234,4 +234,39 @@ TEST_F(Engines, UnitVoiceThatCannotStartEndsTheProgram) {
     EXPECT_EQ(at[2].substr(0, 31), "Banco de dados de voz: DIFONES2");
 }
 
+// A folder setting that names no folder: the data root's own folder is used,
+// two beeps and a written line tell it, and the program goes on.
+TEST_F(Engines, AFolderSettingThatNamesNoFolderFallsBackToTheDataRoots) {
+    const struct {
+        const char* ini;
+        std::string letterFolder, unitFolder;
+        const char* told;
+    } cases[] = {
+        {"[TRADUTOR]\nDIRDIFONES=/nowhere/difones\n", letters + "/", difones + "/",
+         "DIRDIFONES: no folder /nowhere/difones"},
+        {"[TRADUTOR]\nDIRLETRAS=/nowhere/letras\n", letters + "/", difones + "/",
+         "DIRLETRAS: no folder /nowhere/letras"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ini);
+        speech::closeDiphoneSynth();
+        speech::resetSpeech();
+        settings(c.ini);
+        clearTranscript();
+        testing::internal::CaptureStderr();
+        try {
+            speech::speechInit(0, root);
+        } catch (const ProgramEnded&) {
+            testing::internal::GetCapturedStderr();
+            FAIL() << "the program ended";
+        }
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_NE(told.find(c.told), std::string::npos) << told;
+        EXPECT_EQ(speech::letterClipFolder(), c.letterFolder);
+        EXPECT_EQ(speech::diphoneFolder(), c.unitFolder);
+        const auto all = events();
+        EXPECT_EQ(std::count(all.begin(), all.end(), "beep"), 2);
+    }
+}
+
 }  // namespace
