@@ -48,7 +48,7 @@ constexpr uint64_t reopenAfterUs = 1000000;
 // sound counts as played.
 constexpr uint64_t stallAfterUs = 1000000;
 // A stop does not end the sound on a step: what the device was about to play
-// fades out over this long, mixed over whatever comes next.
+// fades out over this long, and the next sound starts after it.
 constexpr int stopFadeMs = 5;
 // The looping tone swells in and dies away over this long.
 constexpr int loopEdgeMs = 6;
@@ -267,9 +267,18 @@ void audioCallback(void* generation, Uint8* stream, int len) {
             a.strayWrote = reinterpret_cast<uintptr_t>(generation);
             return;
         }
-        filled = fillFromBlocks(a, stream, len, finished, finishedCount, 64);
-        if (filled < len)
-            std::memset(stream + filled, a.spec.silence, static_cast<size_t>(len - filled));
+        // The sound after a stop waits for the stop's fade to reach silence,
+        // so the cut is heard as a fade and the next answer as its own onset.
+        int held = 0;
+        if (a.spec.format == AUDIO_S16SYS && a.stopFadePos < a.stopFade.size()) {
+            const int left = static_cast<int>((a.stopFade.size() - a.stopFadePos) * 2);
+            held = std::min(len, left / a.frameBytes * a.frameBytes);
+            std::memset(stream, 0, static_cast<size_t>(held));
+        }
+        filled = fillFromBlocks(a, stream + held, len - held, finished, finishedCount, 64);
+        if (held + filled < len)
+            std::memset(stream + held + filled, a.spec.silence,
+                        static_cast<size_t>(len - held - filled));
         if (a.spec.format == AUDIO_S16SYS) mixStopFade(a, stream, len);
         mixLoop(a, stream, len);
         a.framesWritten += static_cast<uint64_t>(len / a.frameBytes);

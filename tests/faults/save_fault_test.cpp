@@ -124,6 +124,25 @@ class SaveUnderFault : public ::testing::Test {
         return n;
     }
 
+    // The numbers (from 1) of the calls of `call` the child makes on anything
+    // but a pipe: a sanitizer's runtime probes memory through a pipe of its
+    // own, and a fault there is the runtime's, not the save's.
+    std::vector<int> callsOutsidePipes(const Kind& k, const std::string& call) {
+        const fs::path file = files / k.name, log = dir / "calls.log";
+        writeAll(file, k.text);
+        run({"strace", "-f", "-qq", "-y", "-o", log.string(), "-e", "trace=" + call, child, k.mode,
+             file.string()});
+        std::ifstream in(log);
+        std::vector<int> numbers;
+        int n = 0;
+        for (std::string line; std::getline(in, line);) {
+            if (line.find(call + "(") == std::string::npos) continue;
+            ++n;
+            if (line.find("<pipe:") == std::string::npos) numbers.push_back(n);
+        }
+        return numbers;
+    }
+
     fs::path dir;
     fs::path files;  // the saved file alone: logs and mounts are beside it
 };
@@ -175,9 +194,8 @@ TEST_F(SaveUnderFault, FailedCallsLeaveTheOldFileAndSaySo) {
         const std::string fresh = savedText(k);
         const fs::path file = files / k.name;
         for (const auto& f : faults) {
-            const int count = callsOf(k, f.call);
             bool reported = false;
-            for (int n = 1; n <= count; ++n) {
+            for (const int n : callsOutsidePipes(k, f.call)) {
                 writeAll(file, k.text);
                 const std::string what = std::string(k.mode) + ": " + f.call + " #" +
                                          std::to_string(n) + " failing with " + f.error;
