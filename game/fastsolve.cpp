@@ -26,10 +26,6 @@ constexpr uint32_t fold(uint32_t x) {
     return (x | x >> 9 | x >> 18) & 0x1ff;
 }
 
-constexpr bool single(uint32_t x) {
-    return x != 0 && (x & (x - 1)) == 0;
-}
-
 struct TState {
     // Where each digit may still go; a placed digit keeps its own bit.
     uint32_t cand[3][9];
