@@ -156,6 +156,30 @@ bool readSmallFile(const std::string& name, size_t limit, std::string& bytes) {
     return !name.empty() && readFile(diskName(name), limit, bytes, tooBig) && !tooBig;
 }
 
+bool splitWholeLines(std::string_view bytes, std::span<std::string_view> lines, size_t& count) {
+    count = 0;
+    while (!bytes.empty()) {
+        const size_t end = bytes.find('\n');
+        if (end == std::string_view::npos || count == lines.size()) return false;
+        std::string_view line = bytes.substr(0, end);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines[count++] = line;
+        bytes.remove_prefix(end + 1);
+    }
+    return true;
+}
+
+bool parseDigits(std::string_view line, size_t maxDigits, int32_t& value) {
+    if (line.empty() || line.size() > maxDigits) return false;
+    int32_t read = 0;
+    for (char ch : line) {
+        if (ch < '0' || ch > '9') return false;
+        read = read * 10 + (ch - '0');
+    }
+    value = read;
+    return true;
+}
+
 bool writeFileSafely(const std::string& name, std::string_view bytes) {
     return !name.empty() && replaceFile(diskName(name), bytes);
 }

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -62,6 +63,14 @@ std::string diskName(const std::string& name);
 // and put in place (the old file is then kept).
 bool readSmallFile(const std::string& name, size_t limit, std::string& bytes);
 bool writeFileSafely(const std::string& name, std::string_view bytes);
+
+// A small file's lines, each without its CR LF or LF, into `lines`; false when
+// there are more than it holds, or the last line has no line end (a file cut
+// in the middle of a line). `count` is how many were read.
+bool splitWholeLines(std::string_view bytes, std::span<std::string_view> lines, size_t& count);
+
+// A line of decimal digits only, at most maxDigits of them, as its value.
+bool parseDigits(std::string_view line, size_t maxDigits, int32_t& value);
 
 // What copyPuzzleFromDisk would write into the work file, and the board it holds.
 TFileResult puzzleCopyText(const std::string& puzzleDiskPath, std::string& copy,

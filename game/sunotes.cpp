@@ -33,22 +33,6 @@ suvars::DigitSet bitOf(int digit) {
     return suvars::DigitSet(1u << (digit - 1));
 }
 
-// The text's lines, each without its CR LF or LF, into lines (at most its
-// size); false when there are more, or the last line has no line end (a file
-// cut in the middle of a line).
-bool splitLines(std::string_view bytes, std::string_view (&lines)[secondFormLines], size_t& count) {
-    count = 0;
-    while (!bytes.empty()) {
-        const size_t end = bytes.find('\n');
-        if (end == std::string_view::npos || count == std::size(lines)) return false;
-        std::string_view line = bytes.substr(0, end);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines[count++] = line;
-        bytes.remove_prefix(end + 1);
-    }
-    return true;
-}
-
 // "-" or the digits in ascending order, each once.
 bool parseField(std::string_view field, suvars::DigitSet& marks) {
     marks = 0;
@@ -99,14 +83,7 @@ bool parseLevelLine(std::string_view line, char& level) {
 bool parseTimeLine(std::string_view line, int32_t& seconds) {
     if (!line.starts_with(timeLine)) return false;
     line.remove_prefix(timeLine.size());
-    if (line.empty() || line.size() > maxSecondsDigits) return false;
-    int32_t value = 0;
-    for (char ch : line) {
-        if (ch < '0' || ch > '9') return false;
-        value = value * 10 + (ch - '0');
-    }
-    seconds = value;
-    return true;
+    return suarq::parseDigits(line, maxSecondsDigits, seconds);
 }
 
 // Whether the board holds a digit that is not a clue: the work file cannot tell.
@@ -186,7 +163,7 @@ std::string formatNotes(const TNotes& notes, const suvars::TBoard& board, const 
 bool parseNotesText(std::string_view bytes, const suvars::TBoard& board, TCompanion& out) {
     std::string_view lines[secondFormLines];
     size_t count = 0;
-    if (!splitLines(bytes, lines, count) || count == 0) return false;
+    if (!suarq::splitWholeLines(bytes, lines, count) || count == 0) return false;
     const bool second = lines[0] == secondForm;
     if (!second && lines[0] != firstForm) return false;
     if (count != (second ? secondFormLines : firstFormLines) || lines[count - 1] != lastLine)

@@ -36,14 +36,7 @@ bool parseLine(std::string_view line, char level, int32_t& seconds) {
         seconds = noTime;
         return true;
     }
-    if (line.size() > maxDigits) return false;
-    int32_t value = 0;
-    for (char ch : line) {
-        if (ch < '0' || ch > '9') return false;
-        value = value * 10 + (ch - '0');
-    }
-    seconds = value;
-    return true;
+    return suarq::parseDigits(line, maxDigits, seconds);
 }
 
 }  // namespace
@@ -84,15 +77,7 @@ std::string formatRecords(const TRecords& records) {
 bool parseRecords(std::string_view bytes, TRecords& out) {
     std::string_view lines[5];
     size_t count = 0;
-    while (!bytes.empty()) {
-        const size_t end = bytes.find('\n');
-        // A line without its end is a cut file.
-        if (end == std::string_view::npos || count == std::size(lines)) return false;
-        std::string_view line = bytes.substr(0, end);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines[count++] = line;
-        bytes.remove_prefix(end + 1);
-    }
+    if (!suarq::splitWholeLines(bytes, lines, count)) return false;
     if (count != std::size(lines) || lines[0] != firstLine || lines[4] != lastLine) return false;
     TRecords read;
     for (size_t i = 0; i < 3; ++i)
