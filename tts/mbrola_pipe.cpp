@@ -175,9 +175,19 @@ Talk speak(const std::vector<std::string>& lines, size_t from, const SampleSink&
     const std::string mark = std::string(kMarkName) + std::to_string(++marks);
     text += "#\n" + mark + " 0\n#\n";
 
+    // Far more samples than the lines last is no utterance of theirs: a
+    // process that writes without end is as stalled as a silent one.
+    int ms = 0;
+    for (size_t i = from; i < lines.size(); ++i) ms += lineMs(lines[i]);
+    constexpr size_t kBytesPerMs = 32;  // 16 kHz, 16-bit
+    const size_t mostBytes = (2 * static_cast<size_t>(ms) + 2000) * kBytesPerMs;
+    size_t outBytes = 0;
+    bool flooded = false;
     bool stopped = false;
     bool over = false;
     const auto onOutput = [&](const char* bytes, size_t count) {
+        outBytes += count;
+        if (outBytes > mostBytes) return flooded = true, false;
         if (!toSamples(bytes, count, sink)) stopped = true;
         return !stopped;
     };
@@ -213,13 +223,14 @@ Talk speak(const std::vector<std::string>& lines, size_t from, const SampleSink&
     bool interrupted = false;
     const platform::PipeTalk talk = boundedTalk(input, onOutput, onError, interrupted);
     if (interrupted) return Talk::Stopped;
-    if (talk == platform::PipeTalk::Quiet) return Talk::Stalled;
+    if (talk == platform::PipeTalk::Quiet || flooded) return Talk::Stalled;
     if (talk == platform::PipeTalk::Ended) {
         complaints += errorText;
         return Talk::Ended;
     }
     // The marker is named: every sample of the utterance is in the pipe by now.
     if (!stopped) platform::drainPiped(running, onOutput);
+    if (flooded) return Talk::Stalled;
     return stopped ? Talk::Stopped : Talk::Done;
 }
 

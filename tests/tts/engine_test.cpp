@@ -389,6 +389,7 @@ TEST_F(StalledMbrola, StartGivesUpOnAnyStall) {
         {"reads-never-answers", "while read -r line; do :; done"},
         {"closes-output-keeps-running", "exec 1>&-\nexec sleep 600"},
         {"starts-late", "sleep 5\nexec mbrola \"$@\""},
+        {"writes-garbage-never-reads", "while :; do echo garbage; done"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
