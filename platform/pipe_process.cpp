@@ -159,7 +159,18 @@ PipeTalk talkPiped(PipedChild& child, std::string_view& input,
         }
     }
     // The output has ended: the rest of what the child said on standard error.
+    // A bounded talk does not wait long on a child that keeps it open.
+    constexpr int kTailMs = 1000;
     while (child.err >= 0) {
+        if (quietMs >= 0) {
+            pollfd fd{child.err, POLLIN, 0};
+            const int ready = poll(&fd, 1, kTailMs);
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready <= 0) {
+                closeFd(child.err);
+                break;
+            }
+        }
         const ssize_t r = read(child.err, block, sizeof block);
         if (r > 0)
             onError(block, static_cast<size_t>(r));
@@ -187,10 +198,28 @@ bool drainPiped(PipedChild& child, const std::function<bool(const char*, size_t)
     return false;
 }
 
-int finishPiped(PipedChild& child, bool kill) {
+int finishPiped(PipedChild& child, bool kill, int graceMs, bool* forced) {
+    if (forced) *forced = false;
     if (child.pid > 0 && kill) ::kill(child.pid, SIGKILL);
     closeFd(child.in), closeFd(child.out), closeFd(child.err);
     int status = 0;
+    if (child.pid > 0 && !kill && graceMs >= 0) {
+        // Looked at every few milliseconds; past the grace it is killed and reaped below.
+        constexpr int kStepMs = 5;
+        for (int waited = 0;; waited += kStepMs) {
+            const pid_t done = waitpid(child.pid, &status, WNOHANG);
+            if (done == child.pid || (done < 0 && errno != EINTR)) {
+                child.pid = -1;
+                break;
+            }
+            if (waited >= graceMs) {
+                ::kill(child.pid, SIGKILL);
+                if (forced) *forced = true;
+                break;
+            }
+            usleep(kStepMs * 1000);
+        }
+    }
     if (child.pid > 0)
         while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
         }

@@ -36,7 +36,9 @@ enum class PipeTalk {
 // is written is taken off the front of `input`; the child's input stays open
 // for more) and hands its output and its standard error to the two callbacks
 // as they come. When the output ends, what the child still said on standard
-// error has reached `onError` first. A negative `quietMs` waits without end.
+// error has reached `onError` first. A negative `quietMs` waits without end;
+// with a bound, a child that ends its output but keeps its standard error open
+// is waited for no longer than a second.
 PipeTalk talkPiped(PipedChild& child, std::string_view& input,
                    const std::function<bool(const char*, size_t)>& onOutput,
                    const std::function<bool(const char*, size_t)>& onError, int quietMs = -1);
@@ -46,8 +48,10 @@ PipeTalk talkPiped(PipedChild& child, std::string_view& input,
 bool drainPiped(PipedChild& child, const std::function<bool(const char*, size_t)>& onOutput);
 
 // Ends the child (killing it first when `kill`), closes the pipes and returns
-// its exit status, or 128 + the signal that ended it.
-int finishPiped(PipedChild& child, bool kill);
+// its exit status, or 128 + the signal that ended it. With a `graceMs` of 0 or
+// more, a child still running after that long is killed; `forced` (when given)
+// then says so.
+int finishPiped(PipedChild& child, bool kill, int graceMs = -1, bool* forced = nullptr);
 
 // What a program run to its end said, and how it ended.
 struct PipedRun {

@@ -53,6 +53,12 @@ struct Link {
     long settled = 0;           // texts up to this id count as finished (after a stop)
     // Written by libspeechd's thread and the watcher, read by the program's thread.
     std::atomic<long> finished{0};  // highest id ended or cancelled
+    std::atomic<long> begun{0};     // highest id the service began to speak
+    // When the last text went out, and how long it may go without ending or a
+    // sign of speaking before the service counts as taking texts and never
+    // sounding them.
+    std::chrono::steady_clock::time_point sentAt;
+    std::chrono::milliseconds silenceLimit{0};
     std::atomic<bool> lost{false};  // the service closed the connection, or stopped answering
     int watchedSocket = -1;
     int quitPipe[2] = {-1, -1};
@@ -84,6 +90,10 @@ constexpr std::chrono::milliseconds closeLimit{150};
 // its answer may take before the service counts as hung.
 constexpr std::chrono::milliseconds probeEvery{200};
 constexpr std::chrono::milliseconds probeLimit{800};
+// A text that neither ends nor begins to sound within these (its output
+// failed, say) gives the service up: a few seconds, and more for a long text.
+constexpr std::chrono::milliseconds silenceBase{3000};
+constexpr std::chrono::milliseconds silencePerCharacter{40};
 
 // Called on libspeechd's thread: no libspeechd call here, only a note and a wake-up.
 void noteFinished(size_t messageId, size_t clientId, SPDNotificationType) {
@@ -97,6 +107,17 @@ void noteFinished(size_t messageId, size_t clientId, SPDNotificationType) {
         if (link->finished.load() >= link->sent.load()) platform::setOutsideSoundBusy(false);
     }
     platform::postWakeUp();
+}
+
+// Called on libspeechd's thread: the text has begun to sound.
+void noteBegun(size_t messageId, size_t clientId, SPDNotificationType) {
+    for (Link* link : {&desktopLink, &naturalLink}) {
+        if (link->clientId.load() != clientId) continue;
+        long id = static_cast<long>(messageId);
+        long seen = link->begun.load();
+        while (id > seen && !link->begun.compare_exchange_weak(seen, id)) {
+        }
+    }
 }
 
 // Waits on a copy of the connection's socket for the service to hang up; a
@@ -155,6 +176,7 @@ void closeLink(Link& link) {
     link.sent = 0;
     link.settled = 0;
     link.finished = 0;
+    link.begun = 0;
     link.lost = false;
     link.probe = 0;
     platform::setOutsideSoundBusy(false);
@@ -218,7 +240,9 @@ void openSession(Session& session, const char* connectionName, const char* modul
     session.clientId = spd_get_client_id(c);
     c->callback_end = noteFinished;
     c->callback_cancel = noteFinished;
-    if (spd_set_notification_on(c, SPD_END) != 0 || spd_set_notification_on(c, SPD_CANCEL) != 0)
+    c->callback_begin = noteBegun;
+    if (spd_set_notification_on(c, SPD_END) != 0 || spd_set_notification_on(c, SPD_CANCEL) != 0 ||
+        spd_set_notification_on(c, SPD_BEGIN) != 0)
         return;
     session.started = true;
 }
@@ -289,6 +313,8 @@ void speakOn(Link& link, const std::string& text) {
         return;
     }
     link.sent = id;
+    link.sentAt = std::chrono::steady_clock::now();
+    link.silenceLimit = silenceBase + silencePerCharacter * static_cast<long>(utf8.size());
     link.probe = 0;
     platform::setOutsideSoundBusy(true);
     // The end may have come before the id was known here.
@@ -325,6 +351,9 @@ bool linkBusy(Link& link) {
         link.calls && !link.lost && link.finished.load() < link.sent && link.settled < link.sent;
     if (busy) {
         checkServiceAnswers(link);
+        if (link.begun.load() < link.sent &&
+            std::chrono::steady_clock::now() - link.sentAt > link.silenceLimit)
+            giveUp(link);
         busy = !link.lost;
     }
     if (!busy) platform::setOutsideSoundBusy(false);

@@ -53,6 +53,8 @@ bool velnaStart(int /*voice*/, int rate, int pitch) {
     s.started = tts::velnaEngineStart(s.config->files,
                                       tts::velnaVoiceCandidates(tts::velnaEngineFolder()), error);
     if (!s.started) reportDataError(error);
+    // A key ends a wait on a silent mbrola as it ends an utterance.
+    if (s.started) tts::mbrolaInterruptWith([] { return console::keyPressed(); });
     // A pitch of -11 or lower would make the factor 0 or negative, and MBROLA
     // silent: such a TOM counts as -10, the lowest voice.
     pitch = std::max(pitch, -10);
@@ -87,8 +89,15 @@ void velnaDone() {
 }  // namespace
 
 const EngineAdapter velnaEngine = {
-    "velna", velnaStart, velnaSpeak, velnaBusy, velnaStop, velnaDone,
+    "velna",
+    velnaStart,
+    velnaSpeak,
+    velnaBusy,
+    velnaStop,
+    velnaDone,
     true,  // its stop also ends a wait for its sound
+    // An mbrola that stopped answering is given up until the next start.
+    [] { return tts::mbrolaGaveUp(); },
 };
 
 VelnaConfig loadVelnaConfig() {

@@ -292,7 +292,8 @@ void speakText(const std::string& original) {
                 engineSpeak(text);
                 s.waitBeforeClip = true;
             }
-            return;
+            // Given up while it took this text: the built-in path speaks it.
+            if (!engineLost()) return;
         }
     }
     speakBuiltIn(text);

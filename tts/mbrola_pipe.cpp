@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "platform/pipe_process.h"
 
@@ -27,6 +28,18 @@ std::vector<int16_t> block;    // one read's samples
 char oddByte = 0;              // a sample cut in two by a read
 bool haveOddByte = false;
 bool openingFirst = true;  // the opening lines go first
+bool gaveUp = false;       // a process stopped answering: closed until opened again
+std::function<bool()> interrupt;
+
+// How long a process may stay silent in the middle of an utterance, or take
+// to end once its output has, before it is taken for stalled; the wait goes in
+// slices so a key is seen while it lasts.
+constexpr int kStallMs = 1000;
+constexpr int kSliceMs = 20;
+
+int finishBounded(platform::PipedChild& child, bool kill, bool& forced) {
+    return platform::finishPiped(child, kill, kStallMs, &forced);
+}
 
 bool startChild(platform::PipedChild& child, std::string& error) {
     if (child.pid > 0) return true;
@@ -39,7 +52,9 @@ bool startChild(platform::PipedChild& child, std::string& error) {
 // Ends the running process (killing it first when `kill`) and puts the spare
 // in its place; a new spare starts loading. Returns the old one's exit status.
 int replaceRunning(bool kill) {
-    const int status = running.pid > 0 ? platform::finishPiped(running, kill) : 0;
+    bool forced = false;
+    const int status = running.pid > 0 ? finishBounded(running, kill, forced) : 0;
+    if (forced) gaveUp = true;
     running = spare;
     spare = platform::PipedChild{};
     errorText.clear();
@@ -108,7 +123,37 @@ size_t openingEnd(const std::vector<std::string>& lines, size_t from) {
 // How long the opening may leave MBROLA silent before the rest follows anyway.
 constexpr int kOpeningQuietMs = 5;
 
-enum class Talk { Done, Stopped, Ended };
+enum class Talk { Done, Stopped, Ended, Stalled };
+
+// talkPiped in slices: Quiet only after kStallMs without a byte either way, and
+// Stopped when the interrupt asks for it.
+platform::PipeTalk boundedTalk(std::string_view& input,
+                               const std::function<bool(const char*, size_t)>& onOutput,
+                               const std::function<bool(const char*, size_t)>& onError,
+                               bool& interrupted) {
+    size_t heard = 0;
+    const auto countOut = [&](const char* bytes, size_t count) {
+        heard += count;
+        return onOutput(bytes, count);
+    };
+    const auto countErr = [&](const char* bytes, size_t count) {
+        heard += count;
+        return onError(bytes, count);
+    };
+    int quiet = 0;
+    for (;;) {
+        const size_t before = heard + input.size();
+        const platform::PipeTalk talk =
+            platform::talkPiped(running, input, countOut, countErr, kSliceMs);
+        if (talk != platform::PipeTalk::Quiet) return talk;
+        if (interrupt && interrupt()) {
+            interrupted = true;
+            return platform::PipeTalk::Stopped;
+        }
+        quiet = heard + input.size() == before ? quiet + kSliceMs : kSliceMs;
+        if (quiet >= kStallMs) return platform::PipeTalk::Quiet;
+    }
+}
 
 // Sends the lines from `from` with their end marker to the running process and
 // hands what it says to the sink until the marker is named. Complaints on
@@ -130,9 +175,19 @@ Talk speak(const std::vector<std::string>& lines, size_t from, const SampleSink&
     const std::string mark = std::string(kMarkName) + std::to_string(++marks);
     text += "#\n" + mark + " 0\n#\n";
 
+    // Far more samples than the lines last is no utterance of theirs: a
+    // process that writes without end is as stalled as a silent one.
+    int ms = 0;
+    for (size_t i = from; i < lines.size(); ++i) ms += lineMs(lines[i]);
+    constexpr size_t kBytesPerMs = 32;  // 16 kHz, 16-bit
+    const size_t mostBytes = (2 * static_cast<size_t>(ms) + 2000) * kBytesPerMs;
+    size_t outBytes = 0;
+    bool flooded = false;
     bool stopped = false;
     bool over = false;
     const auto onOutput = [&](const char* bytes, size_t count) {
+        outBytes += count;
+        if (outBytes > mostBytes) return flooded = true, false;
         if (!toSamples(bytes, count, sink)) stopped = true;
         return !stopped;
     };
@@ -165,13 +220,17 @@ Talk speak(const std::vector<std::string>& lines, size_t from, const SampleSink&
         if (stopped) return Talk::Stopped;
         input.remove_prefix(openingBytes - head.size());
     }
-    const platform::PipeTalk talk = platform::talkPiped(running, input, onOutput, onError);
+    bool interrupted = false;
+    const platform::PipeTalk talk = boundedTalk(input, onOutput, onError, interrupted);
+    if (interrupted) return Talk::Stopped;
+    if (talk == platform::PipeTalk::Quiet || flooded) return Talk::Stalled;
     if (talk == platform::PipeTalk::Ended) {
         complaints += errorText;
         return Talk::Ended;
     }
     // The marker is named: every sample of the utterance is in the pipe by now.
     if (!stopped) platform::drainPiped(running, onOutput);
+    if (flooded) return Talk::Stalled;
     return stopped ? Talk::Stopped : Talk::Done;
 }
 
@@ -206,6 +265,7 @@ bool mbrolaOpen(const std::string& programName, const std::string& voicePath, st
     }
     program = programName;
     voice = voicePath;
+    gaveUp = false;
     if (!startChild(running, error)) return false;
     open = true;
     // A short pause proves the program runs and the voice loads.
@@ -222,6 +282,14 @@ bool mbrolaOpen(const std::string& programName, const std::string& voicePath, st
     startChild(spare, error);  // loads while the first utterances are spoken
     error.clear();
     return true;
+}
+
+bool mbrolaGaveUp() {
+    return gaveUp;
+}
+
+void mbrolaInterruptWith(std::function<bool()> wanted) {
+    interrupt = std::move(wanted);
 }
 
 void mbrolaSendOpeningFirst(bool on) {
@@ -259,8 +327,9 @@ MbrolaOutcome mbrolaSynthesize(const std::vector<std::string>& lines, const Samp
     };
     for (;;) {
         std::string error;
-        if (!ensureRunning(error)) {
-            refusal = error;
+        if (!ensureRunning(error) || gaveUp) {
+            refusal = gaveUp ? program + " gives no answer" : error;
+            if (gaveUp) mbrolaClose();
             return MbrolaOutcome::Refused;
         }
         std::string complaints;
@@ -270,6 +339,13 @@ MbrolaOutcome mbrolaSynthesize(const std::vector<std::string>& lines, const Samp
             if (refusal.empty()) refusal = firstLine(complaints);
         }
         if (talk == Talk::Done) return outcome;
+        if (talk == Talk::Stalled) {
+            // Silent past the bound: killed with its spare, which is likely no better.
+            mbrolaClose();
+            gaveUp = true;
+            if (refusal.empty()) refusal = program + " gives no answer";
+            return MbrolaOutcome::Refused;
+        }
         if (talk == Talk::Stopped) {
             // What it still had to say is not wanted: the spare takes over.
             replaceRunning(true);
@@ -278,6 +354,13 @@ MbrolaOutcome mbrolaSynthesize(const std::vector<std::string>& lines, const Samp
         // The process ended on a line it could not read: a fresh one goes on
         // with the lines after it.
         const int status = replaceRunning(false);
+        if (gaveUp) {
+            // It closed its output and would not end: the engine is given up.
+            mbrolaClose();
+            gaveUp = true;
+            if (refusal.empty()) refusal = program + " gives no answer";
+            return MbrolaOutcome::Refused;
+        }
         const size_t at = unreadLine(complaints, lines, from);
         if (at >= lines.size() && !spoke && !retried && complaints.empty()) {
             retried = true;

@@ -44,6 +44,12 @@ enum class MbrolaOutcome { Done, Stopped, Refused };
 MbrolaOutcome mbrolaSynthesize(const std::vector<std::string>& lines, const SampleSink& sink,
                                std::string& refusal);
 
+// Every wait on the process is bounded: silent for about a second, it is
+// killed, the driver closes and says so here until it is opened again. A wait
+// also ends, as a stopped utterance, when `wanted` (a key, say) answers true.
+bool mbrolaGaveUp();
+void mbrolaInterruptWith(std::function<bool()> wanted);
+
 // Whether an utterance's opening lines go first (the default). Off, every line
 // goes at once; bench/velna times the first samples both ways.
 void mbrolaSendOpeningFirst(bool on);

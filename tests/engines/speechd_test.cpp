@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <memory>
@@ -510,6 +512,121 @@ TEST_F(StalledSpeechService, AServiceThatNeverAnswersIsGivenUpAtStart) {
         speech::speechDone();
         EXPECT_LT(msSince(begin), 1000);
     }
+    peer.reset();
+}
+
+// A peer at the service's address that answers every command as a service
+// does and queues every text, but never sounds one: no begin, no end notice
+// (a daemon whose audio output failed to open).
+class MutePeer {
+  public:
+    explicit MutePeer(const std::string& path) : path_(path) {
+        listener_ = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+        ok_ = listener_ >= 0 &&
+              bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+              listen(listener_, 8) == 0;
+        if (ok_)
+            acceptor_ = std::thread([this] {
+                for (;;) {
+                    int c = accept(listener_, nullptr, nullptr);
+                    if (c < 0) return;
+                    held_.push_back(c);
+                    talkers_.emplace_back([c] { talk(c); });
+                }
+            });
+    }
+    ~MutePeer() {
+        shutdown(listener_, SHUT_RDWR);
+        if (acceptor_.joinable()) acceptor_.join();
+        for (int c : held_) shutdown(c, SHUT_RDWR);
+        for (std::thread& t : talkers_) t.join();
+        for (int c : held_) close(c);
+        if (listener_ >= 0) close(listener_);
+        unlink(path_.c_str());
+    }
+    bool ok() const { return ok_; }
+
+  private:
+    static void talk(int c) {
+        std::string pending;
+        bool inText = false;
+        int queued = 0;
+        char block[4096];
+        for (;;) {
+            const ssize_t r = read(c, block, sizeof block);
+            if (r <= 0) return;
+            pending.append(block, static_cast<size_t>(r));
+            for (size_t end; (end = pending.find("\r\n")) != std::string::npos;) {
+                std::string line = pending.substr(0, end);
+                pending.erase(0, end + 2);
+                if (!inText)  // commands come in either case
+                    for (char& ch : line)
+                        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+                std::string reply;
+                if (inText) {
+                    if (line != ".") continue;
+                    inText = false;
+                    reply = "225-" + std::to_string(++queued) + "\r\n225 OK MESSAGE QUEUED\r\n";
+                } else if (line == "SPEAK") {
+                    inText = true;
+                    reply = "230 OK RECEIVING DATA\r\n";
+                } else if (line.rfind("LIST SYNTHESIS_VOICES", 0) == 0) {
+                    reply = "249-muda\tpt-BR\tnone\r\n249 OK VOICE LIST SENT\r\n";
+                } else if (line == "HISTORY GET CLIENT_ID") {
+                    reply = "245-1\r\n245 OK CLIENT ID SENT\r\n";
+                } else {
+                    reply = "200 OK\r\n";
+                }
+                if (write(c, reply.data(), reply.size()) < 0) return;
+            }
+        }
+    }
+
+    std::string path_;
+    int listener_ = -1;
+    bool ok_ = false;
+    std::thread acceptor_;
+    std::vector<int> held_;  // written by the acceptor, read once it has ended
+    std::vector<std::thread> talkers_;
+};
+
+// A service that takes texts and never sounds them: the wait for the end is
+// bounded, the service is given up for the run and the built-in path speaks.
+TEST_F(StalledSpeechService, AServiceThatTakesTextsAndNeverSoundsThemIsGivenUp) {
+    const std::string path = base + "/mute.sock";
+    auto peer = std::make_unique<MutePeer>(path);
+    ASSERT_TRUE(peer->ok());
+    pointAt(path);
+    settings("[TRADUTOR]\nSAPI=Sim\n[SERVFALA]\nTIPOSAPI=5\n");
+    start();
+    ASSERT_TRUE(speech::speechSettings().engineActive);
+    speech::speakText("chuva");
+    EXPECT_TRUE(eventsOf({"units"}).empty()) << "handed to the service first";
+    std::atomic<bool> returned{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 300 && !returned; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!returned) {
+            std::fprintf(stderr, "still waiting for the end of a text after 30 s\n");
+            std::_Exit(1);
+        }
+    });
+    const auto begin = Clock::now();
+    speech::waitForSpeechEnd();
+    const long elapsed = msSince(begin);
+    returned = true;
+    watchdog.join();
+    EXPECT_LT(elapsed, 6000);
+    EXPECT_GT(elapsed, 2000) << "given up before a few seconds had passed";
+    EXPECT_TRUE(speech::engineLost());
+    EXPECT_FALSE(platform::outsideSoundBusy());
+    clearTranscript();
+    speech::speakText("chuva");
+    EXPECT_FALSE(eventsOf({"units"}).empty()) << "not spoken by the built-in path";
+    speech::speechDone();
     peer.reset();
 }
 

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <sstream>
 
 #include <unistd.h>
@@ -327,6 +330,142 @@ TEST(EngineStart, BrokenDataFileFailsNamingIt) {
     files.prosody = kFolder + "/absent.pro";
     EXPECT_FALSE(tts::velnaEngineStart(files, tts::velnaVoiceCandidates(kFolder), error));
     EXPECT_NE(error.find("absent.pro"), std::string::npos) << error;
+}
+
+// Every process this one started and has not reaped, whatever its name.
+std::vector<pid_t> childrenOfThisProcess() {
+    std::vector<pid_t> found;
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+        const std::string pid = e.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream status(e.path() / "status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("PPid:", 0) == 0 && std::atoi(line.c_str() + 5) == getpid())
+                found.push_back(std::atoi(pid.c_str()));
+    }
+    return found;
+}
+
+// Fake mbrola programs that stall: each must cost about a second at most, be
+// killed, and leave the driver closed until a later start, which works again.
+class StalledMbrola : public ::testing::Test {
+  protected:
+    std::filesystem::path folder;
+    void SetUp() override {
+        folder = std::filesystem::temp_directory_path() /
+                 ("kirano-stalled-mbrola-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override {
+        tts::velnaEngineClose();
+        std::filesystem::remove_all(folder);
+    }
+    std::string fake(const std::string& name, const std::string& body) {
+        const std::filesystem::path path = folder / name;
+        std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+        return path.string();
+    }
+    // Runs `step` on a thread; one that hangs past the limit ends the test
+    // program, since a blocked call cannot be taken back.
+    static double secondsFor(const std::function<void()>& step) {
+        const auto start = std::chrono::steady_clock::now();
+        auto done = std::async(std::launch::async, step);
+        if (done.wait_for(std::chrono::seconds(15)) != std::future_status::ready) {
+            std::fprintf(stderr, "the engine still waits on a stalled mbrola after 15 s\n");
+            std::_Exit(1);
+        }
+        done.get();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+};
+
+TEST_F(StalledMbrola, StartGivesUpOnAnyStall) {
+    const struct {
+        const char* name;
+        const char* body;
+    } cases[] = {
+        {"reads-never-answers", "while read -r line; do :; done"},
+        {"closes-output-keeps-running", "exec 1>&-\nexec sleep 600"},
+        {"starts-late", "sleep 5\nexec mbrola \"$@\""},
+        {"writes-garbage-never-reads", "while :; do echo garbage; done"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string program = fake(c.name, c.body);
+        std::string error;
+        bool started = true;
+        const double seconds = secondsFor([&] {
+            started = tts::velnaEngineStart(tts::velnaFilesIn(kFolder),
+                                            tts::velnaVoiceCandidates(kFolder), error, program);
+        });
+        EXPECT_FALSE(started);
+        EXPECT_TRUE(tts::mbrolaGaveUp()) << error;
+        EXPECT_LT(seconds, 4.0);
+        // The real program starts again at once and speaks.
+        ASSERT_TRUE(tts::velnaEngineStart(tts::velnaFilesIn(kFolder),
+                                          tts::velnaVoiceCandidates(kFolder), error))
+            << error;
+        EXPECT_FALSE(tts::mbrolaGaveUp());
+        size_t heard = 0;
+        EXPECT_TRUE(tts::velnaEngineSpeak("casa", [&](const int16_t*, size_t n) {
+            heard += n;
+            return true;
+        }));
+        EXPECT_GT(heard, 0u);
+    }
+}
+
+// Answers its first utterance (the start's check), then stops answering in the
+// middle of the game: the utterance ends within the bound, the process is gone.
+const char* kAnswersOnceThenStalls =
+    "n=0\n"
+    "while read -r name rest; do\n"
+    "  case \"$name\" in KIRANOFIM*)\n"
+    "    n=$((n+1)); [ $n -ge 2 ] && exec sleep 600\n"
+    "    head -c 640 /dev/zero; echo \"Warning: $name unknown\" >&2;;\n"
+    "  esac\n"
+    "done";
+
+TEST_F(StalledMbrola, StallInGameIsGivenUpAndKilled) {
+    const std::string program = fake("stalls-later", kAnswersOnceThenStalls);
+    std::string error;
+    ASSERT_TRUE(tts::velnaEngineStart(tts::velnaFilesIn(kFolder),
+                                      tts::velnaVoiceCandidates(kFolder), error, program))
+        << error;
+    bool spoke = true;
+    const double seconds = secondsFor([&] {
+        spoke =
+            tts::velnaEngineSpeak("O jogo acabou.", [](const int16_t*, size_t) { return true; });
+    });
+    EXPECT_FALSE(spoke);
+    EXPECT_TRUE(tts::mbrolaGaveUp());
+    EXPECT_LT(seconds, 4.0);
+    EXPECT_TRUE(childrenOfThisProcess().empty()) << "a stalled mbrola was left running";
+    // Closed: the next text is refused at once instead of waiting again.
+    EXPECT_LT(secondsFor([] {
+                  tts::velnaEngineSpeak("casa", [](const int16_t*, size_t) { return true; });
+              }),
+              0.5);
+}
+
+// A key ends the wait on a silent mbrola at once, as it ends an utterance.
+TEST_F(StalledMbrola, KeyEndsTheWait) {
+    const std::string program = fake("stalls-later", kAnswersOnceThenStalls);
+    std::string error;
+    ASSERT_TRUE(tts::velnaEngineStart(tts::velnaFilesIn(kFolder),
+                                      tts::velnaVoiceCandidates(kFolder), error, program))
+        << error;
+    const auto start = std::chrono::steady_clock::now();
+    tts::mbrolaInterruptWith(
+        [&] { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(100); });
+    const double seconds = secondsFor([] {
+        tts::velnaEngineSpeak("O jogo acabou.", [](const int16_t*, size_t) { return true; });
+    });
+    tts::mbrolaInterruptWith(nullptr);
+    EXPECT_LT(seconds, 0.6);
+    EXPECT_FALSE(tts::mbrolaGaveUp());
 }
 
 }  // namespace
