@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -81,6 +82,14 @@ bool connectWithin(int fd, const sockaddr_in& to, int timeoutMs) {
     return fcntl(fd, F_SETFL, flags) == 0;
 }
 
+// A loopback peer that has not answered within a second never will (its
+// backlog is full or it is stopped); other hosts get the whole setting.
+int connectTimeoutMs(const sockaddr_in& to) {
+    const int configured = networkTimeoutMs();
+    const bool loopback = (ntohl(to.sin_addr.s_addr) >> 24) == 127;
+    return loopback ? std::min(configured, loopbackTimeoutMs) : configured;
+}
+
 }  // namespace
 
 int tcpConnect(const std::string& host, uint16_t port) {
@@ -95,7 +104,7 @@ int tcpConnect(const std::string& host, uint16_t port) {
     remote.sin_port = htons(port);
     remote.sin_addr.s_addr = resolveHost(host);
     if (bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) < 0 ||
-        remote.sin_addr.s_addr == 0 || !connectWithin(fd, remote, networkTimeoutMs())) {
+        remote.sin_addr.s_addr == 0 || !connectWithin(fd, remote, connectTimeoutMs(remote))) {
         close(fd);
         return invalidSocket;
     }

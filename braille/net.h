@@ -21,8 +21,11 @@ bool isDottedQuad(const std::string& text);
 uint32_t resolveHost(const std::string& name);
 
 // A connected TCP socket, or invalidSocket (no socket is left open on failure).
-// The connection waits at most networkTimeoutMs().
+// The connection waits at most networkTimeoutMs(), and at most
+// loopbackTimeoutMs on the loopback host.
 int tcpConnect(const std::string& host, uint16_t port);
+
+constexpr int loopbackTimeoutMs = 1000;
 
 // KIRANO/TIMEOUT_REDE in milliseconds: 20000 when absent or not a number.
 int networkTimeoutMs();

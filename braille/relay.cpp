@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "braille/net.h"
 #include "platform/processes.h"
@@ -15,6 +17,10 @@ namespace {
 struct State {
     bool active = false;
     int socket = invalidSocket;
+    // What the server last received for each row, and the cursor's row at the
+    // last announcement: a redraw that changes nothing is not sent again.
+    std::vector<std::string> sent;
+    int cursorRow = -1;
 };
 
 State& st() {
@@ -22,8 +28,18 @@ State& st() {
     return s;
 }
 
-void showRow(const uint8_t* row80, int, int, int) {
-    brailleSendLine(std::string(reinterpret_cast<const char*>(row80), 80));
+// A row goes out when its text changed or the cursor came to it from another row.
+void showRow(const uint8_t* row80, int row, int, int cursorRow) {
+    State& s = st();
+    if (!s.active || row < 0) return;
+    std::string text(reinterpret_cast<const char*>(row80), 80);
+    const bool cursorCameHere = cursorRow == row && s.cursorRow != row;
+    s.cursorRow = cursorRow;
+    const auto at = static_cast<size_t>(row);
+    if (at >= s.sent.size()) s.sent.resize(at + 1);
+    if (text == s.sent[at] && !cursorCameHere) return;
+    brailleSendLine(text);
+    s.sent[at] = std::move(text);
 }
 
 void pollNothing() {}

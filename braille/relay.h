@@ -1,9 +1,9 @@
 // The braille relay client: when the braille server program (dotrelay) runs as
 // the console window opens, the console connects to it over local TCP and
-// sends every row that output changes, and the row of every gotoXY, as 80
-// cp1252 characters and CR LF. Nothing is read back; no reconnection: a server
-// that starts later or goes away is not noticed, and lines sent after a failure
-// are lost. The window caption shows each announced row while connected.
+// sends a row when output changes it or the cursor comes to it from another
+// row, as 80 cp1252 characters and CR LF. Nothing is read back; no
+// reconnection: a server that starts later or goes away is not noticed, and lines sent after a
+// failure are lost. The window caption shows each announced row while connected.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,9 @@
 // ephemeral port and a real process of the braille server's name; the relay
 // looks for it among the test's children only.
 #include <dirent.h>
+#include <poll.h>
+
+#include <chrono>
 
 #include "braille/net.h"
 #include "braille/relay.h"
@@ -63,6 +66,56 @@ TEST(TcpConnect, NothingListeningLeavesNoSocket) {
     EXPECT_EQ(braille::tcpConnect("127.0.0.1", port), braille::invalidSocket);
     EXPECT_EQ(braille::tcpConnect("no.such.host.invalid", port), braille::invalidSocket);
     EXPECT_EQ(openDescriptors(), before);
+}
+
+// A loopback listener that never accepts, its queue filled until a further
+// connection cannot complete: what a stopped or stuck server program looks like.
+class FullBacklog {
+  public:
+    FullBacklog() {
+        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t size = sizeof a;
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &size);
+        port_ = ntohs(a.sin_port);
+        listen(listener_, 0);
+        for (int i = 0; i < 8 && !full_; ++i) {
+            int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            clients_.push_back(fd);
+            if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) continue;
+            pollfd p{fd, POLLOUT, 0};
+            full_ = poll(&p, 1, 300) == 0;  // this one waits: the queue is full
+        }
+    }
+    ~FullBacklog() {
+        for (int fd : clients_) close(fd);
+        close(listener_);
+    }
+    bool full() const { return full_; }
+    uint16_t port() const { return port_; }
+
+  private:
+    int listener_ = -1;
+    uint16_t port_ = 0;
+    bool full_ = false;
+    std::vector<int> clients_;
+};
+
+TEST(TcpConnect, LoopbackListenerThatNeverAcceptsGivesUpWithinTheLoopbackBound) {
+    FullBacklog stuck;
+    ASSERT_TRUE(stuck.full());
+    for (const char* host : {"127.0.0.1", "localhost"}) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(braille::tcpConnect(host, stuck.port()), braille::invalidSocket) << host;
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - start);
+        // Bounded by the loopback limit, far below the 20 s of the network setting.
+        EXPECT_LT(waited.count(), 4 * braille::loopbackTimeoutMs) << host;
+        EXPECT_GE(waited.count(), braille::loopbackTimeoutMs / 2) << host;
+    }
 }
 
 TEST(TcpSendLine, EmptyTextIsCrLfAndTextIsFollowedByIt) {
@@ -175,17 +228,58 @@ TEST_F(Relay, ThreeLettersOnAnEmptyRowAreOneLineAndTheCaption) {
     EXPECT_EQ(caption(), "abc");
 }
 
-TEST_F(Relay, GotoXyToAnUnchangedRowSendsItAgain) {
+TEST_F(Relay, GotoXyFromAnotherRowToAnUnchangedRowSendsItAgain) {
     LineServer server;
     port(server.port());
     NamedProcess relay(programs(), "dotrelay.exe");
     write("  abc  ");
-    console::gotoXY(40, 1);
+    console::gotoXY(40, 1);  // the cursor stays on its row: nothing new to show
     console::gotoXY(1, 3);
+    console::gotoXY(5, 1);
     ASSERT_TRUE(server.waitForBytes(3 * 82));
     EXPECT_EQ(server.lines(),
-              (std::vector<std::string>{padded("  abc"), padded("  abc"), padded("")}));
-    EXPECT_EQ(caption(), "");  // a blank row trims to nothing
+              (std::vector<std::string>{padded("  abc"), padded(""), padded("  abc")}));
+    EXPECT_EQ(caption(), "abc");
+}
+
+// Redraws that change nothing, on the cursor's row, are not sent again.
+TEST_F(Relay, RedrawsThatChangeNothingAreNotSent) {
+    const struct {
+        const char* label;
+        std::vector<std::string> writes;  // "@r" moves the cursor to column 1 of row r
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"the same text written over itself",
+         {"abc", "\rabc", "\rabc", "\rab", "\rabd"},
+         {padded("abc"), padded("abd")}},
+        // (the window opens with the first write: the first move is not announced)
+        {"a row drawn cell by cell, each cell once",
+         {"@1", "1", "@1", "1 2", "@1", "1 2 3"},
+         {padded("1"), padded("1 2"), padded("1 2 3")}},
+        {"a screen drawn twice: the second time only the rows the cursor comes to",
+         {"@1", "um", "@2", "dois", "@1", "um", "@2", "dois"},
+         {padded("um"), padded(""), padded("dois"), padded("um"), padded("dois")}},
+    };
+    for (const auto& c : cases) {
+        console::resetConsole();
+        console::addRowOutput(&braille::relayOutput);
+        braille::brailleDisconnect();
+        LineServer server;
+        port(server.port());
+        NamedProcess relay(programs(), "dotrelay.exe");
+        for (const std::string& w : c.writes)
+            if (w[0] == '@')
+                console::gotoXY(1, w[1] - '0');
+            else
+                write(w);
+        write("\r\n.");  // a last line, so the wait knows every line is in
+        std::vector<std::string> wanted = c.lines;
+        wanted.push_back(padded("."));
+        size_t expected = wanted.size() * 82;
+        server.waitForBytes(expected);
+        std::vector<std::string> got = server.lines();
+        EXPECT_EQ(got, wanted) << c.label;
+    }
 }
 
 TEST_F(Relay, WrapAndLineFeedSendTheRowLeftThenTheRowWritten) {

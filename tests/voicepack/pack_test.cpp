@@ -272,6 +272,35 @@ TEST(VoicePackTool, TwoRunsWriteTheSameBytes) {
     fs::remove_all(dir);
 }
 
+// The clips are spoken by several processes; each clip's bytes are those of a
+// run in one process, whatever the number of workers.
+TEST(VoicePackTool, SeveralWorkersWriteTheBytesOfOne) {
+    const std::string dir = tempFolder("workers");
+    writeText(dir + "/clips.tsv",
+              "_49\tum\n_50\tdois\n_51\ttrês\n_52\tquatro\n_53\tcinco\n_54\tseis\n"
+              "# voice: leticia\n_um\tum\n_dois\tdois\n_tres\ttrês\n");
+    writeText(dir + "/msg.tsv", "# voice: leticia\nSUNADA\tNada\nSUSIM\tSim\n");
+    std::string err;
+    for (const char* jobs : {"1", "4"})
+        ASSERT_EQ(runTool("--jobs " + std::string(jobs) + " --table " + dir + "/clips.tsv --out " +
+                              dir + "/" + jobs + "/letras --messages " + dir +
+                              "/msg.tsv --messages-out " + dir + "/" + jobs + "/quadrim",
+                          err, dir),
+                  0)
+            << err;
+    size_t compared = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(dir + "/1")) {
+        if (!entry.is_regular_file()) continue;
+        const std::string relative = fs::relative(entry.path(), dir + "/1").string();
+        SCOPED_TRACE(relative);
+        EXPECT_EQ(readAll(entry.path().string()), readAll(dir + "/4/" + relative));
+        ++compared;
+    }
+    // Nine clips and two messages, each also fast, and the twelve tones twice.
+    EXPECT_EQ(compared, 2 * (9 + 2) + 2 * 12);
+    fs::remove_all(dir);
+}
+
 TEST(VoicePackTool, BadInputEndsCleanly) {
     const std::string dir = tempFolder("bad");
     writeText(dir + "/clips.tsv", "_1\tum\n_1\toutra vez\n");

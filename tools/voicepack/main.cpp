@@ -4,9 +4,13 @@
 // announcements (RHVoice's Letícia), the telephone tones dtmf_*.wav; the game's
 // sound folder gets its recorded messages (Letícia). Each folder also gets
 // faster versions of its clips in rapido/.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +19,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/folders.h"
@@ -60,6 +66,7 @@ struct Options {
     int rate = 175;
     int fastRate = 300;
     bool fast = true;
+    int jobs = 0;  // 0: one per core
 };
 
 void usage() {
@@ -67,7 +74,8 @@ void usage() {
                  "usage: voicepack --table FILE --out FOLDER [--messages FILE --messages-out "
                  "FOLDER]\n"
                  "                 [--voice auto|NAME] [--rate WPM] [--fast-rate WPM] "
-                 "[--no-fast]\n");
+                 "[--no-fast]\n"
+                 "                 [--jobs N]\n");
 }
 
 bool parseInt(const char* s, int& v) {
@@ -99,6 +107,8 @@ bool parseArgs(int argc, char** argv, Options& o) {
             if (!parseInt(argv[++i], o.rate)) return false;
         } else if (a == "--fast-rate" && hasValue) {
             if (!parseInt(argv[++i], o.fastRate)) return false;
+        } else if (a == "--jobs" && hasValue) {
+            if (!parseInt(argv[++i], o.jobs) || o.jobs < 1 || o.jobs > 64) return false;
         } else {
             return false;
         }
@@ -250,20 +260,42 @@ struct Folder {
     std::set<std::string> keys;  // written, for the stale-clip sweep
 };
 
+// Where a clip stands in a one-process run: folder, pass (normal, fast), line
+// of the table. Notes and errors are put back in that order.
+using Place = uint64_t;
+Place placeOf(size_t folder, bool isFast, size_t index) {
+    return (Place(folder) * 2 + (isFast ? 1 : 0)) << 32 | Place(index);
+}
+
+// One worker's part: its clips of every table (see speakFolder).
 struct Run {
     const Options& opt;
     std::string voice, fallback;
+    size_t worker = 0, jobs = 1;
     std::set<std::string> repaired;
-    std::vector<std::string> notes;
+    std::vector<std::pair<Place, std::string>> notes;
     size_t spoken = 0;
+    Place errorAt = 0;
 };
 
 // Speaks one folder's table at one rate into `folder`; the clips at the normal
 // rate are kept in `normal` for fast versions that fail.
-bool speakFolder(Run& run, Folder& f, bool isFast, const std::string& folder,
+bool speakFolder(Run& run, size_t folderIndex, Folder& f, bool isFast, const std::string& folder,
                  std::map<std::string, std::vector<uint8_t>>& normal, std::string& error) {
     const double fastFactor = double(run.opt.fastRate) / double(run.opt.rate);
-    for (const ClipEntry& c : f.clips) {
+    // espeak-ng's output depends on everything it said before in the process,
+    // so its clips stay together in the first worker, in table order; RHVoice's
+    // do not, and are dealt out to the others. A clip keeps its worker in both
+    // passes, where the fast pass may fall back on the normal clip.
+    size_t natural = 0;
+    for (size_t index = 0; index < f.clips.size(); ++index) {
+        const ClipEntry& c = f.clips[index];
+        const size_t worker = run.jobs == 1                   ? 0
+                              : c.speaker != Speaker::Leticia ? 0
+                                                              : 1 + natural++ % (run.jobs - 1);
+        if (worker != run.worker) continue;
+        const Place place = placeOf(folderIndex, isFast, index);
+        run.errorAt = place;
         const std::string where = f.table + ":" + std::to_string(c.line) + ": clip " + c.key;
         std::vector<uint8_t> samples;
         std::string why;
@@ -277,12 +309,12 @@ bool speakFolder(Run& run, Folder& f, bool isFast, const std::string& folder,
             // A fast version is only a nicety: when the voice cannot say the
             // text faster, the clip at the normal rate stands in.
             samples = normal[c.key];
-            run.notes.push_back(c.key + " has no fast version (" + why + ")");
+            run.notes.emplace_back(place, c.key + " has no fast version (" + why + ")");
         } else if (!ok) {
             error = where + ": " + why;
             return false;
         } else if (said == Said::Fallback) {
-            run.notes.push_back(c.key + " said with " + run.fallback + " (" + why + ")");
+            run.notes.emplace_back(place, c.key + " said with " + run.fallback + " (" + why + ")");
         }
         if (said == Said::Repaired) run.repaired.insert(c.key);
         if (samples.size() > f.maxClipBytes) {
@@ -297,6 +329,189 @@ bool speakFolder(Run& run, Folder& f, bool isFast, const std::string& folder,
         ++run.spoken;
     }
     return true;
+}
+
+// A worker's own engines speak its part of every folder, both passes.
+bool speakShare(Run& run, std::vector<Folder>& folders, bool needsNatural, std::string& error) {
+    const Options& opt = run.opt;
+    if (!synthOpen(error) || !synthSetRate(opt.rate, error) || !synthSetPitch(kBr4Pitch, error) ||
+        !chooseVoice(opt.voice, error) || (needsNatural && !naturalOpen(error))) {
+        run.errorAt = 0;
+        synthClose();
+        naturalClose();
+        return false;
+    }
+    run.voice = synthVoice();
+    run.fallback = run.voice == "pt-br" ? "" : "pt-br";
+    bool ok = true;
+    for (size_t i = 0; ok && i < folders.size(); ++i) {
+        Folder& f = folders[i];
+        std::map<std::string, std::vector<uint8_t>> normal;
+        ok = synthSetRate(opt.rate, error) && speakFolder(run, i, f, false, f.out, normal, error);
+        if (ok && opt.fast)
+            ok = synthSetRate(opt.fastRate, error) &&
+                 speakFolder(run, i, f, true, f.out + "/rapido", normal, error);
+    }
+    synthClose();
+    naturalClose();
+    return ok;
+}
+
+// A worker's report to the parent: records of a letter and escaped fields.
+std::string escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
+    }
+    return out;
+}
+std::string unescaped(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            out += text[++i] == 'n' ? '\n' : text[i];
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::string report(const Run& run, const std::vector<Folder>& folders, bool ok,
+                   const std::string& error) {
+    std::string out = "V " + escaped(run.voice) + "\nF " + escaped(run.fallback) + "\nS " +
+                      std::to_string(run.spoken) + "\n";
+    for (const std::string& k : run.repaired) out += "R " + escaped(k) + "\n";
+    for (const auto& n : run.notes)
+        out += "N " + std::to_string(n.first) + " " + escaped(n.second) + "\n";
+    for (size_t i = 0; i < folders.size(); ++i)
+        for (const std::string& k : folders[i].keys)
+            out += "K " + std::to_string(i) + " " + escaped(k) + "\n";
+    if (!ok) out += "E " + std::to_string(run.errorAt) + " " + escaped(error) + "\n";
+    return out;
+}
+
+// Folds a worker's report into the whole run; the earliest error wins.
+void merge(const std::string& text, Run& run, std::vector<Folder>& folders, bool& failed,
+           Place& errorAt, std::string& error) {
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (line.size() < 2) continue;
+        const std::string rest = line.substr(2);
+        const size_t space = rest.find(' ');
+        const std::string field =
+            space == std::string::npos ? "" : unescaped(rest.substr(space + 1));
+        switch (line[0]) {
+            case 'V':
+                run.voice = unescaped(rest);
+                break;
+            case 'F':
+                run.fallback = unescaped(rest);
+                break;
+            case 'S':
+                run.spoken += std::stoul(rest);
+                break;
+            case 'R':
+                run.repaired.insert(unescaped(rest));
+                break;
+            case 'N':
+                run.notes.emplace_back(std::stoull(rest), field);
+                break;
+            case 'K':
+                folders.at(std::stoul(rest)).keys.insert(field);
+                break;
+            case 'E': {
+                const Place place = std::stoull(rest);
+                if (!failed || place < errorAt) error = field, errorAt = place;
+                failed = true;
+                break;
+            }
+            default:
+                break;
+        }
+    }
+}
+
+// Each engine is a process of its own (neither voice library is known to be
+// safe across threads); every clip goes to the same file whichever worker says
+// it, so the bytes do not depend on the number of workers.
+bool speakInWorkers(Run& whole, std::vector<Folder>& folders, bool needsNatural, int jobs,
+                    std::string& error) {
+    bool failed = false;
+    Place errorAt = 0;
+    if (jobs == 1) {
+        Run run{whole.opt, "", "", 0, 1, {}, {}, 0, 0};
+        std::string why;
+        const bool ok = speakShare(run, folders, needsNatural, why);
+        merge(report(run, folders, ok, why), whole, folders, failed, errorAt, error);
+    } else {
+        std::fflush(nullptr);
+        std::vector<std::pair<pid_t, int>> workers;
+        for (int w = 0; w < jobs; ++w) {
+            int ends[2];
+            if (pipe2(ends, O_CLOEXEC) != 0) {
+                failed = true;
+                error = std::string("pipe: ") + std::strerror(errno);
+                break;
+            }
+            const pid_t pid = fork();
+            if (pid == 0) {
+                close(ends[0]);
+                Run run{whole.opt, "", "", size_t(w), size_t(jobs), {}, {}, 0, 0};
+                std::string why;
+                const bool ok = speakShare(run, folders, needsNatural, why);
+                const std::string out = report(run, folders, ok, why);
+                for (size_t done = 0; done < out.size();) {
+                    const ssize_t n = write(ends[1], out.data() + done, out.size() - done);
+                    if (n < 0 && errno == EINTR) continue;
+                    if (n <= 0) _exit(1);
+                    done += size_t(n);
+                }
+                _exit(ok ? 0 : 1);
+            }
+            close(ends[1]);
+            if (pid < 0) {
+                close(ends[0]);
+                failed = true;
+                error = std::string("fork: ") + std::strerror(errno);
+                break;
+            }
+            workers.emplace_back(pid, ends[0]);
+        }
+        // A worker that fills its pipe waits for this loop only; no worker waits for another.
+        for (const auto& [pid, fd] : workers) {
+            std::string text;
+            char buffer[4096];
+            for (;;) {
+                const ssize_t n = read(fd, buffer, sizeof buffer);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                text.append(buffer, size_t(n));
+            }
+            close(fd);
+            int status = 0;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            merge(text, whole, folders, failed, errorAt, error);
+            if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0) &&
+                text.find("\nE ") == std::string::npos) {
+                if (!failed) error = "a worker ended without its report";
+                failed = true;
+            }
+        }
+    }
+    std::stable_sort(whole.notes.begin(), whole.notes.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    return !failed;
 }
 
 }  // namespace
@@ -325,26 +540,10 @@ int main(int argc, char** argv) {
         }
         for (const ClipEntry& c : f.clips) needsNatural |= c.speaker == Speaker::Leticia;
     }
-    if (!synthOpen(error) || !synthSetRate(opt.rate, error) || !synthSetPitch(kBr4Pitch, error) ||
-        !chooseVoice(opt.voice, error) || (needsNatural && !naturalOpen(error))) {
-        std::fprintf(stderr, "voicepack: %s\n", error.c_str());
-        synthClose();
-        naturalClose();
-        return 1;
-    }
-    Run run{opt, synthVoice(), synthVoice() == "pt-br" ? "" : "pt-br", {}, {}, 0};
-
-    for (Folder& f : folders) {
-        std::map<std::string, std::vector<uint8_t>> normal;
-        if (!synthSetRate(opt.rate, error) || !speakFolder(run, f, false, f.out, normal, error))
-            break;
-        if (opt.fast && (!synthSetRate(opt.fastRate, error) ||
-                         !speakFolder(run, f, true, f.out + "/rapido", normal, error)))
-            break;
-    }
-    synthClose();
-    naturalClose();
-    if (!error.empty()) {
+    const int jobs =
+        opt.jobs > 0 ? opt.jobs : int(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
+    Run run{opt, "", "", 0, 1, {}, {}, 0, 0};
+    if (!speakInWorkers(run, folders, needsNatural, jobs, error)) {
         std::fprintf(stderr, "voicepack: %s\n", error.c_str());
         return 1;
     }
@@ -380,6 +579,6 @@ int main(int argc, char** argv) {
         for (const std::string& k : run.repaired) std::printf(" %s", k.c_str());
         std::printf("\n");
     }
-    for (const std::string& n : run.notes) std::printf("voicepack: %s\n", n.c_str());
+    for (const auto& n : run.notes) std::printf("voicepack: %s\n", n.second.c_str());
     return 0;
 }
