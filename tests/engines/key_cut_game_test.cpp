@@ -4,6 +4,7 @@
 // starts at the key. The play loop's reader does not stop speech itself, so
 // this holds only if the key's arrival does.
 #include "speech_service.h"
+#include "tests/engines/engine_cases.h"
 #include "tests/quadrim/scenario.h"
 
 namespace {
@@ -12,23 +13,8 @@ namespace {
 // another is still queued; a period of SDL's device is 5 ms.
 constexpr long periodMs = 5;
 
-struct EngineCase {
-    const char* label;
-    int type;  // TIPOSAPI
-    // The back end plays through the program's own output, so its cut shows as
-    // a "stop" of the sound output.
-    bool ownOutput;
-};
-
-void PrintTo(const EngineCase& c, std::ostream* out) {
-    *out << c.label << " (type " << c.type << ")";
-}
-
-const EngineCase engineCases[] = {
-    {"Velna", 3, true},
-    {"espeak", 4, true},
-    {"SpeechDispatcher", 5, false},
-};
+using engine_cases::EngineCase;
+using engine_cases::engineCases;
 
 class KeyCutGame : public QuadrimScenario, public ::testing::WithParamInterface<EngineCase> {
   protected:

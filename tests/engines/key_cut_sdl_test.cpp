@@ -25,25 +25,12 @@
 #include "sound/wavplay.h"
 #include "speech/speech.h"
 #include "speech_service.h"
+#include "tests/engines/engine_cases.h"
 
 namespace {
 
-struct EngineCase {
-    const char* label;
-    int type;  // TIPOSAPI
-    // Plays through the program's own output, so its sound is in the recording.
-    bool ownOutput;
-};
-
-void PrintTo(const EngineCase& c, std::ostream* out) {
-    *out << c.label << " (type " << c.type << ")";
-}
-
-const EngineCase engineCases[] = {
-    {"Velna", 3, true},
-    {"espeak", 4, true},
-    {"SpeechDispatcher", 5, false},
-};
+using engine_cases::EngineCase;
+using engine_cases::engineCases;
 
 constexpr int16_t markerLevel = 12000;
 

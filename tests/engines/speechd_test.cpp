@@ -435,11 +435,13 @@ TEST_F(FailingSpeechDispatcher, ADaemonDyingMidTextLeavesTheBuiltInPath) {
     speech::speechDone();
 }
 
-// A peer at the service's address that accepts connections and never reads
-// nor answers: the real libspeechd against it, with no daemon needed.
-class StalledPeer {
+// A peer at the service's address: the real libspeechd against it, with no
+// daemon needed. Each connection is handed to `talk` on a thread of its own,
+// or, without one, accepted and never read nor answered.
+class FakePeer {
   public:
-    explicit StalledPeer(const std::string& path) : path_(path) {
+    using Talk = void (*)(int connection);
+    explicit FakePeer(const std::string& path, Talk talk = nullptr) : path_(path) {
         listener_ = socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
@@ -448,17 +450,20 @@ class StalledPeer {
               bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
               listen(listener_, 8) == 0;
         if (ok_)
-            acceptor_ = std::thread([this] {
+            acceptor_ = std::thread([this, talk] {
                 for (;;) {
                     int c = accept(listener_, nullptr, nullptr);
                     if (c < 0) return;
                     held_.push_back(c);
+                    if (talk) talkers_.emplace_back([c, talk] { talk(c); });
                 }
             });
     }
-    ~StalledPeer() {
+    ~FakePeer() {
         shutdown(listener_, SHUT_RDWR);
         if (acceptor_.joinable()) acceptor_.join();
+        for (int c : held_) shutdown(c, SHUT_RDWR);
+        for (std::thread& t : talkers_) t.join();
         for (int c : held_) close(c);
         if (listener_ >= 0) close(listener_);
         unlink(path_.c_str());
@@ -471,6 +476,7 @@ class StalledPeer {
     bool ok_ = false;
     std::thread acceptor_;
     std::vector<int> held_;  // written by the acceptor, read once it has ended
+    std::vector<std::thread> talkers_;
 };
 
 class StalledSpeechService : public SpeechTest {
@@ -495,7 +501,7 @@ class StalledSpeechService : public SpeechTest {
 // up within about a second, and speech stays on the built-in path.
 TEST_F(StalledSpeechService, AServiceThatNeverAnswersIsGivenUpAtStart) {
     const std::string path = base + "/stalled.sock";
-    auto peer = std::make_unique<StalledPeer>(path);
+    auto peer = std::make_unique<FakePeer>(path);
     ASSERT_TRUE(peer->ok());
     pointAt(path);
     for (int type : {5, 54}) {
@@ -515,89 +521,49 @@ TEST_F(StalledSpeechService, AServiceThatNeverAnswersIsGivenUpAtStart) {
     peer.reset();
 }
 
-// A peer at the service's address that answers every command as a service
-// does and queues every text, but never sounds one: no begin, no end notice
-// (a daemon whose audio output failed to open).
-class MutePeer {
-  public:
-    explicit MutePeer(const std::string& path) : path_(path) {
-        listener_ = socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
-        ok_ = listener_ >= 0 &&
-              bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-              listen(listener_, 8) == 0;
-        if (ok_)
-            acceptor_ = std::thread([this] {
-                for (;;) {
-                    int c = accept(listener_, nullptr, nullptr);
-                    if (c < 0) return;
-                    held_.push_back(c);
-                    talkers_.emplace_back([c] { talk(c); });
-                }
-            });
-    }
-    ~MutePeer() {
-        shutdown(listener_, SHUT_RDWR);
-        if (acceptor_.joinable()) acceptor_.join();
-        for (int c : held_) shutdown(c, SHUT_RDWR);
-        for (std::thread& t : talkers_) t.join();
-        for (int c : held_) close(c);
-        if (listener_ >= 0) close(listener_);
-        unlink(path_.c_str());
-    }
-    bool ok() const { return ok_; }
-
-  private:
-    static void talk(int c) {
-        std::string pending;
-        bool inText = false;
-        int queued = 0;
-        char block[4096];
-        for (;;) {
-            const ssize_t r = read(c, block, sizeof block);
-            if (r <= 0) return;
-            pending.append(block, static_cast<size_t>(r));
-            for (size_t end; (end = pending.find("\r\n")) != std::string::npos;) {
-                std::string line = pending.substr(0, end);
-                pending.erase(0, end + 2);
-                if (!inText)  // commands come in either case
-                    for (char& ch : line)
-                        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-                std::string reply;
-                if (inText) {
-                    if (line != ".") continue;
-                    inText = false;
-                    reply = "225-" + std::to_string(++queued) + "\r\n225 OK MESSAGE QUEUED\r\n";
-                } else if (line == "SPEAK") {
-                    inText = true;
-                    reply = "230 OK RECEIVING DATA\r\n";
-                } else if (line.rfind("LIST SYNTHESIS_VOICES", 0) == 0) {
-                    reply = "249-muda\tpt-BR\tnone\r\n249 OK VOICE LIST SENT\r\n";
-                } else if (line == "HISTORY GET CLIENT_ID") {
-                    reply = "245-1\r\n245 OK CLIENT ID SENT\r\n";
-                } else {
-                    reply = "200 OK\r\n";
-                }
-                if (write(c, reply.data(), reply.size()) < 0) return;
+// Talks as a service does: answers every command and queues every text, but
+// never sounds one: no begin, no end notice (a daemon whose audio output failed
+// to open).
+void talkAsMuteService(int c) {
+    std::string pending;
+    bool inText = false;
+    int queued = 0;
+    char block[4096];
+    for (;;) {
+        const ssize_t r = read(c, block, sizeof block);
+        if (r <= 0) return;
+        pending.append(block, static_cast<size_t>(r));
+        for (size_t end; (end = pending.find("\r\n")) != std::string::npos;) {
+            std::string line = pending.substr(0, end);
+            pending.erase(0, end + 2);
+            if (!inText)  // commands come in either case
+                for (char& ch : line)
+                    ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            std::string reply;
+            if (inText) {
+                if (line != ".") continue;
+                inText = false;
+                reply = "225-" + std::to_string(++queued) + "\r\n225 OK MESSAGE QUEUED\r\n";
+            } else if (line == "SPEAK") {
+                inText = true;
+                reply = "230 OK RECEIVING DATA\r\n";
+            } else if (line.rfind("LIST SYNTHESIS_VOICES", 0) == 0) {
+                reply = "249-muda\tpt-BR\tnone\r\n249 OK VOICE LIST SENT\r\n";
+            } else if (line == "HISTORY GET CLIENT_ID") {
+                reply = "245-1\r\n245 OK CLIENT ID SENT\r\n";
+            } else {
+                reply = "200 OK\r\n";
             }
+            if (write(c, reply.data(), reply.size()) < 0) return;
         }
     }
-
-    std::string path_;
-    int listener_ = -1;
-    bool ok_ = false;
-    std::thread acceptor_;
-    std::vector<int> held_;  // written by the acceptor, read once it has ended
-    std::vector<std::thread> talkers_;
-};
+}
 
 // A service that takes texts and never sounds them: the wait for the end is
 // bounded, the service is given up for the run and the built-in path speaks.
 TEST_F(StalledSpeechService, AServiceThatTakesTextsAndNeverSoundsThemIsGivenUp) {
     const std::string path = base + "/mute.sock";
-    auto peer = std::make_unique<MutePeer>(path);
+    auto peer = std::make_unique<FakePeer>(path, talkAsMuteService);
     ASSERT_TRUE(peer->ok());
     pointAt(path);
     settings("[TRADUTOR]\nSAPI=Sim\n[SERVFALA]\nTIPOSAPI=5\n");
