@@ -7,8 +7,9 @@
 #        [--limit N] [--model NAME] [--threads N] [--shards N] [--jobs N]
 #
 # BUILD (default build) must hold bin/intelligibility_render. Renders and
-# transcripts are kept in BUILD/intelligibility and reused: only what is
-# missing is made. --limit N takes the first N items of each kind; --threads
+# transcripts are kept in BUILD/intelligibility: the game's voices are
+# rendered again on every run, the outside voices only where missing, and a
+# transcript is reused only while its rendering's bytes are unchanged. --limit N takes the first N items of each kind; --threads
 # (all cores) are shared by --jobs (3) listener processes; --shards (4) Speech
 # Dispatcher stacks speak in parallel, each in real time. The Python
 # packages go into BUILD/intelligibility-venv. Speech Dispatcher speaks

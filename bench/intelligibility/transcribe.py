@@ -9,6 +9,7 @@ processor, in Portuguese, greedy decoding, no prompt.
 Transcripts go to WORKDIR/transcripts/VOICE.tsv ("id<TAB>text"), one line as
 each item is done, so a run that is stopped goes on where it was.
 """
+import hashlib
 import os
 import sys
 import time
@@ -18,6 +19,11 @@ import numpy as np
 
 SAMPLE_RATE = 16000
 WINDOW_S = 30.0  # what the model hears at once; longer items are decoded in turn
+
+
+def file_digest(path):
+    with open(path, "rb") as f:
+        return hashlib.sha1(f.read()).hexdigest()
 
 
 def read_wav(path):
@@ -71,15 +77,23 @@ def main(argv):
     for voice in voices:
         folder = f"{workdir}/renders/{voice}"
         out_path = f"{workdir}/transcripts/{voice}.tsv"
-        done = set()
+        # A transcript is reused only while its rendering is the same sound:
+        # the third column is the digest of the file it was made from.
+        heard = {}
         if os.path.exists(out_path):
             with open(out_path, encoding="utf-8") as f:
-                done = {line.split("\t", 1)[0] for line in f if "\t" in line}
+                for line in f:
+                    parts = line.rstrip("\n").split("\t")
+                    if len(parts) >= 3:
+                        heard[parts[0]] = parts[2]
         todo = []
         for name in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
             ident = name[:-4]
-            if name.endswith(".wav") and ident not in done and (only is None or ident in only):
-                todo.append((ident, read_wav(f"{folder}/{name}")))
+            if not name.endswith(".wav") or (only is not None and ident not in only):
+                continue
+            digest = file_digest(f"{folder}/{name}")
+            if heard.get(ident) != digest:
+                todo.append((ident, read_wav(f"{folder}/{name}"), digest))
         if not todo:
             continue
         short = [t for t in todo if len(t[1]) <= WINDOW_S * SAMPLE_RATE]
@@ -91,14 +105,14 @@ def main(argv):
                 group = short[at:at + batch]
                 # An empty rendering is heard as silence.
                 clips = [x if len(x) else np.zeros(SAMPLE_RATE // 10, np.float32)
-                         for _, x in group]
+                         for _, x, _ in group]
                 features = processor(clips, sampling_rate=SAMPLE_RATE, return_tensors="pt")
                 ids = model.generate(features.input_features, **options)
-                for (ident, _), text in zip(group, processor.batch_decode(
+                for (ident, _, digest), text in zip(group, processor.batch_decode(
                         ids, skip_special_tokens=True)):
-                    out.write(f"{ident}\t{' '.join(text.split())}\n")
+                    out.write(f"{ident}\t{' '.join(text.split())}\t{digest}\n")
                 out.flush()
-            for ident, x in long_:
+            for ident, x, digest in long_:
                 # Longer than one window: the model's own long-form decoding.
                 features = processor([x], sampling_rate=SAMPLE_RATE, return_tensors="pt",
                                      truncation=False, padding="longest",
@@ -107,7 +121,7 @@ def main(argv):
                                      attention_mask=features.attention_mask,
                                      return_timestamps=True, **options)
                 text = processor.batch_decode(ids, skip_special_tokens=True)[0]
-                out.write(f"{ident}\t{' '.join(text.split())}\n")
+                out.write(f"{ident}\t{' '.join(text.split())}\t{digest}\n")
                 out.flush()
         spent = time.time() - started
         print(f"{voice}: {len(todo)} items, {audio_s:.0f} s of sound, transcribed in "
