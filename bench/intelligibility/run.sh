@@ -8,8 +8,10 @@
 #
 # BUILD (default build) must hold bin/intelligibility_render. Renders and
 # transcripts are kept in BUILD/intelligibility: the game's voices are
-# rendered again on every run, the outside voices only where missing, and a
-# transcript is reused only while its rendering's bytes are unchanged. --limit N takes the first N items of each kind; --threads
+# rendered again on every run (type 5, which speaks in real time, only where
+# missing: remove renders/speechd after changing it), the outside voices only
+# where missing, and a transcript is reused only while its rendering's bytes
+# are unchanged. --limit N takes the first N items of each kind; --threads
 # (all cores) are shared by --jobs (3) listener processes; --shards (4) Speech
 # Dispatcher stacks speak in parallel, each in real time. The Python
 # packages go into BUILD/intelligibility-venv. Speech Dispatcher speaks
@@ -107,6 +109,10 @@ settings_for() {
 render_game_voice() {  # voice speed
   local voice=$1 speed=$2 config
   config=$(settings_for "$voice")
+  # The program may have changed since the last run: its renderings of this
+  # run's items are made again (a transcript whose sound is unchanged is kept).
+  mkdir -p "$work/renders/$voice"
+  while IFS=$'\t' read -r ident _; do rm -f "$work/renders/$voice/$ident.wav"; done <"$work/items.tsv"
   XDG_CONFIG_HOME="$config" "$render" --headless -- "$work/items.tsv" "$work/renders/$voice" \
     --speed "$speed" >"$scratch/$voice.log" 2>&1 || { echo "$voice: render failed" >&2; cat "$scratch/$voice.log" >&2; }
   if [ "${voice#builtin}" = "$voice" ] && ! grep -q 'engine active: 1' "$scratch/$voice.log"; then
