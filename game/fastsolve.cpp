@@ -1,6 +1,7 @@
 #include "game/fastsolve.h"
 
 #include <bit>
+#include <cstddef>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -44,6 +45,7 @@ struct TTables {
     uint32_t claimed[512];     // cells a box loses to columns held in it alone
     uint32_t everyThird[512];  // bit e moved to bit 3*e
     uint16_t single[512];      // the bit of a one-bit set, else 0
+    uint8_t bitCount[512];     // how many bits a set holds
     uint32_t rowAndBox[27];    // a cell's row and box in its band
     uint32_t column[27];       // a cell's column in any band
 };
@@ -92,6 +94,7 @@ constexpr TTables buildTables() {
                 t.lonePerBox[m] = uint16_t(t.lonePerBox[m] | cols << (3 * k));
         }
         if (m != 0 && (m & (m - 1)) == 0) t.single[m] = uint16_t(m);
+        for (int g = 0; g < 9; ++g) t.bitCount[m] = uint8_t(t.bitCount[m] + ((m >> g) & 1));
         if (m < 27) {
             t.rowAndBox[m] = rowMask[m / 9] | boxMask[m % 9 / 3];
             t.column[m] = columnOfBand(m % 9);
@@ -107,43 +110,73 @@ constexpr TTables buildTables() {
 
 constexpr TTables tables = buildTables();
 
-// Puts digit d on cell p of band b, takes it from the cell's row, box and
-// column, and takes the cell from the other digits. The caller has checked
-// that d may go there; a peer left with nothing shows up in `propagate`.
-void place(TState& s, int d, int b, int p) {
+// Takes digit d from the row, box and column of cell p of band b, keeping the
+// cell's own bit. A peer that held the digit as its answer is left empty,
+// which the naked singles' count finds.
+void clearPeers(TState& s, int d, int b, int p) {
     const uint32_t bit = 1u << p;
-    uint32_t* digits = s.cand[b];
+    const uint32_t inBand = s.cand[b][d];
+    const uint32_t kept = (inBand & ~tables.rowAndBox[p]) | bit;
+    const uint32_t column = tables.column[p];
+    const int b1 = b == 2 ? 0 : b + 1, b2 = b == 0 ? 2 : b - 1;
+    const unsigned other = ((s.cand[b1][d] & column) != 0 ? 1u << b1 : 0u) |
+                           ((s.cand[b2][d] & column) != 0 ? 1u << b2 : 0u);
+    s.cand[b][d] = kept;
+    s.cand[b1][d] &= ~column;
+    s.cand[b2][d] &= ~column;
+    s.dirty |= unsigned(other | (kept != inBand ? 1u << b : 0u)) << (3 * d);
+    s.dirtyBands = uint8_t(s.dirtyBands | 1u << b | other);
+}
+
+// Which of a band's nine digit words hold any of `cells`, as nine bits.
+unsigned holders(const uint32_t* digits, uint32_t cells) {
 #if defined(__SSE2__)
-    // The cell leaves eight digits' words in two vector steps.
-    const __m128i mask = _mm_set1_epi32(int(bit));
+    const __m128i mask = _mm_set1_epi32(int(cells));
+    const __m128i zero = _mm_setzero_si128();
     const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(digits));
     const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + 4));
-    const __m128i zero = _mm_setzero_si128();
     const unsigned absent =
         unsigned(
             _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(low, mask), zero)))) |
         unsigned(
             _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(high, mask), zero))))
             << 4;
+    return (~absent & 0xffu) | ((digits[8] & cells) != 0 ? 1u << 8 : 0u);
+#else
+    unsigned held = 0;
+    for (int e = 0; e < 9; ++e) held |= (digits[e] & cells) != 0 ? 1u << e : 0u;
+    return held;
+#endif
+}
+
+// Takes the cells of band b from every digit but d, which has them as its
+// answers there, and marks them solved.
+void takeFromOthers(TState& s, int d, int b, uint32_t cells) {
+    uint32_t* digits = s.cand[b];
+    const uint32_t own = digits[d];
+    const unsigned touched = holders(digits, cells) & ~(1u << d);
+#if defined(__SSE2__)
+    // The cells leave eight digits' words in two vector steps.
+    const __m128i mask = _mm_set1_epi32(int(cells));
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(digits));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + 4));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(digits), _mm_andnot_si128(mask, low));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(digits + 4), _mm_andnot_si128(mask, high));
-    const unsigned touched = (~absent & 0xffu) | (digits[8] >> p & 1u) << 8;
-    digits[8] &= ~bit;
+    digits[8] &= ~cells;
 #else
-    unsigned touched = 0;
-    for (int e = 0; e < 9; ++e) touched |= (digits[e] >> p & 1u) << e;
-    for (int e = 0; e < 9; ++e) digits[e] &= ~bit;
+    for (int e = 0; e < 9; ++e) digits[e] &= ~cells;
 #endif
-    s.cand[b][d] = (s.cand[b][d] & ~tables.rowAndBox[p]) | bit;
-    const uint32_t column = tables.column[p];
-    const int b1 = b == 2 ? 0 : b + 1, b2 = b == 0 ? 2 : b - 1;
-    const unsigned other = ((s.cand[b1][d] & column) != 0 ? 1u << b1 : 0u) |
-                           ((s.cand[b2][d] & column) != 0 ? 1u << b2 : 0u);
-    s.cand[b1][d] &= ~column;
-    s.cand[b2][d] &= ~column;
-    s.unsolved[b] &= ~bit;
-    s.dirty |= tables.everyThird[touched] << b | unsigned(other | 1u << b) << (3 * d);
-    s.dirtyBands = uint8_t(s.dirtyBands | 1u << b | other);
+    digits[d] = own;
+    s.unsolved[b] &= ~cells;
+    s.dirty |= tables.everyThird[touched] << b;
+    s.dirtyBands = uint8_t(s.dirtyBands | 1u << b);
+}
+
+// Puts digit d on cell p of band b: the caller has checked that d may go
+// there.
+void place(TState& s, int d, int b, int p) {
+    clearPeers(s, d, b, p);
+    takeFromOthers(s, d, b, 1u << p);
 }
 
 // Nine column bits spread over the three rows of a band.
@@ -197,12 +230,10 @@ Step updateDigit(TState& s, int d, unsigned changed) {
     }
     for (int b = 0; b < 3; ++b) {
         if (((changed >> b) & 1u) == 0) continue;
+        // The locked candidates above have already cleared a lone cell's
+        // box and column for d, or left the band dirty to do so.
         const uint32_t hidden = aloneInRows(x[b]) & s.unsolved[b];
-        for (uint32_t h = hidden; h != 0; h &= h - 1) {
-            const int p = std::countr_zero(h);
-            if ((s.cand[b][d] >> p & 1u) == 0) return Step::dead;  // taken by one just placed
-            place(s, d, b, p);
-        }
+        if (hidden != 0) takeFromOthers(s, d, b, hidden);
     }
     return Step::still;
 }
@@ -210,20 +241,40 @@ Step updateDigit(TState& s, int d, unsigned changed) {
 // Naked singles of one band: a cell left with one digit gets it. Dead when
 // a cell has none.
 Step nakedSingles(TState& s, int b) {
+    const uint32_t* digits = s.cand[b];
+#if defined(__SSE2__)
+    // Eight words in two vectors, folded lane by lane: (once, twice) pairs
+    // combine as (o1 | o2, t1 | t2 | o1 & o2) in any order.
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(digits));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + 4));
+    __m128i o = _mm_or_si128(low, high), t = _mm_and_si128(low, high);
+    __m128i so = _mm_shuffle_epi32(o, _MM_SHUFFLE(1, 0, 3, 2));
+    t = _mm_or_si128(_mm_or_si128(t, _mm_shuffle_epi32(t, _MM_SHUFFLE(1, 0, 3, 2))),
+                     _mm_and_si128(o, so));
+    o = _mm_or_si128(o, so);
+    so = _mm_shuffle_epi32(o, _MM_SHUFFLE(2, 3, 0, 1));
+    t = _mm_or_si128(_mm_or_si128(t, _mm_shuffle_epi32(t, _MM_SHUFFLE(2, 3, 0, 1))),
+                     _mm_and_si128(o, so));
+    o = _mm_or_si128(o, so);
+    uint32_t once = uint32_t(_mm_cvtsi128_si32(o)), twice = uint32_t(_mm_cvtsi128_si32(t));
+    twice |= once & digits[8];
+    once |= digits[8];
+#else
     uint32_t once = 0, twice = 0;
     for (int d = 0; d < 9; ++d) {
-        const uint32_t x = s.cand[b][d];
-        twice |= once & x;
-        once |= x;
+        twice |= once & digits[d];
+        once |= digits[d];
     }
+#endif
     if (once != wholeBand) return Step::dead;
     for (uint32_t singles = once & ~twice & s.unsolved[b]; singles != 0; singles &= singles - 1) {
         const int p = std::countr_zero(singles);
         const uint32_t bit = 1u << p;
-        int d = 0;
-        while (d < 9 && (s.cand[b][d] & bit) == 0) ++d;
-        if (d == 9) return Step::dead;  // emptied by a placement just made
-        place(s, d, b, p);
+        const unsigned holder = holders(digits, bit);
+        if (holder == 0) return Step::dead;  // emptied by a placement just made
+        // The cell has no other digit to lose.
+        clearPeers(s, std::countr_zero(holder), b, p);
+        s.unsolved[b] &= ~bit;
     }
     return Step::still;
 }
@@ -232,6 +283,21 @@ enum class Outcome : uint8_t { dead, solved, guess };
 
 bool solved(const TState& s) {
     return (s.unsolved[0] | s.unsolved[1] | s.unsolved[2]) == 0;
+}
+
+// Empty cells in the row, column and box of cell p of band b, the cell
+// itself counted three times.
+int emptyAround(const TState& s, int b, int p) {
+    const int row = p / 9, column = p % 9, box = column / 3 * 3;
+    const uint32_t here = s.unsolved[b];
+    const uint32_t boxBits =
+        (here >> box & 7u) | (here >> (9 + box) & 7u) << 3 | (here >> (18 + box) & 7u) << 6;
+    // The three bands' column bits added: each 9-bit field stays below 4.
+    const uint32_t columns = (s.unsolved[0] >> column & 0x40201u) +
+                             (s.unsolved[1] >> column & 0x40201u) +
+                             (s.unsolved[2] >> column & 0x40201u);
+    return tables.bitCount[here >> (9 * row) & 0x1ffu] + tables.bitCount[boxBits] +
+           int((columns & 0x1ffu) + (columns >> 9 & 0x1ffu) + (columns >> 18));
 }
 
 // Naked singles first, as they are the cheapest, then each changed digit's
@@ -256,7 +322,7 @@ Outcome propagate(TState& s, int& guessBand, int& guessBit) {
     }
     if (solved(s)) return Outcome::solved;
     // Cells counted up to four digits at once, band by band.
-    int best = 10;
+    uint32_t two[3], three[3];
     for (int b = 0; b < 3; ++b) {
         uint32_t a1 = 0, a2 = 0, a3 = 0, a4 = 0;
         for (int d = 0; d < 9; ++d) {
@@ -267,20 +333,29 @@ Outcome propagate(TState& s, int& guessBand, int& guessBit) {
             a1 |= x;
         }
         const uint32_t open = s.unsolved[b];
-        const uint32_t two = a2 & ~a3 & open;
-        if (two != 0) {
-            guessBand = b;
-            guessBit = std::countr_zero(two);
-            return Outcome::guess;
-        }
-        const uint32_t three = a3 & ~a4 & open;
-        if (three != 0 && best > 3) {
-            best = 3;
-            guessBand = b;
-            guessBit = std::countr_zero(three);
-        }
+        two[b] = a2 & ~a3 & open;
+        three[b] = a3 & ~a4 & open;
     }
-    if (best == 3) return Outcome::guess;
+    const uint32_t* fewest = two;
+    if ((two[0] | two[1] | two[2]) == 0) fewest = three;
+    if ((fewest[0] | fewest[1] | fewest[2]) != 0) {
+        // Among the cells with fewest digits, the one whose row, column and
+        // box hold the most empty cells: its answer settles the most, and
+        // the trees come out about two fifths smaller than taking the first.
+        int most = -1;
+        for (int b = 0; b < 3; ++b)
+            for (uint32_t cells = fewest[b]; cells != 0; cells &= cells - 1) {
+                const int p = std::countr_zero(cells);
+                const int score = emptyAround(s, b, p);
+                if (score > most) {
+                    most = score;
+                    guessBand = b;
+                    guessBit = p;
+                }
+            }
+        return Outcome::guess;
+    }
+    int best = 10;
     for (int b = 0; b < 3; ++b)
         for (uint32_t open = s.unsolved[b]; open != 0; open &= open - 1) {
             const int p = std::countr_zero(open);
@@ -359,7 +434,7 @@ Start start(const Grid& in, TState& s) {
     for (uint32_t& x : s.unsolved) x = wholeBand;
     for (int b = 0; b < 3; ++b)
         for (int p = 0; p < 27; ++p) {
-            const uint8_t v = in[size_t(27 * b + p)];
+            const uint8_t v = in[std::size_t(27 * b + p)];
             if (v == 0) continue;
             // Only an earlier given of the same digit in a row, column or
             // box can have taken this place.
