@@ -285,19 +285,16 @@ bool solved(const TState& s) {
     return (s.unsolved[0] | s.unsolved[1] | s.unsolved[2]) == 0;
 }
 
-// Empty cells in the row, column and box of cell p of band b, the cell
-// itself counted three times.
+// Empty cells among the peers of cell p of band b, with the cell itself.
 int emptyAround(const TState& s, int b, int p) {
-    const int row = p / 9, column = p % 9, box = column / 3 * 3;
-    const uint32_t here = s.unsolved[b];
-    const uint32_t boxBits =
-        (here >> box & 7u) | (here >> (9 + box) & 7u) << 3 | (here >> (18 + box) & 7u) << 6;
-    // The three bands' column bits added: each 9-bit field stays below 4.
-    const uint32_t columns = (s.unsolved[0] >> column & 0x40201u) +
-                             (s.unsolved[1] >> column & 0x40201u) +
-                             (s.unsolved[2] >> column & 0x40201u);
-    return tables.bitCount[here >> (9 * row) & 0x1ffu] + tables.bitCount[boxBits] +
-           int((columns & 0x1ffu) + (columns >> 9 & 0x1ffu) + (columns >> 18));
+    const uint32_t near = s.unsolved[b] & (tables.rowAndBox[p] | tables.column[p]);
+    // The other bands' column bits added: each 9-bit field stays below 3.
+    const int column = p % 9;
+    const int b1 = b == 2 ? 0 : b + 1, b2 = b == 0 ? 2 : b - 1;
+    const uint32_t far =
+        (s.unsolved[b1] >> column & 0x40201u) + (s.unsolved[b2] >> column & 0x40201u);
+    return tables.bitCount[near & 0x1ffu] + tables.bitCount[near >> 9 & 0x1ffu] +
+           tables.bitCount[near >> 18] + int((far & 0x1ffu) + (far >> 9 & 0x1ffu) + (far >> 18));
 }
 
 // Naked singles first, as they are the cheapest, then each changed digit's
