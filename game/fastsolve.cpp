@@ -124,8 +124,9 @@ void clearPeers(TState& s, int d, int b, int p) {
     s.cand[b][d] = kept;
     s.cand[b1][d] &= ~column;
     s.cand[b2][d] &= ~column;
-    s.dirty |= unsigned(other | (kept != inBand ? 1u << b : 0u)) << (3 * d);
-    s.dirtyBands = uint8_t(s.dirtyBands | 1u << b | other);
+    const unsigned changed = other | (kept != inBand ? 1u << b : 0u);
+    s.dirty |= changed << (3 * d);
+    s.dirtyBands = uint8_t(s.dirtyBands | changed);
 }
 
 // Which of a band's nine digit words hold any of `cells`, as nine bits.
@@ -168,8 +169,8 @@ void takeFromOthers(TState& s, int d, int b, uint32_t cells) {
 #endif
     digits[d] = own;
     s.unsolved[b] &= ~cells;
+    // No other cell lost a digit, so no naked single can come of it.
     s.dirty |= tables.everyThird[touched] << b;
-    s.dirtyBands = uint8_t(s.dirtyBands | 1u << b);
 }
 
 // Puts digit d on cell p of band b: the caller has checked that d may go
@@ -425,19 +426,31 @@ bool givensInRangeAndApart(const Grid& in) {
     return true;
 }
 
+// The givens laid down all at once: the same state as placing them one by
+// one, for a fraction of the work.
 Start start(const Grid& in, TState& s) {
-    for (auto& digits : s.cand)
-        for (uint32_t& x : digits) x = wholeBand;
-    for (uint32_t& x : s.unsolved) x = wholeBand;
+    uint32_t given[3][9] = {}, taken[3][9] = {}, filled[3] = {};
     for (int b = 0; b < 3; ++b)
         for (int p = 0; p < 27; ++p) {
             const uint8_t v = in[std::size_t(27 * b + p)];
             if (v == 0) continue;
+            if (v > 9) return Start::brokenGivens;
+            const int d = v - 1;
+            const uint32_t bit = 1u << p;
             // Only an earlier given of the same digit in a row, column or
             // box can have taken this place.
-            if (v > 9 || (s.cand[b][v - 1] >> p & 1u) == 0) return Start::brokenGivens;
-            place(s, v - 1, b, p);
+            if ((taken[b][d] & bit) != 0) return Start::brokenGivens;
+            given[b][d] |= bit;
+            filled[b] |= bit;
+            taken[b][d] |= tables.rowAndBox[p];
+            taken[b == 2 ? 0 : b + 1][d] |= tables.column[p];
+            taken[b == 0 ? 2 : b - 1][d] |= tables.column[p];
         }
+    for (int b = 0; b < 3; ++b) {
+        for (int d = 0; d < 9; ++d)
+            s.cand[b][d] = (wholeBand & ~(filled[b] | taken[b][d])) | given[b][d];
+        s.unsolved[b] = wholeBand & ~filled[b];
+    }
     s.dirty = wholeBand;
     s.dirtyBands = 7;
     return Start::ready;
