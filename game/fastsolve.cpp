@@ -371,6 +371,7 @@ Outcome propagate(TState& s, int& guessBand, int& guessBit) {
 struct TSearch {
     int limit;
     int found = 0;
+    long guesses = 0;  // digits tried on guessed cells
     Grid first{};
 };
 
@@ -397,12 +398,14 @@ void search(TState& s, TSearch& run) {
     for (int d = 0; d < 9; ++d)
         if ((s.cand[b][d] >> p) & 1u) digits[n++] = d;
     for (int i = 0; i + 1 < n && run.found < run.limit; ++i) {
+        ++run.guesses;
         TState next = s;
         place(next, digits[i], b, p);
         search(next, run);
     }
     // The last digit needs no copy: this state is not looked at again.
     if (n > 0 && run.found < run.limit) {
+        ++run.guesses;
         place(s, digits[n - 1], b, p);
         search(s, run);
     }
@@ -456,13 +459,18 @@ Start start(const Grid& in, TState& s) {
     return Start::ready;
 }
 
-int run(const Grid& in, int limit, Grid* first) {
+int run(const Grid& in, int limit, Grid* first, long* guesses = nullptr) {
     TState s;
     if (limit < 1 || start(in, s) != Start::ready) return 0;
     TSearch search_{limit};
     search(s, search_);
     if (first != nullptr && search_.found > 0) *first = search_.first;
+    if (guesses != nullptr) *guesses = search_.guesses;
     return search_.found;
+}
+
+Solutions solutionsOf(int n) {
+    return n == 0 ? Solutions::none : n == 1 ? Solutions::one : Solutions::several;
 }
 
 }  // namespace
@@ -471,12 +479,19 @@ Solutions solve(const Grid& in, Grid& unique) {
     Grid first{};
     const int n = run(in, 2, &first);
     if (n == 1) unique = first;
-    return n == 0 ? Solutions::none : n == 1 ? Solutions::one : Solutions::several;
+    return solutionsOf(n);
 }
 
 Solutions solve(const Grid& in) {
-    const int n = run(in, 2, nullptr);
-    return n == 0 ? Solutions::none : n == 1 ? Solutions::one : Solutions::several;
+    return solutionsOf(run(in, 2, nullptr));
+}
+
+Solutions solve(const Grid& in, Grid& unique, long& guesses) {
+    Grid first{};
+    guesses = 0;
+    const int n = run(in, 2, &first, &guesses);
+    if (n == 1) unique = first;
+    return solutionsOf(n);
 }
 
 int countSolutions(const Grid& in, int limit) {

@@ -23,6 +23,11 @@ enum class Solutions : uint8_t { none, one, several };
 Solutions solve(const Grid& in, Grid& unique);
 Solutions solve(const Grid& in);
 
+// As above, also giving how many digits were tried on guessed cells: the size
+// of the search, the same on every machine (0 when propagation alone settles
+// the grid or the givens clash).
+Solutions solve(const Grid& in, Grid& unique, long& guesses);
+
 // Solutions counted up to limit (at least 1); 0 as for none above.
 int countSolutions(const Grid& in, int limit);
 
