@@ -300,7 +300,8 @@ int emptyAround(const TState& s, int b, int p) {
 
 // Naked singles first, as they are the cheapest, then each changed digit's
 // locked candidates and hidden singles, until nothing changes. On `guess`,
-// the empty cell with the fewest digits is returned as band and bit.
+// the cell to guess on is returned as band and bit: one with the fewest
+// digits and, among those, the most empty cells around it.
 Outcome propagate(TState& s, int& guessBand, int& guessBit) {
     while (s.dirty != 0 || s.dirtyBands != 0) {
         while (s.dirtyBands != 0) {
@@ -308,8 +309,8 @@ Outcome propagate(TState& s, int& guessBand, int& guessBit) {
             s.dirtyBands = uint8_t(s.dirtyBands & (s.dirtyBands - 1));
             if (nakedSingles(s, b) == Step::dead) return Outcome::dead;
         }
-        // The digits changed so far, then the naked singles their hidden
-        // singles left, before the digits those changed.
+        // The digits changed so far, then the naked singles their
+        // eliminations left, before the digits those changed.
         for (uint32_t todo = s.dirty; todo != 0;) {
             const int d = std::countr_zero(todo) / 3;
             todo &= ~(7u << (3 * d));
