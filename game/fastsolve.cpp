@@ -395,19 +395,17 @@ void search(TState& s, TSearch& run) {
         case Outcome::guess:
             break;
     }
-    int digits[9], n = 0;
-    for (int d = 0; d < 9; ++d)
-        if ((s.cand[b][d] >> p) & 1u) digits[n++] = d;
-    for (int i = 0; i + 1 < n && run.found < run.limit; ++i) {
+    unsigned digits = holders(s.cand[b], 1u << p);
+    for (; (digits & (digits - 1)) != 0 && run.found < run.limit; digits &= digits - 1) {
         ++run.guesses;
         TState next = s;
-        place(next, digits[i], b, p);
+        place(next, std::countr_zero(digits), b, p);
         search(next, run);
     }
     // The last digit needs no copy: this state is not looked at again.
-    if (n > 0 && run.found < run.limit) {
+    if (digits != 0 && run.found < run.limit) {
         ++run.guesses;
-        place(s, digits[n - 1], b, p);
+        place(s, std::countr_zero(digits), b, p);
         search(s, run);
     }
 }
