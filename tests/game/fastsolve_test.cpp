@@ -106,6 +106,65 @@ TEST(FastSolver, CountStopsAtTheLimitAndNotBefore) {
             << c.puzzle << " limit " << c.limit;
 }
 
+// How many digits the search tries on guessed cells, counted by the solver:
+// none when the givens settle the grid or clash, both of a two-way cell when
+// each leads to an answer.
+TEST(FastSolver, CountsTheDigitsTriedOnGuessedCells) {
+    struct Case {
+        const char* label;
+        std::string puzzle;
+        Solutions solutions;
+        long guesses;
+    };
+    std::string clash = solvedGrid;
+    std::swap(clash[0], clash[1]);
+    const Case cases[] = {
+        {"solved board", solvedGrid, Solutions::one, 0},
+        {"clashing givens", clash, Solutions::none, 0},
+        {"two digits taken out of a rectangle",
+         "64397..8189164..37527831649784253916256198374319467852432786195968514723175329468",
+         Solutions::several, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Grid unique{};
+        long guesses = -1;
+        EXPECT_EQ(fastsolve::solve(gridOf(c.puzzle), unique, guesses), c.solutions);
+        EXPECT_EQ(guesses, c.guesses);
+    }
+}
+
+// The search tree, the same on every machine: the cell guessed is one with
+// the fewest digits and, among those, the most empty cells in its row,
+// column and box. Taking the first such cell instead tried 244 digits on the
+// 17-clue sample and 3,684 on the top1465 sample; this search tries 98 and
+// 1,994. The bounds sit halfway.
+TEST(FastSolver, SearchesTheSampleSetsWithFewGuesses) {
+    struct Set {
+        const char* file;
+        int puzzles;
+        long mostGuesses;
+    };
+    const Set sets[] = {{"17clue.txt", 50, 170}, {"top1465.txt", 98, 2800}};
+    for (const Set& set : sets) {
+        SCOPED_TRACE(set.file);
+        std::ifstream in(std::string(KIRANO_GAME_FIXTURES) + "/bench-sample/" + set.file);
+        ASSERT_TRUE(in);
+        int puzzles = 0;
+        long total = 0;
+        for (std::string text; std::getline(in, text);) {
+            if (text.empty()) continue;
+            Grid unique{};
+            long guesses = 0;
+            ASSERT_EQ(fastsolve::solve(gridOf(text), unique, guesses), Solutions::one) << text;
+            total += guesses;
+            ++puzzles;
+        }
+        EXPECT_EQ(puzzles, set.puzzles);
+        EXPECT_LE(total, set.mostGuesses);
+    }
+}
+
 // Unique puzzles have one answer whoever finds it: the fast solver's must be
 // the exact-cover search's, and both must see one solution.
 TEST(FastSolver, AgreesWithTheExactCoverSearchOnTheBenchmarkSets) {

@@ -86,4 +86,23 @@ TEST(ReferenceSolver, AgreesWithTheFastSolverOnTheBenchmarkSets) {
     }
 }
 
+// Every puzzle of both sets, not a sample: one solution for the fast solver,
+// and the reference's answer.
+TEST(ReferenceSolver, GivesTheFastSolversAnswerToEveryPuzzleOfBothSets) {
+    for (const char* file : {"17clue.txt", "top1465.txt"}) {
+        const auto puzzles = benchPuzzles(file, 1);
+        ASSERT_FALSE(puzzles.empty()) << file;
+        int differ = 0;
+        for (const std::string& text : puzzles) {
+            const dlx::Grid puzzle = parse(text);
+            dlx::Grid unique{}, reference{};
+            const bool same = fastsolve::solve(puzzle, unique) == fastsolve::Solutions::one &&
+                              dlx::solve(puzzle, reference) && unique == reference &&
+                              validAnswer(puzzle, reference);
+            if (!same && ++differ <= 5) ADD_FAILURE() << file << ": " << text;
+        }
+        EXPECT_EQ(differ, 0) << file << ", " << puzzles.size() << " puzzles";
+    }
+}
+
 }  // namespace
