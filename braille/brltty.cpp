@@ -442,7 +442,14 @@ bool brlttyInputWaiting(int timeoutMs) {
     return ::poll(&p, 1, timeoutMs) > 0;
 }
 
-const console::RowOutput brlttyOutput = {"brltty", false,    brlttyConnect,
-                                         showRow,  pollKeys, disconnect};
+namespace {
+
+// The display is drawn as each row comes, so nothing is held back to settle.
+void settleNothing(bool) {}
+
+}  // namespace
+
+const console::RowOutput brlttyOutput = {"brltty", false,         brlttyConnect, showRow,
+                                         pollKeys, settleNothing, disconnect};
 
 }  // namespace braille

@@ -1,9 +1,12 @@
 // The braille relay client: when the braille server program (dotrelay) runs as
-// the console window opens, the console connects to it over local TCP and
-// sends a row when output changes it or the cursor comes to it from another
-// row, as 80 cp1252 characters and CR LF. Nothing is read back; no
-// reconnection: a server that starts later or goes away is not noticed, and lines sent after a
-// failure are lost. The window caption shows each announced row while connected.
+// the console window opens, the console connects to it over local TCP and,
+// each time the screen settles (the program waits or reads a key, the screen
+// scrolls, the console closes), sends every row output touched whose text
+// differs from what the server last got for it, and the cursor's row when the
+// cursor came to it from another row, as 80 cp1252 characters and CR LF.
+// Nothing is read back; no reconnection: a server that starts later or goes
+// away is not noticed, and lines sent after a failure are lost. The window
+// caption shows each announced row while connected.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/keycodes.h"
+#include "console/rowoutput.h"
 #include "console/screen.h"
 #include "console/tone.h"
 #include "console/window.h"
@@ -209,6 +210,7 @@ bool keyPressed() {
 uint8_t readKey() {
     openConsoleWindow();
     pumpAllMessages();
+    settleRowOutputs(false);  // the program has drawn what the key answers to
     if (st().count == 0) {
         setWaitingForKey(true);
         if (windowHasFocus()) showCaret();

@@ -9,6 +9,7 @@ bool nullConnect() {
 }
 void nullShowRow(const uint8_t*, int, int, int) {}
 void nullPoll() {}
+void nullSettle(bool) {}
 void nullDisconnect() {}
 
 struct Slot {
@@ -28,7 +29,8 @@ State& st() {
 
 }  // namespace
 
-const RowOutput nullRowOutput = {"none", false, nullConnect, nullShowRow, nullPoll, nullDisconnect};
+const RowOutput nullRowOutput = {"none",   false,      nullConnect,   nullShowRow,
+                                 nullPoll, nullSettle, nullDisconnect};
 
 void addRowOutput(const RowOutput* output) {
     State& s = st();
@@ -65,6 +67,11 @@ void sendRowToOutputs(const uint8_t* row80, int row, int cursorColumn, int curso
 void pollRowOutputs() {
     State& s = st();
     for (int i = 0; i < s.count; ++i) s.slots[i].live->poll();
+}
+
+void settleRowOutputs(bool rowsMoveUp) {
+    State& s = st();
+    for (int i = 0; i < s.count; ++i) s.slots[i].live->settle(rowsMoveUp);
 }
 
 void disconnectRowOutputs() {

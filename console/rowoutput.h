@@ -2,8 +2,9 @@
 // table of operations over its own private state (the relay client, BRLTTY, ...).
 // The console knows nothing else about them: it connects them when its window
 // opens, hands them every announced row, lets them read their input on every
-// message pump, and disconnects them when it closes. An output whose connection
-// fails is replaced by the null output for the rest of the run.
+// message pump, tells them when the screen has been drawn, and disconnects them
+// when it closes. An output whose connection fails is replaced by the null
+// output for the rest of the run.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,11 @@ struct RowOutput {
     void (*showRow)(const uint8_t* row80, int row, int cursorColumn, int cursorRow);
     // Called on every message pump: input from the display, never waiting.
     void (*poll)();
+    // The screen stands as drawn: the program pumps its messages or is about to
+    // wait (for a key, a sound, some time), or is closing; when rowsMoveUp, every
+    // row is about to move up one line (a scroll). An output that holds rows back
+    // until the drawing is done sends them now.
+    void (*settle)(bool rowsMoveUp);
     void (*disconnect)();
 };
 
@@ -39,6 +45,7 @@ bool rowOutputsActive();
 bool rowCaptionFollows();
 void sendRowToOutputs(const uint8_t* row80, int row, int cursorColumn, int cursorRow);
 void pollRowOutputs();
+void settleRowOutputs(bool rowsMoveUp);
 void disconnectRowOutputs();
 
 // Disconnects and forgets every output (tests).

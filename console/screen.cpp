@@ -61,6 +61,8 @@ void announceRow(State& s, int row) {
 }
 
 void scrollScreen(State& s) {
+    // What was written goes out before the rows move under it.
+    settleRowOutputs(true);
     s.row = consoleRows - 1;
     std::memmove(s.chars, s.chars + consoleColumns, cellCount - consoleColumns);
     std::memmove(s.attrs, s.attrs + consoleColumns, cellCount - consoleColumns);

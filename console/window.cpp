@@ -256,6 +256,7 @@ void closeConsole(int status) {
     State& s = st();
     s.closing = true;
     if (s.open) {
+        settleRowOutputs(false);  // the last screen drawn still reaches the display
         if (s.focus && s.waitingForKey) hideCaret();
         discardKeys();
         if (platform::transcriptActive()) writeScreenBlock();
@@ -353,6 +354,7 @@ void pumpAllMessages() {
 
 void waitAndPump(int timeoutMs) {
     presentIfNeeded();
+    settleRowOutputs(false);
     platform::Event e;
     if (platform::waitEvent(e, timeoutMs)) handleEvent(e);
     pumpAllMessages();
@@ -360,6 +362,7 @@ void waitAndPump(int timeoutMs) {
 
 void delayMs(uint16_t milliseconds) {
     presentIfNeeded();
+    settleRowOutputs(false);
     platform::sleepMs(milliseconds);
     pumpAllMessages();
 }

@@ -5,6 +5,9 @@
 #include "tests/braille/relay_fixture.h"
 #include "tests/quadrim/scenario.h"
 
+#include <map>
+#include <set>
+
 namespace {
 
 class RelayGame : public QuadrimScenario {
@@ -24,6 +27,9 @@ class RelayGame : public QuadrimScenario {
     // The board part of a row: the nine cells and their frame.
     static std::string boardPart(const std::string& row) { return row.substr(0, 46); }
     static constexpr int boardLines[9] = {4, 6, 8, 11, 13, 15, 18, 20, 22};
+    static std::string padded(const std::string& text) {
+        return text + std::string(80 - text.size(), ' ');
+    }
 };
 
 TEST_F(RelayGame, EveryBoardRowThePlayerVisitsReachesTheRelay) {
@@ -61,6 +67,59 @@ TEST_F(RelayGame, EveryBoardRowThePlayerVisitsReachesTheRelay) {
     }
     // The caption followed the rows: the transcript does not show it, the lines do.
     EXPECT_EQ(count(heard(t), say("SUFIM")), 1);
+}
+
+// The game redraws its whole board after every key, cell by cell, and clears
+// and writes its panel: a relay gets a row once the game has drawn, and only
+// when its text differs from what the relay last got (or the cursor came to
+// it), so it follows the screens the player is shown and nothing in between.
+TEST_F(RelayGame, RowsGoOutOnceTheGameHasDrawnAndOnlyWhenTheyChanged) {
+    LineServer server;
+    relayPort(server.port());
+    NamedProcess relay(base / "programs", "dotrelay.exe");
+    // Twelve keys, the screen taken after each.
+    std::string keys;
+    for (const char* k :
+         {"n", "n", "f", "Enter", "Down", "Right", "8", "Down", "Down", "Left", "Esc", "S"})
+        keys += std::string(k) + "\nscreen\n";
+    const Transcript t = run(keys);
+    ASSERT_EQ(t.status, 0);
+    ASSERT_GE(t.screens.size(), 10u);
+    ASSERT_TRUE(server.waitForClose());
+    const std::vector<std::string> lines = server.lines();
+    std::map<std::string, int> times;
+    for (const auto& l : lines) ++times[l];
+
+    // Every row the player was shown reached the relay.
+    for (size_t n = 0; n < t.screens.size(); ++n)
+        for (const auto& r : t.screens[n])
+            EXPECT_TRUE(r.find_first_not_of(' ') == std::string::npos || times.count(r))
+                << "screen " << n << ": " << r;
+    // Redrawn twelve times, a board row went out once, and twice the row the
+    // 8 went into: as the board was, then with the 8.
+    const auto& before = t.screens.at(4);
+    const auto& after = t.screens.at(9);  // after Left
+    for (int line : boardLines) {
+        const std::string& was = before.at(size_t(line - 1));
+        const std::string& is = after.at(size_t(line - 1));
+        EXPECT_EQ(times[was], 1) << was;
+        if (is != was) {
+            EXPECT_EQ(times[is], 1) << is;
+        }
+    }
+    EXPECT_NE(before.at(5), after.at(5)) << "the 8 went into board row 2";
+    // No written row went out twice in a row, and the status, which changes
+    // with every move, went out once for each place the cursor came to.
+    for (size_t i = 1; i < lines.size(); ++i) {
+        if (lines[i].find_first_not_of(' ') != std::string::npos) {
+            EXPECT_NE(lines[i], lines[i - 1]) << i;
+        }
+    }
+    for (const char* place : {"L=1 C=1", "L=2 C=1", "L=2 C=2", "L=3 C=2", "L=4 C=2", "L=4 C=1"})
+        EXPECT_EQ(times[padded(std::string(49, ' ') + place)], 1) << place;
+    // The lines are a small multiple of the different rows (on a relay sent
+    // every redraw, 2,280 lines of 94 different rows for these keys).
+    EXPECT_LE(lines.size(), 2 * times.size());
 }
 
 TEST_F(RelayGame, RelayThatClosesMidGameLeavesTheGameGoingOn) {

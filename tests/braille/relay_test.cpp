@@ -159,6 +159,21 @@ class Relay : public ConsoleTest {
         unsetenv(braille::relayParentVariable);
     }
     void port(uint16_t p) { settings("[BRAILLE]\r\nPORTA=" + std::to_string(p) + "\r\n"); }
+    // The program has drawn and waits: the rows it changed go out.
+    static void drawn() { console::delayMs(0); }
+    // Runs a table's steps: "@r" moves the cursor to column 1 of row r, "|" is
+    // the program waiting, "#" clears the screen, anything else is written.
+    static void play(const std::vector<std::string>& steps) {
+        for (const std::string& step : steps)
+            if (step[0] == '@')
+                console::gotoXY(1, step[1] - '0');
+            else if (step == "|")
+                drawn();
+            else if (step == "#")
+                console::clearScreen();
+            else
+                write(step);
+    }
     std::filesystem::path programs() const { return std::filesystem::path(base) / "programs"; }
     static std::string caption() { return platform::headless::windowTitle(); }
 };
@@ -222,6 +237,7 @@ TEST_F(Relay, ThreeLettersOnAnEmptyRowAreOneLineAndTheCaption) {
     port(server.port());
     NamedProcess relay(programs(), "dotrelay.exe");
     write("abc");
+    drawn();
     ASSERT_TRUE(braille::brailleActive());
     ASSERT_TRUE(server.waitForBytes(82));
     EXPECT_EQ(server.bytes(), "abc" + std::string(77, ' ') + "\r\n");
@@ -233,32 +249,54 @@ TEST_F(Relay, GotoXyFromAnotherRowToAnUnchangedRowSendsItAgain) {
     port(server.port());
     NamedProcess relay(programs(), "dotrelay.exe");
     write("  abc  ");
+    drawn();
     console::gotoXY(40, 1);  // the cursor stays on its row: nothing new to show
+    drawn();
     console::gotoXY(1, 3);
+    drawn();
     console::gotoXY(5, 1);
+    drawn();
     ASSERT_TRUE(server.waitForBytes(3 * 82));
     EXPECT_EQ(server.lines(),
               (std::vector<std::string>{padded("  abc"), padded(""), padded("  abc")}));
     EXPECT_EQ(caption(), "abc");
 }
 
-// Redraws that change nothing, on the cursor's row, are not sent again.
+// A row goes out once the program has drawn and waits, when its text differs
+// from what the relay last got for it or the cursor came to it from another
+// row: the states a drawing passes through, and redraws that change nothing,
+// are not sent.
 TEST_F(Relay, RedrawsThatChangeNothingAreNotSent) {
     const struct {
         const char* label;
-        std::vector<std::string> writes;  // "@r" moves the cursor to column 1 of row r
+        std::vector<std::string> steps;  // as play() takes them
         std::vector<std::string> lines;
     } cases[] = {
         {"the same text written over itself",
-         {"abc", "\rabc", "\rabc", "\rab", "\rabd"},
+         {"abc", "|", "\rabc", "|", "\rabc", "|", "\rab", "|", "\rabd"},
          {padded("abc"), padded("abd")}},
         // (the window opens with the first write: the first move is not announced)
         {"a row drawn cell by cell, each cell once",
-         {"@1", "1", "@1", "1 2", "@1", "1 2 3"},
+         {"@1", "1", "|", "@1", "1 2", "|", "@1", "1 2 3"},
          {padded("1"), padded("1 2"), padded("1 2 3")}},
         {"a screen drawn twice: the second time only the rows the cursor comes to",
-         {"@1", "um", "@2", "dois", "@1", "um", "@2", "dois"},
-         {padded("um"), padded(""), padded("dois"), padded("um"), padded("dois")}},
+         {"@1", "um", "|", "@2", "dois", "|", "@1", "um", "|", "@2", "dois"},
+         {padded("um"), padded("dois"), padded("um"), padded("dois")}},
+        {"a row drawn cell by cell with no wait between: only what stands",
+         {"@1", "1", "@1", "1 2", "@1", "1 2 3"},
+         {padded("1 2 3")}},
+        {"a screen cleared and drawn again as it was, the cursor where it was",
+         {"@1", "um", "@2", "dois", "|", "#", "@1", "um", "@2", "dois"},
+         {padded("um"), padded("dois")}},
+        {"a row through other texts and back",
+         {"abc", "|", "\rxyz", "\rab", "\rabc"},
+         {padded("abc")}},
+        {"the cursor away and back between two waits",
+         {"@1", "um", "|", "@3", "@1"},
+         {padded("um")}},
+        {"a row the clear left blank, once the cursor is on it",
+         {"@1", "um", "|", "#", "@1"},
+         {padded("um"), padded("")}},
     };
     for (const auto& c : cases) {
         console::resetConsole();
@@ -267,18 +305,58 @@ TEST_F(Relay, RedrawsThatChangeNothingAreNotSent) {
         LineServer server;
         port(server.port());
         NamedProcess relay(programs(), "dotrelay.exe");
-        for (const std::string& w : c.writes)
-            if (w[0] == '@')
-                console::gotoXY(1, w[1] - '0');
-            else
-                write(w);
+        play(c.steps);
+        drawn();
         write("\r\n.");  // a last line, so the wait knows every line is in
+        drawn();
         std::vector<std::string> wanted = c.lines;
         wanted.push_back(padded("."));
         size_t expected = wanted.size() * 82;
         server.waitForBytes(expected);
         std::vector<std::string> got = server.lines();
         EXPECT_EQ(got, wanted) << c.label;
+    }
+}
+
+// Only a wait settles the screen: the message pump of every write statement
+// does not, and a key read, a delay, a wait for events and the console's close do.
+TEST_F(Relay, RowsGoOutWhenTheProgramWaits) {
+    const struct {
+        const char* label;
+        void (*wait)();
+    } cases[] = {
+        {"a delay", [] { console::delayMs(0); }},
+        {"a wait for events",
+         [] {
+             platform::Event wake;
+             wake.type = platform::EventType::wakeUp;
+             platform::headless::injectEvent(wake);
+             console::waitAndPump(0);
+         }},
+        {"a key read, the key already there",
+         [] {
+             console::pushKey('k');
+             console::readKey();
+         }},
+        {"the console's close", [] { EXPECT_THROW(console::closeConsole(0), ProgramEnded); }},
+    };
+    for (const auto& c : cases) {
+        console::resetConsole();
+        console::addRowOutput(&braille::relayOutput);
+        braille::brailleDisconnect();
+        LineServer server;
+        port(server.port());
+        NamedProcess relay(programs(), "dotrelay.exe");
+        write("primeiro");
+        console::keyPressed();  // as the output stream does after each statement
+        console::gotoXY(1, 2);
+        write("segundo");
+        console::pumpAllMessages();
+        write("\rSEGUNDO");
+        c.wait();
+        server.waitForBytes(2 * 82);
+        EXPECT_EQ(server.lines(), (std::vector<std::string>{padded("primeiro"), padded("SEGUNDO")}))
+            << c.label;
     }
 }
 
@@ -305,6 +383,7 @@ TEST_F(Relay, WrapAndLineFeedSendTheRowLeftThenTheRowWritten) {
         port(server.port());
         NamedProcess relay(programs(), "dotrelay.exe");
         write(c.output);
+        drawn();
         size_t expected = 0;
         for (const auto& l : c.lines) expected += l.size() + 2;
         server.waitForBytes(expected);
@@ -319,10 +398,34 @@ TEST_F(Relay, ScrollingAtTheLastRowSendsTheRowsInOrder) {
     NamedProcess relay(programs(), "dotrelay.exe");
     console::gotoXY(1, 25);  // before the window: nothing to announce yet
     write("fundo\nnovo");
+    drawn();
     server.waitForBytes(2 * 82);
     EXPECT_EQ(server.lines(), (std::vector<std::string>{padded("fundo"), padded("novo")}));
     EXPECT_EQ(trimmedRow(24), "fundo");
     EXPECT_EQ(trimmedRow(25), "novo");
+}
+
+// A scroll moves what the relay got for each row with the row's text: the same
+// text on the new last row is a new line, and the row it moved to is not new.
+TEST_F(Relay, ScrolledRowsCarryWhatTheRelayGot) {
+    LineServer server;
+    port(server.port());
+    NamedProcess relay(programs(), "dotrelay.exe");
+    console::gotoXY(1, 25);
+    write("um\num\num");
+    drawn();
+    console::gotoXY(1, 24);
+    write("um");  // the cursor came to it: sent again
+    drawn();
+    write("\rum");  // neither changed nor moved to
+    drawn();
+    console::gotoXY(1, 25);
+    write("fim");
+    drawn();
+    server.waitForBytes(5 * 82);
+    EXPECT_EQ(server.lines(), (std::vector<std::string>{padded("um"), padded("um"), padded("um"),
+                                                        padded("um"), padded("fim")}));
+    EXPECT_EQ(trimmedRow(23), "um");
 }
 
 TEST_F(Relay, ServerThatClosesCostsOnlyTheLostLines) {
@@ -330,11 +433,13 @@ TEST_F(Relay, ServerThatClosesCostsOnlyTheLostLines) {
     port(server.port());
     NamedProcess relay(programs(), "dotrelay.exe");
     write("um\r\ndois\r\n");
+    drawn();
     ASSERT_TRUE(server.waitForClose());
     // The program goes on writing (no SIGPIPE ends it) and the caption still follows.
     for (int i = 0; i < 200; ++i) {
         write("linha " + std::to_string(i) + "\r\n");
         console::gotoXY(1, 1 + i % 25);
+        drawn();
     }
     write("fim");
     EXPECT_EQ(caption(), "fim");
@@ -350,6 +455,7 @@ TEST_F(Relay, ClosingTheConsoleClosesTheConnection) {
     EXPECT_THROW(console::closeConsole(0), ProgramEnded);
     EXPECT_FALSE(braille::brailleActive());
     EXPECT_TRUE(server.waitForClose());
+    EXPECT_EQ(server.lines(), std::vector<std::string>{padded("abc")}) << "drawn before the close";
 }
 
 }  // namespace
