@@ -1,9 +1,12 @@
 // Launch to first audible sound: starts a program with SDL's disk audio
 // driver writing into a FIFO, reads the FIFO as the driver writes it, and
-// times from just before the program starts to the first sample of at least
-// -40 dBFS, at the position that sample holds in what the driver wrote. The
-// first sample that is not the device's opening silence is timed too, to show
-// how far apart the two are. The stream is read as the program opens its
+// times from just before the program starts to the moment the first sample of
+// at least -40 dBFS was played: the driver's writes reach the FIFO a buffer of
+// 4096 bytes at a time, so each sample is timed back from the end of what was
+// read by the samples that follow it. The first sample that is not the
+// device's opening silence is timed the same way, to show how far apart the
+// two are, and so is the arrival of the bytes holding it (what this probe
+// used to report). The stream is read as the program opens its
 // device: signed 16-bit little-endian mono (--rate gives the rate, 48000 by
 // default, what the program asks for when the device states no preference).
 //
@@ -46,12 +49,13 @@ struct Run {
     bool sounded = false;  // a sample of at least -40 dBFS came
     double firstMs = 0;    // the first sample that is not silence
     double audibleMs = 0;  // the first sample of at least -40 dBFS
+    double readMs = 0;     // when the bytes holding the first sample that is not silence came
     long peakKb = 0;
 };
 
 struct Case {
     std::string label, configHome;  // configHome empty: the inherited environment
-    std::vector<double> first, audible;
+    std::vector<double> first, audible, read;
     int silent = 0;
 };
 
@@ -154,14 +158,19 @@ Run timeOne(const std::string& fifo, const std::string& configHome, char** argv,
             continue;
         }
         writerSeen = true;
-        // A sample's time: when the driver handed over the bytes that hold it,
-        // plus its place among them at the device's rate (the driver writes
-        // a period at a time, as it would give it to a sound card).
-        auto at = [&](size_t byte) { return readMs + 1000.0 * double(byte / 2) / rate; };
+        // A sample's time at the device: the driver plays a period at a time
+        // at the device's pace, but its file is buffered, so what it played
+        // arrives here in blocks of 4096 bytes, flushed when the block's last
+        // sample is played. A sample sounded as many samples before the end
+        // of what was read as come after it.
+        auto at = [&](size_t byte) {
+            return readMs - 1000.0 * double((static_cast<size_t>(n) - 1 - byte) / 2) / rate;
+        };
         reader.feed(buf.data(), static_cast<size_t>(n), [&](int16_t s, size_t byte) {
             if (!moved && s != 0) {
                 moved = true;
                 run.firstMs = at(byte);
+                run.readMs = readMs;
             }
             if (s >= kAudible || s <= -kAudible) {
                 run.sounded = true;
@@ -236,7 +245,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "launch_probe: --case wants LABEL=FOLDER\n");
                 return 2;
             }
-            cases.push_back({value.substr(0, eq), value.substr(eq + 1), {}, {}, 0});
+            cases.push_back({value.substr(0, eq), value.substr(eq + 1), {}, {}, {}, 0});
         } else {
             break;
         }
@@ -249,7 +258,7 @@ int main(int argc, char** argv) {
                      "       launch_probe --memory PROGRAM [ARGS...]\n");
         return 2;
     }
-    if (cases.empty()) cases.push_back({"the program", "", {}, {}, 0});
+    if (cases.empty()) cases.push_back({"the program", "", {}, {}, {}, 0});
     char dir[] = "/tmp/launch_probe.XXXXXX";
     if (!mkdtemp(dir)) {
         std::perror("mkdtemp");
@@ -270,6 +279,7 @@ int main(int argc, char** argv) {
             if (run.sounded) {
                 c.first.push_back(run.firstMs);
                 c.audible.push_back(run.audibleMs);
+                c.read.push_back(run.readMs);
             } else {
                 ++c.silent;
             }
@@ -277,17 +287,20 @@ int main(int argc, char** argv) {
     unlink(fifo.c_str());
     rmdir(dir);
     bool allSounded = true;
-    std::printf("%-24s %-30s %s\n", "", "first audible sample (ms)", "first sample not silence");
-    std::printf("%-24s %-30s %s\n", "launch ->", "median    p95   best", "median (ms)");
+    std::printf("%-24s %-24s %-14s %s\n", "", "first audible sample", "first sample",
+                "its bytes read");
+    std::printf("%-24s %-24s %-14s %s\n", "launch -> (ms)", "median    p95   best", "not silence",
+                "(median)");
     for (const Case& c : cases) {
         if (c.audible.empty()) {
             std::printf("%-24s no run made a sound\n", c.label.c_str());
             allSounded = false;
             continue;
         }
-        std::printf("%-24s %6.1f %6.1f %6.1f        %6.1f   (%zu runs", c.label.c_str(),
+        std::printf("%-24s %6.1f %6.1f %6.1f    %6.1f         %6.1f   (%zu runs", c.label.c_str(),
                     percentile(c.audible, 0.5), percentile(c.audible, 0.95),
-                    percentile(c.audible, 0.0), percentile(c.first, 0.5), c.audible.size());
+                    percentile(c.audible, 0.0), percentile(c.first, 0.5), percentile(c.read, 0.5),
+                    c.audible.size());
         if (c.silent) std::printf(", %d silent", c.silent);
         std::printf(")\n");
         allSounded = allSounded && c.silent == 0;
