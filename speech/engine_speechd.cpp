@@ -232,9 +232,11 @@ struct VoiceLists {
     std::mutex lock;
     std::map<ServiceKey, std::vector<ServiceVoice>> byService;
 };
+// Never destroyed: a call thread left reading a list may finish it while the
+// program exits.
 VoiceLists& voiceLists() {
-    static VoiceLists lists;
-    return lists;
+    static VoiceLists* lists = new VoiceLists;
+    return *lists;
 }
 
 // The process at the other end of the service's socket and the socket's
