@@ -290,7 +290,8 @@ std::string workFileWithoutSetting() {
 bool startUp() {
     std::string soundFolder = quadrimSetting("DIRQUADRIM");
     if (soundFolder.empty()) soundFolder = defaultSoundFolder();
-    speech::speechInit(0, soundFolder);
+    // The engine starts once the gong is on its way and the window is open.
+    speech::speechInit(0, soundFolder, speech::EngineStart::later);
     // A display that shows what is said shows a message clip by its text.
     speech::setClipTextLookup(sumsg::messageText);
     std::string workFile = quadrimSetting("ARQTRAB");
@@ -307,6 +308,7 @@ bool startUp() {
     }
     console::openConsoleWindow();
     sudesen::drawTitle();
+    speech::startConfiguredEngineLater();
     speech::waitForSpeechEnd();
     sumsg::showMessage("SUINIC", 0);
     speech::writelnAndSpeak(versionText);

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,11 +14,15 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <thread>
 
+#include "console/keyboard.h"
 #include "console/window.h"
 #include "platform/platform.h"
+#include "sound/wavplay.h"
 #include "speech/peer_calls.h"
 #include "text/cp1252.h"
 
@@ -28,13 +33,16 @@ namespace {
 // What the calls' thread works on. Shared with it, since a call the service
 // never answers may outlive the link that made it.
 struct Session {
+    const char* module = nullptr;  // the link's, nullptr: the desktop's default
     SPDConnection* connection = nullptr;
     std::atomic<int> socket{-1};  // the connection's socket, once open
     bool started = false;
     std::atomic<int> answers{0};  // calls of the start the service has answered so far
-    // The start's calls are over. Until then the socket is never shut: a list
-    // call whose answer breaks off may crash inside libspeechd.
+    // The start's calls are over, the voice list's too. Until then the socket
+    // is never shut: a list call whose answer breaks off may crash inside
+    // libspeechd.
     std::atomic<bool> startOver{false};
+    std::atomic<bool> noVoices{false};  // the voice list came back empty
     int clientId = 0;
     int lastId = -1;  // what the last spd_say gave
 };
@@ -68,6 +76,14 @@ struct Link {
     // no end notice coming).
     uint64_t probe = 0;  // ticket of the question out, 0: none
     std::chrono::steady_clock::time_point probeSent;
+    // The voice a VOZ number names is chosen after the start, on the call
+    // thread, since reading the service's voice list can take seconds (one
+    // byte at a time, thousands of voices); the first text waits for it. 0:
+    // nothing to wait for.
+    uint64_t voiceChoice = 0;
+    // A session closed while its voice list was still being read: the service
+    // answers nobody else until that list is out, so the next start waits.
+    std::shared_ptr<Session> listing;
 };
 
 Link desktopLink{"desktop", nullptr};
@@ -77,10 +93,11 @@ Link naturalLink{"natural", "rhvoice"};
 constexpr int doneSteps = 10;
 
 // How long the program's thread waits for one call into the service. The
-// start makes several (connect, module and voice lists, settings): the connect
-// has this limit too, so a service that accepts and never answers costs less
-// than a second; once it has answered, each later call of the start may take
-// much longer, since a busy service can spend seconds on its voice list.
+// start makes several (connect, module list, settings): the connect has this
+// limit too, so a service that accepts and never answers costs less than a
+// second; once it has answered, each later call of the start, and the voice
+// list the first text waits for, may take much longer, since a busy service
+// can spend seconds on its voice list.
 constexpr std::chrono::milliseconds callLimit{800};
 constexpr std::chrono::milliseconds startStepLimit{30000};
 // How long closing waits for the call thread to end; a thread still in a call
@@ -171,6 +188,8 @@ void closeLink(Link& link) {
             close(*fd);
             *fd = -1;
         }
+    if (link.voiceChoice != 0 && link.calls && !link.calls->hasRun(link.voiceChoice))
+        link.listing = link.session;
     releaseSession(link);
     link.clientId = 0;
     link.sent = 0;
@@ -179,6 +198,7 @@ void closeLink(Link& link) {
     link.begun = 0;
     link.lost = false;
     link.probe = 0;
+    link.voiceChoice = 0;
     platform::setOutsideSoundBusy(false);
 }
 
@@ -199,6 +219,43 @@ bool moduleInstalled(SPDConnection* connection, const char* module) {
     return found;
 }
 
+// Voice lists read this run, by the service process that sent them, its
+// address and the output module asked for: a speed change starts the link
+// again, and a list can take seconds. A service started anew (another
+// process) is asked again.
+struct ServiceKey {
+    pid_t pid;
+    std::string address, module;
+    auto operator<=>(const ServiceKey&) const = default;
+};
+struct VoiceLists {
+    std::mutex lock;
+    std::map<ServiceKey, std::vector<ServiceVoice>> byService;
+};
+// Never destroyed: a call thread left reading a list may finish it while the
+// program exits.
+VoiceLists& voiceLists() {
+    static VoiceLists* lists = new VoiceLists;
+    return *lists;
+}
+
+// The process at the other end of the service's socket and the socket's
+// path; pid 0 when it cannot be told (then nothing is kept).
+ServiceKey serviceKey(int socket, const char* module) {
+    ServiceKey key{0, "", module ? module : ""};
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (socket < 0 || getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) return key;
+    key.pid = peer.pid;
+    sockaddr_un address{};
+    socklen_t length = sizeof address;
+    if (getpeername(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
+        address.sun_family == AF_UNIX && length > sizeof address.sun_family)
+        key.address.assign(address.sun_path,
+                           strnlen(address.sun_path, length - sizeof address.sun_family));
+    return key;
+}
+
 std::vector<ServiceVoice> listVoices(SPDConnection* connection) {
     std::vector<ServiceVoice> voices;
     SPDVoice** list = spd_list_synthesis_voices(connection);
@@ -210,7 +267,46 @@ std::vector<ServiceVoice> listVoices(SPDConnection* connection) {
     return voices;
 }
 
-// On the call thread: connects and sets the voice up; session->started tells.
+// On the call thread: the voice and rate as the settings give them. A voice
+// number needs the service's list; a voice number outside it also sets the
+// rate back to 0, so the rate waits for the list too.
+void chooseVoice(Session& session, int voice, int rate) {
+    SPDConnection* c = session.connection;
+    std::vector<ServiceVoice> voices;
+    if (voice != engineUnset) {
+        const ServiceKey key = serviceKey(session.socket, session.module);
+        VoiceLists& lists = voiceLists();
+        {
+            std::lock_guard<std::mutex> guard(lists.lock);
+            if (auto found = lists.byService.find(key); found != lists.byService.end())
+                voices = found->second;
+        }
+        if (voices.empty()) {
+            voices = orderServiceVoices(listVoices(c));
+            if (key.pid != 0 && !voices.empty()) {
+                std::lock_guard<std::mutex> guard(lists.lock);
+                lists.byService[key] = voices;
+            }
+        }
+        if (voices.empty()) {
+            session.noVoices = true;
+            return;
+        }
+    }
+    const ServiceVoiceChoice choice =
+        chooseServiceVoice(voice, rate, static_cast<int>(voices.size()));
+    if (choice.index) {
+        const ServiceVoice& chosen = voices[static_cast<size_t>(*choice.index)];
+        // The language first: setting it afterwards would bring back that
+        // language's default voice.
+        if (!chosen.language.empty()) spd_set_language(c, chosen.language.c_str());
+        spd_set_synthesis_voice(c, chosen.name.c_str());
+    }
+    if (choice.rate) spd_set_voice_rate(c, *choice.rate);
+}
+
+// On the call thread: connects and, unless a voice number is given, sets the
+// rate; session->started tells.
 void openSession(Session& session, const char* connectionName, const char* module, int voice,
                  int rate) {
     char* error = nullptr;
@@ -223,27 +319,17 @@ void openSession(Session& session, const char* connectionName, const char* modul
     ++session.answers;
     if (module && (!moduleInstalled(c, module) || spd_set_output_module(c, module) != 0)) return;
     ++session.answers;
-    std::vector<ServiceVoice> voices = orderServiceVoices(listVoices(c));
+    if (voice == engineUnset) chooseVoice(session, voice, rate);
     ++session.answers;
-    if (voices.empty()) return;
-    const ServiceVoiceChoice choice =
-        chooseServiceVoice(voice, rate, static_cast<int>(voices.size()));
-    if (choice.index) {
-        const ServiceVoice& chosen = voices[static_cast<size_t>(*choice.index)];
-        // The language first: setting it afterwards would bring back that
-        // language's default voice.
-        if (!chosen.language.empty()) spd_set_language(c, chosen.language.c_str());
-        spd_set_synthesis_voice(c, chosen.name.c_str());
-    }
-    if (choice.rate) spd_set_voice_rate(c, *choice.rate);
-    ++session.answers;
-    session.clientId = spd_get_client_id(c);
     c->callback_end = noteFinished;
     c->callback_cancel = noteFinished;
     c->callback_begin = noteBegun;
+    // These answer whether the link still holds: asking for the client id on
+    // a connection the service broke off crashes inside libspeechd.
     if (spd_set_notification_on(c, SPD_END) != 0 || spd_set_notification_on(c, SPD_CANCEL) != 0 ||
         spd_set_notification_on(c, SPD_BEGIN) != 0)
         return;
+    session.clientId = spd_get_client_id(c);
     session.started = true;
 }
 
@@ -261,13 +347,24 @@ bool startLink(Link& link, int voice, int rate) {
     closeLink(link);
     // A daemon that dies while we write must not end the program.
     signal(SIGPIPE, SIG_IGN);
+    // Bounded like the list itself; meanwhile the window keeps being served.
+    for (const auto since = std::chrono::steady_clock::now();
+         link.listing && !link.listing->startOver &&
+         std::chrono::steady_clock::now() - since < startStepLimit;) {
+        // Real time: the service's pace, not the program's clock.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        console::pumpAllMessages();
+    }
+    link.listing.reset();
     link.session = std::make_shared<Session>();
+    link.session->module = link.module;
     link.calls = std::make_unique<PeerCalls>();
     std::shared_ptr<Session> session = link.session;
     const char *name = link.connectionName, *module = link.module;
-    const uint64_t ticket = link.calls->post([session, name, module, voice, rate] {
+    const bool voiceLater = voice != engineUnset;
+    const uint64_t ticket = link.calls->post([session, name, module, voice, rate, voiceLater] {
         openSession(*session, name, module, voice, rate);
-        session->startOver = true;
+        if (!voiceLater) session->startOver = true;
     });
     // Waits while the service keeps answering; one call left unanswered for
     // callLimit gives it up.
@@ -294,11 +391,45 @@ bool startLink(Link& link, int voice, int rate) {
         return false;
     }
     link.watcher = std::thread(watchConnection, &link);
+    if (voiceLater)
+        link.voiceChoice = link.calls->post([session, voice, rate] {
+            chooseVoice(*session, voice, rate);
+            session->startOver = true;
+        });
     return true;
 }
 
+// Before the first text: waits for the voice the settings name, while the
+// service is there. A waiting key ends the wait, and the text is dropped, as
+// it would be had the key come first. A service without voices, or one that
+// never finishes the list, is given up.
+bool voiceChosen(Link& link) {
+    if (link.voiceChoice == 0) return true;
+    const auto since = std::chrono::steady_clock::now();
+    while (!link.calls->waitFor(link.voiceChoice, std::chrono::milliseconds(20))) {
+        console::pumpAllMessages();
+        if (link.lost) return false;
+        if (sound::wavOptions().stopOnKey && console::keyPressed()) return false;
+        if (std::chrono::steady_clock::now() - since >= startStepLimit) {
+            giveUp(link);
+            return false;
+        }
+    }
+    link.voiceChoice = 0;
+    if (link.session->noVoices) {
+        giveUp(link);
+        return false;
+    }
+    return true;
+}
+
+// The voice is still being chosen: nothing has gone to the service yet.
+bool choosingVoice(const Link& link) {
+    return link.voiceChoice != 0 && !link.calls->hasRun(link.voiceChoice);
+}
+
 void speakOn(Link& link, const std::string& text) {
-    if (!link.calls || link.lost) return;
+    if (!link.calls || link.lost || !voiceChosen(link)) return;
     std::string utf8 = text::cp1252ToUtf8(text.empty() ? std::string(" ") : text);
     std::shared_ptr<Session> session = link.session;
     bool answered = link.calls->run(
@@ -361,7 +492,7 @@ bool linkBusy(Link& link) {
 }
 
 void stopLink(Link& link) {
-    if (!link.calls || link.lost) return;
+    if (!link.calls || link.lost || choosingVoice(link)) return;
     std::shared_ptr<Session> session = link.session;
     if (!link.calls->run([session] { spd_cancel(session->connection); }, callLimit)) {
         giveUp(link);

@@ -45,6 +45,7 @@ struct State {
     bool waitBeforeClip = true;
     std::vector<uint8_t> clickSound;  // up to 256 samples of the pack's format
     std::string silentCharacters;     // CARACTERESNAOFALAR, read by speechInit
+    bool engineLater = false;         // speechInit left the engine's start for later
 };
 
 State& st() {
@@ -235,7 +236,7 @@ void setEchoTyping(bool on) {
     st().settings.echoTyping = on;
 }
 
-void speechInit(int speed, const std::string& programSoundFolder) {
+void speechInit(int speed, const std::string& programSoundFolder, EngineStart engine) {
     ensureStarted();
     State& s = st();
     applyLowVisionSettings();
@@ -261,6 +262,14 @@ void speechInit(int speed, const std::string& programSoundFolder) {
     // A player who reads everything on a braille display may turn the voice off.
     setSpeechMuted(settings::readSwitch("BRAILLE", "MUDO"));
     s.settings.engineActive = false;
+    s.engineLater = engine == EngineStart::later;
+    if (!s.engineLater) s.settings.engineActive = startConfiguredEngine();
+}
+
+void startConfiguredEngineLater() {
+    State& s = st();
+    if (!s.engineLater) return;
+    s.engineLater = false;
     s.settings.engineActive = startConfiguredEngine();
 }
 

@@ -19,8 +19,14 @@ namespace speech {
 
 // Starts speech: large print, speed settings, the unit voice (a failure to start
 // it is fatal: reported on the console, then the program ends), the clip folders
-// and, when configured, an engine back end. speed <= 0: as configured.
-void speechInit(int speed, const std::string& programSoundFolder);
+// and, when configured, an engine back end. speed <= 0: as configured. With
+// EngineStart::later the back end waits for startConfiguredEngineLater, so a
+// program's first sound (a clip) need not wait for an engine to start.
+enum class EngineStart { now, later };
+void speechInit(int speed, const std::string& programSoundFolder,
+                EngineStart engine = EngineStart::now);
+// The engine speechInit left for later; nothing when it started it itself.
+void startConfiguredEngineLater();
 void speechDone();
 
 void speakText(const std::string& text);

@@ -1,21 +1,23 @@
 // The front end with MBROLA beside espeak-ng's mb-br4 voice (which drives the
-// same mbrola program and voice), on one ten-word sentence in the same run:
-//   1. text to the first sample handed out (the engine's sink; espeak-ng's
-//      synthesis callback) and to the first audible one (the piece holding the
-//      first sample of at least -40 dB), median, 90th percentile and worst;
-//      and how much sound comes before that sample (the utterance's opening,
-//      which the player hears as delay, ms of audio);
-//   2. synthesis speed: seconds of audio per second of wall-clock time (MBROLA
-//      runs as a child process, so CPU time of this process would leave it out).
-// The front end runs twice a round, with the opening lines sent first and with
-// every line at once (tts::mbrolaSendOpeningFirst), in turns that swap each
-// round, so both see the same load.
+// same mbrola program and voice), sentence by sentence in the same run:
+//   1. synthesis time: from the text to its last sample, for each sentence on
+//      each side, and their ratio in each round (both sides speak the same
+//      sentence one after the other, so they see the same load);
+//   2. the first audible sample (at least -40 dBFS) as a device would play
+//      it: the device starts with the first sample handed over and plays each
+//      piece after the one before, or when it comes if it comes late; the
+//      time is when that sample would sound, not when its piece was handed
+//      over, so the quiet opening before it counts;
+//   3. the first sample handed over, to show how far apart the two are.
+// MBROLA runs as a child process (CPU time of this process would leave it out),
+// so every time here is wall-clock time.
 // Run from the build tree (the data root's velnatts holds the front end's files).
-//   velna_probe [ROUNDS]   (201 by default)
+//   velna_probe [ROUNDS]   (101 by default)
 #include <espeak-ng/speak_lib.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -23,12 +25,22 @@
 #include <vector>
 
 #include "tts/engine.h"
-#include "tts/mbrola_pipe.h"
 
 namespace {
 
-const char* const sentence = "O jogo de hoje tem nove linhas e nove colunas.";
-constexpr int kAudible = 328;  // -40 dB of full scale
+// What the game says, short to long (cp1252).
+const char* const sentences[] = {
+    "Quadrim.",
+    "Linha tr\xeas, coluna sete.",
+    "Sete.",
+    "O jogo de hoje tem nove linhas e nove colunas.",
+    "N\xe3o pode: o cinco j\xe1 est\xe1 nesta grelha.",
+    "Faltam os n\xfameros dois, quatro e oito nesta linha.",
+    "Parab\xe9ns! Voc\xea completou o jogo em doze minutos e trinta e quatro segundos.",
+};
+constexpr int sentenceCount = sizeof sentences / sizeof sentences[0];
+constexpr int kAudible = 328;      // -40 dB of full scale
+constexpr int espeakRate = 16000;  // mb-br4's
 
 using Clock = std::chrono::steady_clock;
 
@@ -36,94 +48,101 @@ double msSince(Clock::time_point t0, Clock::time_point t1) {
     return std::chrono::duration<double, std::milli>(t1 - t0).count();
 }
 
-// Index of the first sample of at least -40 dB, `count` if none.
+// Index of the first sample of at least -40 dBFS, `count` if none.
 size_t firstAudible(const int16_t* samples, size_t count) {
     for (size_t i = 0; i < count; ++i)
         if (samples[i] >= kAudible || samples[i] <= -kAudible) return i;
     return count;
 }
 
-bool holdsAudible(const int16_t* samples, size_t count) {
-    return firstAudible(samples, count) < count;
-}
+// Follows one utterance's pieces as they are handed over, and plays them on
+// a device that starts at once and never waits but for a piece to come.
+struct Utterance {
+    int rate = tts::kSampleRate;
+    Clock::time_point t0;
+    bool started = false, heard = false;
+    double firstMs = 0;     // first piece handed over
+    double audibleMs = 0;   // when the first audible sample sounds
+    double playheadMs = 0;  // when what was handed so far ends playing
+    size_t samples = 0;
 
-struct Figures {
-    std::vector<double> firstMs, audibleMs;
-    std::vector<double> leadMs;  // audio before the first audible sample
-    double audioSeconds = 0, wallSeconds = 0;
+    void piece(const int16_t* s, size_t n) {
+        if (n == 0) return;
+        const double now = msSince(t0, Clock::now());
+        if (!started) {
+            started = true;
+            firstMs = now;
+            playheadMs = now;
+        }
+        const double begins = std::max(now, playheadMs);
+        if (!heard) {
+            const size_t at = firstAudible(s, n);
+            if (at < n) {
+                heard = true;
+                audibleMs = begins + 1000.0 * double(at) / rate;
+            }
+        }
+        playheadMs = begins + 1000.0 * double(n) / rate;
+        samples += n;
+    }
 };
 
-// Median, 90th percentile and worst.
-std::string spread(std::vector<double> v) {
+struct Side {
+    std::vector<double> synthMs, firstMs, audibleMs;
+    double audioMs = 0;  // one utterance's length
+};
+
+struct SentenceFigures {
+    Side front, espeak;
+    std::vector<double> ratio;  // the front end's synthesis time over espeak-ng's, a round
+};
+
+double quantile(std::vector<double> v, double q) {
     std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    char text[64];
-    std::snprintf(text, sizeof text, "%5.2f / %5.2f / %6.1f", v[n / 2], v[n * 9 / 10], v.back());
-    return text;
+    return v[std::min(v.size() - 1, static_cast<size_t>(q * double(v.size() - 1) + 0.5))];
+}
+double median(const std::vector<double>& v) {
+    return quantile(v, 0.5);
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-void report(const char* who, const Figures& f) {
-    std::printf("%-34s %s   %s   %6.0f\n", who, spread(f.firstMs).c_str(),
-                spread(f.audibleMs).c_str(), f.audioSeconds / f.wallSeconds);
-}
-
-// One utterance of the front end, timed.
-void velnaRound(Figures& f) {
-    Clock::time_point first{}, audible{};
-    bool seen = false, heard = false;
-    size_t samples = 0;
-    const Clock::time_point t0 = Clock::now();
-    double leadMs = 0;
-    tts::velnaEngineSpeak(sentence, [&](const int16_t* s, size_t n) {
-        if (!seen) first = Clock::now(), seen = true;
-        if (!heard && holdsAudible(s, n)) {
-            audible = Clock::now(), heard = true;
-            leadMs = double(samples + firstAudible(s, n)) * 1000 / tts::kSampleRate;
-        }
-        samples += n;
-        return true;
-    });
-    const Clock::time_point t1 = Clock::now();
-    f.leadMs.push_back(leadMs);
-    f.firstMs.push_back(msSince(t0, first));
-    f.audibleMs.push_back(msSince(t0, heard ? audible : t1));
-    f.audioSeconds += double(samples) / tts::kSampleRate;
-    f.wallSeconds += msSince(t0, t1) / 1000;
-}
-
-// espeak-ng's synchronous synthesis: samples reach this callback.
-struct EspeakRound {
-    Clock::time_point first{}, audible{};
-    bool seen = false, heard = false;
-    size_t samples = 0;
-    double leadMs = 0;
-} espeakRound;
+Utterance* espeakUtterance = nullptr;
 
 int espeakCallback(short* samples, int count, espeak_EVENT*) {
-    if (count > 0 && !espeakRound.seen) {
-        espeakRound.first = Clock::now();
-        espeakRound.seen = true;
-    }
-    if (count > 0 && !espeakRound.heard && holdsAudible(samples, static_cast<size_t>(count))) {
-        espeakRound.audible = Clock::now();
-        espeakRound.heard = true;
-        // mb-br4 speaks at 16 kHz.
-        espeakRound.leadMs =
-            double(espeakRound.samples + firstAudible(samples, static_cast<size_t>(count))) / 16;
-    }
-    espeakRound.samples += static_cast<size_t>(std::max(count, 0));
+    if (count > 0 && espeakUtterance) espeakUtterance->piece(samples, static_cast<size_t>(count));
     return 0;
+}
+
+void keep(Side& side, const Utterance& u, Clock::time_point end) {
+    side.synthMs.push_back(msSince(u.t0, end));
+    side.firstMs.push_back(u.firstMs);
+    side.audibleMs.push_back(u.heard ? u.audibleMs : msSince(u.t0, end));
+    side.audioMs = 1000.0 * double(u.samples) / u.rate;
+}
+
+void frontRound(const char* text, Side& side) {
+    Utterance u;
+    u.t0 = Clock::now();
+    tts::velnaEngineSpeak(text, [&](const int16_t* s, size_t n) {
+        u.piece(s, n);
+        return true;
+    });
+    keep(side, u, Clock::now());
+}
+
+void espeakRound(const char* text, Side& side) {
+    Utterance u;
+    u.rate = espeakRate;
+    espeakUtterance = &u;
+    u.t0 = Clock::now();
+    espeak_Synth(text, 0, 0, POS_CHARACTER, 0, espeakCHARS_8BIT, nullptr, nullptr);
+    keep(side, u, Clock::now());
+    espeakUtterance = nullptr;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 201;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 101;
     const std::string folder = tts::velnaEngineFolder();
     std::string error;
     if (!tts::velnaEngineStart(tts::velnaFilesIn(folder), tts::velnaVoiceCandidates(folder),
@@ -139,58 +158,50 @@ int main(int argc, char** argv) {
     }
     espeak_SetSynthCallback(espeakCallback);
 
-    Figures openingFirst, allAtOnce, espeak;
-    std::vector<double> frontEndMs;  // text to MBROLA lines alone
-    for (int r = 0; r < rounds; ++r) {
-        for (int turn = 0; turn < 2; ++turn) {
-            const bool opening = (turn == 0) == (r % 2 == 0);
-            tts::mbrolaSendOpeningFirst(opening);
-            velnaRound(opening ? openingFirst : allAtOnce);
+    std::vector<SentenceFigures> figures(sentenceCount);
+    for (int r = 0; r < rounds; ++r)
+        for (int i = 0; i < sentenceCount; ++i) {
+            SentenceFigures& f = figures[static_cast<size_t>(i)];
+            // Who goes first swaps each round.
+            if (r % 2 == 0) {
+                frontRound(sentences[i], f.front);
+                espeakRound(sentences[i], f.espeak);
+            } else {
+                espeakRound(sentences[i], f.espeak);
+                frontRound(sentences[i], f.front);
+            }
+            f.ratio.push_back(f.front.synthMs.back() / f.espeak.synthMs.back());
         }
-        tts::mbrolaSendOpeningFirst(true);
 
-        const Clock::time_point f0 = Clock::now();
-        const size_t lineCount = tts::velnaPhonemeLines(sentence).size();
-        frontEndMs.push_back(msSince(f0, Clock::now()));
-        if (lineCount == 0) return 1;
-
-        espeakRound = EspeakRound{};
-        const Clock::time_point e0 = Clock::now();
-        espeak_Synth(sentence, 0, 0, POS_CHARACTER, 0, espeakCHARS_8BIT, nullptr, nullptr);
-        const Clock::time_point e1 = Clock::now();
-        espeak.firstMs.push_back(msSince(e0, espeakRound.first));
-        espeak.audibleMs.push_back(msSince(e0, espeakRound.heard ? espeakRound.audible : e1));
-        espeak.leadMs.push_back(espeakRound.leadMs);
-        // mb-br4 speaks at 16 kHz.
-        espeak.audioSeconds += double(espeakRound.samples) / 16000;
-        espeak.wallSeconds += msSince(e0, e1) / 1000;
+    std::printf("%d rounds; F: front end + mbrola, E: espeak-ng -v mb-br4; ms, median (90th pct)\n",
+                rounds);
+    std::printf("%-3s %-8s %-8s  %-17s %-17s %-9s  %-17s %-17s  %-13s\n", "", "audio F", "audio E",
+                "synthesis F", "synthesis E", "F/E", "first audible F", "first audible E",
+                "first sample F/E");
+    double logSum = 0;
+    int frontFaster = 0;
+    for (int i = 0; i < sentenceCount; ++i) {
+        const SentenceFigures& f = figures[static_cast<size_t>(i)];
+        auto both = [](const std::vector<double>& v) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%6.2f (%6.2f)", median(v), quantile(v, 0.9));
+            return std::string(text);
+        };
+        const double ratio = median(f.ratio);
+        logSum += std::log(ratio);
+        frontFaster += ratio < 1 ? 1 : 0;
+        std::printf("%-3d %6.0f   %6.0f    %-17s %-17s %5.2f      %-17s %-17s  %5.2f / %5.2f\n",
+                    i + 1, f.front.audioMs, f.espeak.audioMs, both(f.front.synthMs).c_str(),
+                    both(f.espeak.synthMs).c_str(), ratio, both(f.front.audibleMs).c_str(),
+                    both(f.espeak.audibleMs).c_str(), median(f.front.firstMs),
+                    median(f.espeak.firstMs));
     }
-    std::printf("sentence: \"%s\" (%d rounds)\n", sentence, rounds);
-    std::printf("audio a round: front end %.2f s, espeak-ng mb-br4 %.2f s\n",
-                openingFirst.audioSeconds / rounds, espeak.audioSeconds / rounds);
-    std::printf("%-34s %-22s   %-22s   %s\n", "", "first sample (ms)", "first audible (ms)",
-                "speed");
-    std::printf("%-34s %-22s   %-22s   %s\n", "", "median / 90% / worst", "median / 90% / worst",
-                "x real");
-    report("front end, opening lines first", openingFirst);
-    report("front end, every line at once", allAtOnce);
-    report("espeak-ng -v mb-br4", espeak);
-    std::printf("of which the front end (text to MBROLA lines): median %.2f ms\n",
-                median(frontEndMs));
     std::printf(
-        "audio before the first audible sample: front end %.1f ms, espeak-ng mb-br4 "
-        "%.1f ms (median)\n",
-        median(openingFirst.leadMs), median(espeak.leadMs));
-    std::printf(
-        "opening first / at once: first sample %.2f, first audible %.2f (below 1: sooner)\n",
-        median(openingFirst.firstMs) / median(allAtOnce.firstMs),
-        median(openingFirst.audibleMs) / median(allAtOnce.audibleMs));
-    std::printf(
-        "front end (opening first) / espeak-ng: first sample %.2f, speed %.2f (above 1: "
-        "faster)\n",
-        median(openingFirst.firstMs) / median(espeak.firstMs),
-        (openingFirst.audioSeconds / openingFirst.wallSeconds) /
-            (espeak.audioSeconds / espeak.wallSeconds));
+        "F/E: the median over rounds of the front end's synthesis time over espeak-ng's for the\n"
+        "same sentence in the same round (below 1: the front end is faster).\n"
+        "Geometric mean over the %d sentences: %.2f; the front end faster on %d of %d.\n",
+        sentenceCount, std::exp(logSum / sentenceCount), frontFaster, sentenceCount);
+    for (int i = 0; i < sentenceCount; ++i) std::printf("%d: %s\n", i + 1, sentences[i]);
     espeak_Terminate();
     tts::velnaEngineClose();
     return 0;

@@ -1,4 +1,13 @@
 // The whole game, greeting to goodbye, with its words spoken by an engine.
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <thread>
+
 #include "speech_service.h"
 #include "tests/quadrim/scenario.h"
 
@@ -57,6 +66,67 @@ TEST_F(EngineGame, Type5SpeaksTheGameThroughTheDesktopService) {
     for (const auto& e : t.events) units += e.kind == "units";
     EXPECT_EQ(units, 0);
     EXPECT_GT(loudness, 300.0);
+}
+
+// A speech service that takes the connection and never answers (a socket
+// that listens and never accepts): starting type 5 costs the program the
+// start's bound on the connect, 0.8 s. The gong is the game's first sound,
+// and it must not wait for that: it is queued first, and the engine starts
+// while it plays. The transcript is written as the game goes, so its gong
+// line is timed from the outside, in real time.
+TEST_F(EngineGame, TheGongComesBeforeTheEngineStarts) {
+    const std::string socketPath = path("stalled.sock");
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    std::optional<std::string> savedAddress;
+    if (const char* was = std::getenv("SPEECHD_ADDRESS")) savedAddress = was;
+    setenv("SPEECHD_ADDRESS", ("unix_socket:" + socketPath).c_str(), 1);
+    setenv("SPEECHD_CMD", "/bin/false", 1);  // never a daemon of the user's session
+
+    puzzle("facil", "exemplo.sud", easyPuzzle);
+    settings("[TRADUTOR]\r\nSAPI=Sim\r\n[SERVFALA]\r\nTIPOSAPI=5\r\n");
+    using Clock = std::chrono::steady_clock;
+    std::atomic<bool> over{false};
+    std::atomic<long> gongMs{-1};
+    const auto begin = Clock::now();
+    std::thread watch([&] {
+        while (!over && gongMs < 0) {
+            std::ifstream in(path("transcript.txt"));
+            for (std::string line; std::getline(in, line);)
+                if (line.find(" clip GONG") != std::string::npos) {
+                    gongMs = static_cast<long>(
+                        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - begin)
+                            .count());
+                    break;
+                }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    const Transcript t = run("n\nn\nf\nEnter\nEsc\nS\n");
+    over = true;
+    watch.join();
+    if (savedAddress)
+        setenv("SPEECHD_ADDRESS", savedAddress->c_str(), 1);
+    else
+        unsetenv("SPEECHD_ADDRESS");
+    close(listener);
+
+    EXPECT_EQ(t.status, 0);
+    ASSERT_GE(gongMs.load(), 0) << "no gong";
+    EXPECT_LT(gongMs.load(), 600) << "the gong waited for the speech service";
+    std::printf("the gong's transcript line %ld ms after the launch\n", gongMs.load());
+    const auto h = heard(t);
+    ASSERT_FALSE(h.empty());
+    EXPECT_EQ(h[0], "clip GONG");
+    // The service given up, no text went to it: the built-in path spoke them.
+    int engineTexts = 0;
+    for (const auto& e : t.events) engineTexts += e.kind == "engine";
+    EXPECT_EQ(engineTexts, 0);
+    EXPECT_TRUE(inOrder(h, {say("SUINIC"), say("SUDESEJA"), "key 110", say("SUQUERCT")}));
 }
 
 }  // namespace

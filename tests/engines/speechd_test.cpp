@@ -12,6 +12,7 @@
 #include <ctime>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -96,9 +97,12 @@ class ServiceTest : public SpeechTest {
         SpeechTest::TearDown();
     }
 
+    // voice engineUnset: no VOZ, so the service's voice list is not read.
     void startEngine(int type, int voice = 1) {
-        settings("[TRADUTOR]\nSAPI=Sim\n[SERVFALA]\nTIPOSAPI=" + std::to_string(type) +
-                 "\nVOZ=" + std::to_string(voice) + "\nVELOCIDADE=3\n");
+        const std::string voiceLine =
+            voice == speech::engineUnset ? "" : "VOZ=" + std::to_string(voice) + "\n";
+        settings("[TRADUTOR]\nSAPI=Sim\n[SERVFALA]\nTIPOSAPI=" + std::to_string(type) + "\n" +
+                 voiceLine + "VELOCIDADE=3\n");
         start();
     }
 
@@ -120,7 +124,8 @@ class RealSpeechDispatcher : public ServiceTest {
 };
 
 TEST_F(RealSpeechDispatcher, SpeaksUntilTheEndNotificationWithoutPolling) {
-    startEngine(5);
+    // No voice number: reading the voice list would cost processor time here.
+    startEngine(5, speech::engineUnset);
     ASSERT_TRUE(speech::speechSettings().engineActive);
     ASSERT_TRUE(fullService.startRecording());
     auto begin = Clock::now();
@@ -140,7 +145,8 @@ TEST_F(RealSpeechDispatcher, SpeaksUntilTheEndNotificationWithoutPolling) {
 }
 
 TEST_F(RealSpeechDispatcher, EmptyTextIsSpokenAsOneBlankAndEnds) {
-    startEngine(5);
+    // Without a voice number the text does not wait for the voice list.
+    startEngine(5, speech::engineUnset);
     ASSERT_TRUE(speech::speechSettings().engineActive);
     auto begin = Clock::now();
     speech::engineSpeak("");
@@ -521,6 +527,20 @@ TEST_F(StalledSpeechService, AServiceThatNeverAnswersIsGivenUpAtStart) {
     peer.reset();
 }
 
+// What the service peer below does beyond answering, and what it heard; set
+// before the peer starts, read once the engine is done with it.
+struct PeerScript {
+    std::chrono::milliseconds listDelay{0};  // before the voice list's answer
+    int moreVoices = 0;                      // voices listed after the three named ones
+    bool noVoices = false;                   // an empty voice list
+    std::mutex lock;
+    std::vector<std::string> commands;  // upper-cased, texts left out
+    std::vector<std::string> heard() {
+        std::lock_guard<std::mutex> guard(lock);
+        return commands;
+    }
+} peerScript;
+
 // Talks as a service does: answers every command and queues every text, but
 // never sounds one: no begin, no end notice (a daemon whose audio output failed
 // to open).
@@ -539,6 +559,10 @@ void talkAsMuteService(int c) {
             if (!inText)  // commands come in either case
                 for (char& ch : line)
                     ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            if (!inText) {
+                std::lock_guard<std::mutex> guard(peerScript.lock);
+                peerScript.commands.push_back(line);
+            }
             std::string reply;
             if (inText) {
                 if (line != ".") continue;
@@ -548,7 +572,14 @@ void talkAsMuteService(int c) {
                 inText = true;
                 reply = "230 OK RECEIVING DATA\r\n";
             } else if (line.rfind("LIST SYNTHESIS_VOICES", 0) == 0) {
-                reply = "249-muda\tpt-BR\tnone\r\n249 OK VOICE LIST SENT\r\n";
+                std::this_thread::sleep_for(peerScript.listDelay);
+                if (!peerScript.noVoices)
+                    reply =
+                        "249-ingles\ten\tnone\r\n249-muda\tpt-BR\tnone\r\n"
+                        "249-calada\tpt-BR\tnone\r\n";
+                for (int v = 0; v < peerScript.moreVoices; ++v)
+                    reply += "249-outra" + std::to_string(v) + "\tde\tnone\r\n";
+                reply += "249 OK VOICE LIST SENT\r\n";
             } else if (line == "HISTORY GET CLIENT_ID") {
                 reply = "245-1\r\n245 OK CLIENT ID SENT\r\n";
             } else {
@@ -594,6 +625,123 @@ TEST_F(StalledSpeechService, AServiceThatTakesTextsAndNeverSoundsThemIsGivenUp) 
     EXPECT_FALSE(eventsOf({"units"}).empty()) << "not spoken by the built-in path";
     speech::speechDone();
     peer.reset();
+}
+
+// A service whose voice list takes long to come (libspeechd reads it a byte
+// at a time; a desktop can have thousands of voices): the start does not
+// wait for it, so the gong and the window come at once. Only a voice number
+// (VOZ) needs the list; then the first text waits for it and goes out in the
+// voice the number names, "calada" being the second Brazilian one. The list
+// is read once from the same service: a later start takes the one it gave.
+TEST_F(StalledSpeechService, TheVoiceListIsReadOnlyForAVoiceNumberAndAfterTheStart) {
+    const struct {
+        const char* servfala;
+        const char* voiceCommand;  // expected before the text; nullptr: no voice sent
+        int lists;                 // voice lists asked for
+        const char* label;
+    } cases[] = {
+        {"VELOCIDADE=3\n", nullptr, 0, "no voice number"},
+        {"VOZ=2\nVELOCIDADE=3\n", "SET SELF SYNTHESIS_VOICE CALADA", 1, "a voice number"},
+        {"VOZ=5000\nVELOCIDADE=3\n", "SET SELF SYNTHESIS_VOICE MUDA", 0,
+         "past the list: the first voice, from the list read before"},
+    };
+    const std::string path = base + "/slow-list.sock";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        {
+            std::lock_guard<std::mutex> guard(peerScript.lock);
+            peerScript.commands.clear();
+        }
+        peerScript.listDelay = std::chrono::milliseconds(1500);
+        peerScript.moreVoices = 2000;
+        auto peer = std::make_unique<FakePeer>(path, talkAsMuteService);
+        ASSERT_TRUE(peer->ok());
+        pointAt(path);
+        settings(std::string("[TRADUTOR]\nSAPI=Sim\n[SERVFALA]\nTIPOSAPI=5\n") + c.servfala);
+        auto begin = Clock::now();
+        start();
+        EXPECT_LT(msSince(begin), 700) << "the start waited for the voice list";
+        ASSERT_TRUE(speech::speechSettings().engineActive);
+        speech::speakText("chuva");
+        speech::stopSpeech();
+        EXPECT_TRUE(eventsOf({"units"}).empty()) << "not handed to the service";
+        speech::speechDone();
+        peer.reset();
+        const std::vector<std::string> heard = peerScript.heard();
+        auto at = [&](const std::string& command) {
+            return std::find(heard.begin(), heard.end(), command) - heard.begin();
+        };
+        const auto spoken = at("SPEAK"), count = static_cast<long>(heard.size());
+        ASSERT_LT(spoken, count) << "the text never reached the service";
+        const auto listed = std::count_if(heard.begin(), heard.end(), [](const std::string& l) {
+            return l.rfind("LIST SYNTHESIS_VOICES", 0) == 0;
+        });
+        EXPECT_EQ(listed, c.lists);
+        if (!c.voiceCommand) {
+            EXPECT_LT(at("SET SELF RATE 30"), spoken);
+            continue;
+        }
+        // The language first, then the voice and the rate, all before the text.
+        EXPECT_LT(at("SET SELF LANGUAGE PT-BR"), at(c.voiceCommand));
+        EXPECT_LT(at(c.voiceCommand), spoken);
+        EXPECT_LT(at(std::string(c.servfala).rfind("VOZ=5000", 0) == 0 ? "SET SELF RATE 0"
+                                                                       : "SET SELF RATE 30"),
+                  spoken);
+    }
+}
+
+// A key that comes while the voice list is still being read ends the text's
+// wait for it at once: the text is dropped, as with a key that came first,
+// and the service stays for the next text, which goes out in the chosen voice.
+TEST_F(StalledSpeechService, AKeyCutsTheWaitForTheVoiceList) {
+    {
+        std::lock_guard<std::mutex> guard(peerScript.lock);
+        peerScript.commands.clear();
+    }
+    peerScript.listDelay = std::chrono::milliseconds(2000);
+    peerScript.moreVoices = 0;
+    const std::string path = base + "/key-cut.sock";
+    auto peer = std::make_unique<FakePeer>(path, talkAsMuteService);
+    ASSERT_TRUE(peer->ok());
+    pointAt(path);
+    settings("[TRADUTOR]\nSAPI=Sim\n[SERVFALA]\nTIPOSAPI=5\nVOZ=2\n");
+    start();
+    ASSERT_TRUE(speech::speechSettings().engineActive);
+    press("a");
+    auto begin = Clock::now();
+    speech::engineSpeak("chuva");
+    EXPECT_LT(msSince(begin), 500) << "the key waited for the voice list";
+    EXPECT_FALSE(speech::engineLost());
+    EXPECT_TRUE(console::keyPressed()) << "the key is the next command";
+    while (console::keyPressed()) console::readKey();
+    speech::engineSpeak("chuva");
+    speech::stopSpeech();
+    speech::speechDone();
+    peer.reset();
+    const std::vector<std::string> heard = peerScript.heard();
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "SPEAK"), 1);
+    const auto voice = std::find(heard.begin(), heard.end(), "SET SELF SYNTHESIS_VOICE CALADA");
+    EXPECT_LT(voice, std::find(heard.begin(), heard.end(), "SPEAK"));
+}
+
+// A service that lists no voice cannot take a voice number: the first text
+// finds the service given up and is spoken by the built-in path.
+TEST_F(StalledSpeechService, AVoiceNumberWithoutVoicesLeavesTheBuiltInPath) {
+    peerScript.listDelay = std::chrono::milliseconds(0);
+    peerScript.moreVoices = 0;
+    peerScript.noVoices = true;
+    const std::string path = base + "/no-voices.sock";
+    auto peer = std::make_unique<FakePeer>(path, talkAsMuteService);
+    ASSERT_TRUE(peer->ok());
+    pointAt(path);
+    settings("[TRADUTOR]\nSAPI=Sim\n[SERVFALA]\nTIPOSAPI=5\nVOZ=1\n");
+    start();
+    speech::speakText("chuva");
+    EXPECT_TRUE(!speech::speechSettings().engineActive || speech::engineLost());
+    EXPECT_FALSE(eventsOf({"units"}).empty()) << "not spoken by the built-in path";
+    speech::speechDone();
+    peer.reset();
+    peerScript.noVoices = false;
 }
 
 }  // namespace
