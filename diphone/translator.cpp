@@ -280,7 +280,7 @@ void markStress(std::string& w, int vowels, bool accented) {
                     state = StressState::High, j = i;
                 break;
             case StressState::High:
-                return (isConsonant(c) || uAfterGQ(i)) ? mark(j) : mark(i);
+                return (isConsonant(c) || uAfterGQ(i) || c == '"') ? mark(j) : mark(i);
             case StressState::Penult:
                 if (c == 'a' || c == 'e' || c == 'o') return mark(i);
                 // The u of "gue", "qui" is no vowel: "abrigue", "aloque" keep
@@ -291,7 +291,8 @@ void markStress(std::string& w, int vowels, bool accented) {
                 if (c == 'i' || c == 'u') state = StressState::HighPenult, j = i;
                 break;
             case StressState::HighPenult: {
-                if (isConsonant(c) || uAfterGQ(i)) return mark(j);
+                // The u" of "tranqu"ilo" is a glide, as a consonant here.
+                if (isConsonant(c) || uAfterGQ(i) || c == '"') return mark(j);
                 // A high vowel closed by l, m, n, r, z takes the stress: "rainha", "cair".
                 const char c2 = at(j + 1);
                 const char c3 = at(j + 2);
@@ -302,6 +303,8 @@ void markStress(std::string& w, int vowels, bool accented) {
             }
         }
     }
+    // The high vowel found is the word's first letter: "uma", "isso", "item".
+    if (state == StressState::High || state == StressState::HighPenult) mark(j);
 }
 
 // ---- Rule application ----
@@ -416,10 +419,18 @@ bool isLoneCapitalVowel(const std::string& prepared) {
            prepared.find_first_not_of(' ', first + 1) == std::string::npos;
 }
 
+// A written accent after a word's first letter, as the accent flag counts them.
+bool hasWrittenAccent(const std::string& w) {
+    return std::any_of(w.begin() + (w.empty() ? 0 : 1), w.end(),
+                       [](char c) { return isAccentMark(c) && c != '"'; });
+}
+
 void translateWord(const std::string& read, int vowels, bool accented, std::string& out) {
     std::string w = applyExceptions(read);
     if (w.empty()) return;
-    markStress(w, vowels, accented);
+    // A replacement that writes its stress keeps it alone: "rui'm" is not
+    // stressed on the u as well.
+    markStress(w, vowels, accented || (w != read && hasWrittenAccent(w)));
     const bool spelled = w[0] == '\0' || std::all_of(w.begin(), w.end(), [](char c) {
                              return isConsonant(c) || isPauseMark(c);
                          });
