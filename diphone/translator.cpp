@@ -419,9 +419,11 @@ bool isLoneCapitalVowel(const std::string& prepared) {
            prepared.find_first_not_of(' ', first + 1) == std::string::npos;
 }
 
-// A written accent after a word's first letter, as the accent flag counts them.
-bool hasWrittenAccent(const std::string& w) {
-    return std::any_of(w.begin() + (w.empty() ? 0 : 1), w.end(),
+// A written stress: an accent after the first letter, as the accent flag
+// counts them, or a vowel a replacement writes in upper case ("Uma").
+bool hasWrittenStress(const std::string& w) {
+    return std::any_of(w.begin(), w.end(), isUpperVowel) ||
+           std::any_of(w.begin() + (w.empty() ? 0 : 1), w.end(),
                        [](char c) { return isAccentMark(c) && c != '"'; });
 }
 
@@ -430,7 +432,7 @@ void translateWord(const std::string& read, int vowels, bool accented, std::stri
     if (w.empty()) return;
     // A replacement that writes its stress keeps it alone: "rui'm" is not
     // stressed on the u as well.
-    markStress(w, vowels, accented || (w != read && hasWrittenAccent(w)));
+    markStress(w, vowels, accented || (w != read && hasWrittenStress(w)));
     const bool spelled = w[0] == '\0' || std::all_of(w.begin(), w.end(), [](char c) {
                              return isConsonant(c) || isPauseMark(c);
                          });
