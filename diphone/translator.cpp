@@ -236,10 +236,22 @@ std::string applyExceptions(const std::string& word) {
 enum class StressState { Start, Oxytone, FinalM, FinalS, High, Penult, HighPenult };
 
 // Upper-cases the vowel that carries the stress, scanning from the end.
-void markStress(std::string& w, int vowels, bool accented) {
+// Words of one syllable said without a stress of their own, leaning on the
+// next word: articles, prepositions, clitic pronouns and conjunctions. Every
+// other word of one syllable, "sim", "bem", "luz", "quem", is stressed.
+constexpr std::string_view kUnstressedWords[] = {
+    "a",  "o",  "e",   "as",   "os",  "de",  "da",  "do",  "das", "dos", "em",
+    "na", "no", "nas", "nos",  "num", "por", "pra", "pro", "com", "que", "se",
+    "me", "te", "lhe", "lhes", "mas", "nem", "ou",  "um",  "uns"};
+
+bool isUnstressedWord(const std::string& word) {
+    return std::find(std::begin(kUnstressedWords), std::end(kUnstressedWords), word) !=
+           std::end(kUnstressedWords);
+}
+
+void markStress(std::string& w, int vowels, bool accented, bool unstressedWord) {
     const int n = static_cast<int>(w.size());
-    if (accented || vowels == 0) return;
-    if (vowels == 1 && w.back() != 'l') return;
+    if (accented || vowels == 0 || unstressedWord) return;
     auto at = [&](int pos) -> char { return (pos >= 1 && pos <= n) ? w[pos - 1] : '\0'; };
     auto mark = [&](int pos) { w[pos - 1] = upper(w[pos - 1]); };
     auto uAfterGQ = [&](int pos) {
@@ -247,12 +259,13 @@ void markStress(std::string& w, int vowels, bool accented) {
     };
     StressState state = StressState::Start;
     int j = 0;
+    int penult = 0;  // the vowel that sent the scan on to Penult
     for (int i = n; i >= 1; --i) {
         const char c = at(i);
         switch (state) {
             case StressState::Start:
                 if (c == 'a' || c == 'e' || c == 'o')
-                    state = StressState::Penult;
+                    state = StressState::Penult, penult = i;
                 else if (c == 'i' || c == 'u')
                     state = StressState::High, j = i;
                 else if (c == 'l' || c == 'n' || c == 'r' || c == 'x' || c == 'z')
@@ -267,7 +280,7 @@ void markStress(std::string& w, int vowels, bool accented) {
                 break;
             case StressState::FinalM:
                 if (c == 'a' || c == 'e')
-                    state = StressState::Penult;
+                    state = StressState::Penult, penult = i;
                 else if (c == 'i' || c == 'u')
                     state = StressState::High, j = i;
                 else if (c == 'o')
@@ -275,7 +288,7 @@ void markStress(std::string& w, int vowels, bool accented) {
                 break;
             case StressState::FinalS:
                 if (c == 'a' || c == 'e' || c == 'o')
-                    state = StressState::Penult;
+                    state = StressState::Penult, penult = i;
                 else if (c == 'i' || c == 'u')
                     state = StressState::High, j = i;
                 break;
@@ -305,6 +318,8 @@ void markStress(std::string& w, int vowels, bool accented) {
     }
     // The high vowel found is the word's first letter: "uma", "isso", "item".
     if (state == StressState::High || state == StressState::HighPenult) mark(j);
+    // No vowel before it: the word has one syllable ("bem", "quem").
+    if (state == StressState::Penult) mark(penult);
 }
 
 // ---- Rule application ----
@@ -432,7 +447,7 @@ void translateWord(const std::string& read, int vowels, bool accented, std::stri
     if (w.empty()) return;
     // A replacement that writes its stress keeps it alone: "rui'm" is not
     // stressed on the u as well.
-    markStress(w, vowels, accented || (w != read && hasWrittenStress(w)));
+    markStress(w, vowels, accented || (w != read && hasWrittenStress(w)), isUnstressedWord(read));
     const bool spelled = w[0] == '\0' || std::all_of(w.begin(), w.end(), [](char c) {
                              return isConsonant(c) || isPauseMark(c);
                          });

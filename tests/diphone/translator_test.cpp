@@ -231,19 +231,19 @@ TEST(Loaders, ALineAtFaultIsNamedAndTheOthersLoad) {
          "(A)=a\nAB)=c\n(B)=b\n",
          {"2: no '(': line skipped"},
          "ab",
-         "[a/b]"},
+         "[A/b]"},
         {"empty focus",
          true,
          "(A)=a\n\n()=x\n(B)=b\n",
          {"3: empty focus: line skipped"},
          "ab",
-         "[a/b]"},
+         "[A/b]"},
         {"focus starting lower-case",
          true,
          "(b)=x\n(A)=a\n",
          {"1: the focus does not begin with a character from ' ' to '_': line skipped"},
          "ab",
-         "[a/ /_B]"},
+         "[A/ /_B]"},
         {"focus outside the chains",
          true,
          "(~A)=x\n(A)=a\n",
@@ -256,32 +256,32 @@ TEST(Loaders, ALineAtFaultIsNamedAndTheOthersLoad) {
          "(A)=a\nA(B=c\n",
          {"2: no ')': kept with the focus running to the line's end"},
          "ab",
-         "[a/ /_B]"},
+         "[A/ /_B]"},
         // Kept with an empty output: the b before a c says nothing.
         {"no equals sign",
          true,
          "(A)=a\n(B)C\n(C)=c\n",
          {"2: no '=': kept with an empty output"},
          "abc",
-         "[a//c]"},
+         "[A//c]"},
         {"lower-case focus",
          true,
          "(Ab)=x\n(A)=a\n",
          {"1: the focus has a lower-case letter: kept, but the rule never matches"},
          "ab",
-         "[a/ /_B]"},
+         "[A/ /_B]"},
         {"lower-case right context",
          true,
          "(A)b=x\n(A)=a\n",
          {"1: the right context has a lower-case letter: kept, but the rule never matches"},
          "ab",
-         "[a/ /_B]"},
+         "[A/ /_B]"},
         {"lower-case left context",
          true,
          "b(A)=x\n(A)=a\n",
          {"1: the left context has a lower-case letter: kept, but the rule never matches"},
          "ba",
-         "[ /_B/a]"},
+         "[ /_B/A]"},
         // Cut to "BCDEF", so it matches before any letters after those five.
         {"long context",
          true,
@@ -306,7 +306,7 @@ TEST(Loaders, ALineAtFaultIsNamedAndTheOthersLoad) {
          "=kaza\nsol=sola\n",
          {"1: empty word: the entry never matches"},
          "sol",
-         "[s/o/l/a]"},
+         "[s/O/l/a]"},
         // A listed word with an empty replacement would go silent.
         {"exception without replacement",
          false,
@@ -336,8 +336,8 @@ TEST(Loaders, ALineAtFaultIsNamedAndTheOthersLoad) {
 }
 
 // The real files cut short at their middle, in a line and at a line's end:
-// each still loads with the lines it has whole (a part line would be refused
-// as malformed), and the cut is told with the file and its last line.
+// each still loads with the lines it has whole (a part line would be read as
+// a line of its own), and the cut is told with the file and its last line.
 TEST(Loaders, CutFilesKeepTheirWholeLinesAndSaySo) {
     const std::string rules = readAll(kSource + "/data/regras.rgr");
     const std::string words = readAll(kSource + "/data/portug.exc");
