@@ -152,7 +152,8 @@ std::string_view accentReplacement(unsigned char code) {
             return "u^";
         case 0xDC:
         case 0xFC:
-            return "u";
+            // The older spelling's ü is a u that is heard: the rules' u".
+            return "u\"";
         case 0xDD:
         case 0xFD:
         case 0xFF:

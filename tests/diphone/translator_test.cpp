@@ -81,7 +81,7 @@ TEST(PrepareText, AccentsGlidesAndUnknownCharacters) {
         {"\xec\xed\xee\xef", "i`i'i^i\""},
         {"\xf1\xd1", "nhnh"},
         {"\xf2\xf3\xf4\xf5\xf6\xf8", "o`o'o^o~o`oe"},
-        {"\xf9\xfa\xfb\xfc\xdc", "u`u'u^uu"},
+        {"\xf9\xfa\xfb\xfc\xdc", "u`u'u^u\"u\""},
         {"\xfd\xff\xfe\xdf", "yythss"},
         {"a\xa0"
          "b",
