@@ -236,7 +236,6 @@ std::string applyExceptions(const std::string& word) {
 
 enum class StressState { Start, Oxytone, FinalM, FinalS, High, Penult, HighPenult };
 
-// Upper-cases the vowel that carries the stress, scanning from the end.
 // Words of one syllable said without a stress of their own, leaning on the
 // next word: articles, prepositions, clitic pronouns and conjunctions. Every
 // other word of one syllable, "sim", "bem", "luz", "quem", is stressed.
@@ -250,6 +249,7 @@ bool isUnstressedWord(const std::string& word) {
            std::end(kUnstressedWords);
 }
 
+// Upper-cases the vowel that carries the stress, scanning from the end.
 void markStress(std::string& w, int vowels, bool accented, bool unstressedWord) {
     const int n = static_cast<int>(w.size());
     if (accented || vowels == 0 || unstressedWord) return;
