@@ -152,7 +152,8 @@ std::string_view accentReplacement(unsigned char code) {
             return "u^";
         case 0xDC:
         case 0xFC:
-            return "u";
+            // The older spelling's ü is a u that is heard: the rules' u".
+            return "u\"";
         case 0xDD:
         case 0xFD:
         case 0xFF:
@@ -196,6 +197,10 @@ std::string_view accentReplacement(unsigned char code) {
 
 // ---- Exception lookup ----
 
+// Inside the translator a word keeps its ç until it has been looked up, so
+// "poço" is never taken for the listed "posso"; the rules then read it as ss.
+constexpr char kCedilla = '\xe7';
+
 const ExceptionWord* findException(const std::string& word) {
     auto it =
         std::lower_bound(exceptions.begin(), exceptions.end(), word,
@@ -204,23 +209,25 @@ const ExceptionWord* findException(const std::string& word) {
     return nullptr;
 }
 
-// A miss retries with trailing s and m letters moved to a suffix, so "casas"
-// takes the replacement of "casa" followed by "s".
+void cedillaToSs(std::string& word) {
+    for (size_t at = word.find(kCedilla); at != std::string::npos; at = word.find(kCedilla, at))
+        word.replace(at, 1, "ss");
+}
+
+// An entry is a whole word. A miss is tried again without a final s only
+// where that s makes a plural of a word ending in a vowel ("casas", "cafés",
+// "mães"): a final m or an s after a consonant would make another word of the
+// entry ("homem" is not "home").
 std::string applyExceptions(const std::string& word) {
-    std::string stem = word;
-    std::string suffix;
-    while (true) {
-        if (const ExceptionWord* hit = findException(stem)) {
-            stem = hit->replacement;
-            break;
-        }
-        char last = stem.back();
-        if (last != 's' && last != 'm') break;
-        suffix.insert(suffix.begin(), last);
-        stem.pop_back();
-        if (stem.empty()) break;
+    std::string result = word;
+    if (const ExceptionWord* hit = findException(word)) {
+        result = hit->replacement;
+    } else if (word.size() >= 2 && word.back() == 's' &&
+               (isVowel(word[word.size() - 2]) || isAccentMark(word[word.size() - 2]))) {
+        if (const ExceptionWord* stem = findException(word.substr(0, word.size() - 1)))
+            result = stem->replacement + 's';
     }
-    std::string result = stem + suffix;
+    cedillaToSs(result);
     if (result.size() > kMaxWord) result.resize(kMaxWord);
     return result;
 }
@@ -229,11 +236,23 @@ std::string applyExceptions(const std::string& word) {
 
 enum class StressState { Start, Oxytone, FinalM, FinalS, High, Penult, HighPenult };
 
+// Words of one syllable said without a stress of their own, leaning on the
+// next word: articles, prepositions, clitic pronouns and conjunctions. Every
+// other word of one syllable, "sim", "bem", "luz", "quem", is stressed.
+constexpr std::string_view kUnstressedWords[] = {
+    "a",  "o",  "e",   "as",   "os",  "de",  "da",  "do",  "das", "dos", "em",
+    "na", "no", "nas", "nos",  "num", "por", "pra", "pro", "com", "que", "se",
+    "me", "te", "lhe", "lhes", "mas", "nem", "ou",  "um",  "uns"};
+
+bool isUnstressedWord(const std::string& word) {
+    return std::find(std::begin(kUnstressedWords), std::end(kUnstressedWords), word) !=
+           std::end(kUnstressedWords);
+}
+
 // Upper-cases the vowel that carries the stress, scanning from the end.
-void markStress(std::string& w, int vowels, bool accented) {
+void markStress(std::string& w, int vowels, bool accented, bool unstressedWord) {
     const int n = static_cast<int>(w.size());
-    if (accented || vowels == 0) return;
-    if (vowels == 1 && w.back() != 'l') return;
+    if (accented || vowels == 0 || unstressedWord) return;
     auto at = [&](int pos) -> char { return (pos >= 1 && pos <= n) ? w[pos - 1] : '\0'; };
     auto mark = [&](int pos) { w[pos - 1] = upper(w[pos - 1]); };
     auto uAfterGQ = [&](int pos) {
@@ -241,12 +260,13 @@ void markStress(std::string& w, int vowels, bool accented) {
     };
     StressState state = StressState::Start;
     int j = 0;
+    int penult = 0;  // the vowel that sent the scan on to Penult
     for (int i = n; i >= 1; --i) {
         const char c = at(i);
         switch (state) {
             case StressState::Start:
                 if (c == 'a' || c == 'e' || c == 'o')
-                    state = StressState::Penult;
+                    state = StressState::Penult, penult = i;
                 else if (c == 'i' || c == 'u')
                     state = StressState::High, j = i;
                 else if (c == 'l' || c == 'n' || c == 'r' || c == 'x' || c == 'z')
@@ -261,7 +281,7 @@ void markStress(std::string& w, int vowels, bool accented) {
                 break;
             case StressState::FinalM:
                 if (c == 'a' || c == 'e')
-                    state = StressState::Penult;
+                    state = StressState::Penult, penult = i;
                 else if (c == 'i' || c == 'u')
                     state = StressState::High, j = i;
                 else if (c == 'o')
@@ -269,12 +289,12 @@ void markStress(std::string& w, int vowels, bool accented) {
                 break;
             case StressState::FinalS:
                 if (c == 'a' || c == 'e' || c == 'o')
-                    state = StressState::Penult;
+                    state = StressState::Penult, penult = i;
                 else if (c == 'i' || c == 'u')
                     state = StressState::High, j = i;
                 break;
             case StressState::High:
-                return (isConsonant(c) || uAfterGQ(i)) ? mark(j) : mark(i);
+                return (isConsonant(c) || uAfterGQ(i) || c == '"') ? mark(j) : mark(i);
             case StressState::Penult:
                 if (c == 'a' || c == 'e' || c == 'o') return mark(i);
                 // The u of "gue", "qui" is no vowel: "abrigue", "aloque" keep
@@ -285,7 +305,8 @@ void markStress(std::string& w, int vowels, bool accented) {
                 if (c == 'i' || c == 'u') state = StressState::HighPenult, j = i;
                 break;
             case StressState::HighPenult: {
-                if (isConsonant(c) || uAfterGQ(i)) return mark(j);
+                // The u" of "tranqu"ilo" is a glide, as a consonant here.
+                if (isConsonant(c) || uAfterGQ(i) || c == '"') return mark(j);
                 // A high vowel closed by l, m, n, r, z takes the stress: "rainha", "cair".
                 const char c2 = at(j + 1);
                 const char c3 = at(j + 2);
@@ -296,6 +317,10 @@ void markStress(std::string& w, int vowels, bool accented) {
             }
         }
     }
+    // The high vowel found is the word's first letter: "uma", "isso", "item".
+    if (state == StressState::High || state == StressState::HighPenult) mark(j);
+    // No vowel before it: the word has one syllable ("bem", "quem").
+    if (state == StressState::Penult) mark(penult);
 }
 
 // ---- Rule application ----
@@ -350,8 +375,21 @@ const text::ContextTable contextTable(
 // Rules of one chain keep file order: that order is the matching order.
 text::RuleChains rules(contextTable);
 
+// A written acute or circumflex takes the stress from a nasal vowel: "órgão",
+// "bênção", "ímã" are stressed where the accent is, not on the ã.
+bool accentOutranksTilde(const std::string& w) {
+    bool tilde = false, accent = false;
+    for (size_t i = 1; i < w.size(); ++i) {
+        if (!isVowel(w[i - 1])) continue;
+        if (w[i] == '~') tilde = true;
+        if (w[i] == '\'' || w[i] == '^') accent = true;
+    }
+    return tilde && accent;
+}
+
 void applyRules(const std::string& w, std::string& out) {
     const size_t n = w.size();
+    const bool unstressedTilde = accentOutranksTilde(w);
     out += '[';
     size_t p = 0;
     while (p < n) {
@@ -362,6 +400,8 @@ void applyRules(const std::string& w, std::string& out) {
         if (const text::ContextRule* rule = rules.find(w, p, static_cast<unsigned char>(c))) {
             segment = rule->output;
             advance = rule->focus.size();
+            if (unstressedTilde && rule->focus.find('~') != std::string::npos)
+                for (char& s : segment) s = lower(s);
         }
         if (isUpperVowel(w[p])) {
             for (char& s : segment) {
@@ -395,10 +435,20 @@ bool isLoneCapitalVowel(const std::string& prepared) {
            prepared.find_first_not_of(' ', first + 1) == std::string::npos;
 }
 
+// A written stress: an accent after the first letter, as the accent flag
+// counts them, or a vowel a replacement writes in upper case ("Uma").
+bool hasWrittenStress(const std::string& w) {
+    return std::any_of(w.begin(), w.end(), isUpperVowel) ||
+           std::any_of(w.begin() + (w.empty() ? 0 : 1), w.end(),
+                       [](char c) { return isAccentMark(c) && c != '"'; });
+}
+
 void translateWord(const std::string& read, int vowels, bool accented, std::string& out) {
     std::string w = applyExceptions(read);
     if (w.empty()) return;
-    markStress(w, vowels, accented);
+    // A replacement that writes its stress keeps it alone: "rui'm" is not
+    // stressed on the u as well.
+    markStress(w, vowels, accented || (w != read && hasWrittenStress(w)), isUnstressedWord(read));
     const bool spelled = w[0] == '\0' || std::all_of(w.begin(), w.end(), [](char c) {
                              return isConsonant(c) || isPauseMark(c);
                          });
@@ -410,24 +460,42 @@ void translateWord(const std::string& read, int vowels, bool accented, std::stri
 
 // ---- Loading ----
 
-// What is wrong with a rule line, or "" when it can be stored.
-std::string ruleProblem(const RuleLineFields& f) {
-    if (f.missing) return std::string("missing '") + f.missing + "'";
-    if (f.focus.empty()) return "empty focus";
+// A rule line that cannot join a chain, or "" when it can be stored.
+std::string unstorableRule(const RuleLineFields& f) {
+    if (f.focus.empty())
+        return f.missing == '(' ? "no '(': line skipped" : "empty focus: line skipped";
     const int first = static_cast<unsigned char>(f.focus[0]);
     // Only codes 32-95 have a chain; word letters are compared upper-cased.
     if (first < kFirstChain || first >= kFirstChain + kChains)
-        return "focus must begin with a character from ' ' to '_'";
+        return "the focus does not begin with a character from ' ' to '_': line skipped";
+    return "";
+}
+
+// What is odd about a rule that is stored all the same, or "".
+std::string storedRuleNote(const RuleLineFields& f) {
+    if (f.missing == ')') return "no ')': kept with the focus running to the line's end";
+    if (f.missing == '=') return "no '=': kept with an empty output";
     const std::pair<const std::string*, const char*> fields[] = {
         {&f.focus, "focus"}, {&f.left, "left context"}, {&f.right, "right context"}};
     for (const auto& [field, name] : fields)
         if (std::any_of(field->begin(), field->end(), [](char c) { return c >= 'a' && c <= 'z'; }))
-            return std::string(name) + " has a lower-case letter";
+            return std::string("the ") + name +
+                   " has a lower-case letter: kept, but the rule never matches";
+    // A context cut short matches more words than it was written for.
+    for (const auto& [field, name] : fields)
+        if (field->size() > kContextMax)
+            return std::string("the ") + name +
+                   " is longer than 5 characters: its first 5 are kept";
+    if (f.output.size() > kOutputMax)
+        return "the output is longer than 11 characters: its first 11 are kept";
     return "";
 }
 
 }  // namespace
 
+// Every line is kept the way it reads; a line that cannot be used, or is kept
+// in an odd shape, is named in translatorWarnings() and loading goes on, so a
+// slip in one line never leaves the player without a voice.
 bool loadTranslationRules(const std::string& path) {
     resetTranslator();
     std::vector<DataLine> lines;
@@ -439,12 +507,12 @@ bool loadTranslationRules(const std::string& path) {
         if (text.empty() || text[0] == ';') continue;
         if (text.find_first_not_of(" \t") == std::string::npos) continue;
         RuleLineFields f = splitRuleLine(text);
-        const std::string problem = ruleProblem(f);
-        if (!problem.empty()) {
-            lastError = dataLineError(path, line.number, problem);
-            freeTranslationRules();
-            return false;
+        if (const std::string skip = unstorableRule(f); !skip.empty()) {
+            warnings.push_back(dataLineError(path, line.number, skip));
+            continue;
         }
+        if (const std::string note = storedRuleNote(f); !note.empty())
+            warnings.push_back(dataLineError(path, line.number, note));
         f.left.resize(std::min(f.left.size(), kContextMax));
         f.focus.resize(std::min(f.focus.size(), kContextMax));
         f.right.resize(std::min(f.right.size(), kContextMax));
@@ -454,6 +522,8 @@ bool loadTranslationRules(const std::string& path) {
     }
     if (count == 0) {
         lastError = dataLineError(path, static_cast<int>(lines.size()), "no rules");
+        freeTranslationRules();
+        warnings.clear();
         return false;
     }
     if (!cut.empty()) warnings.push_back(cut);
@@ -466,6 +536,7 @@ bool loadExceptionWords(const std::string& path) {
     std::vector<DataLine> lines;
     std::string cut;
     if (!readMarkedLines(path, lines, lastError, cut)) return false;
+    std::vector<std::string> notes;
     for (const DataLine& line : lines) {
         if (exceptions.size() >= kMaxExceptions) break;
         std::string text = line.text.substr(0, kExceptionLineMax);
@@ -473,19 +544,24 @@ bool loadExceptionWords(const std::string& path) {
         if (text.find_first_not_of(" \t") == std::string::npos) continue;
         const size_t eq = text.find('=');
         if (eq == std::string::npos) {
-            lastError = dataLineError(path, line.number, "missing '='");
-            exceptions.clear();
-            return false;
+            // Stored with a word no prepared text holds, so it never matches.
+            notes.push_back(dataLineError(path, line.number, "no '=': the entry never matches"));
+            exceptions.push_back({text + '|', ""});
+            continue;
         }
         std::string word = text.substr(0, eq);
         std::string rest = text.substr(eq + 1);
         std::string replacement = rest.substr(0, rest.find('|'));
-        if (word.empty() || replacement.empty()) {
-            lastError =
-                dataLineError(path, line.number, word.empty() ? "empty word" : "empty replacement");
-            exceptions.clear();
-            return false;
+        if (replacement.empty()) {
+            // A listed word with nothing to say for it would go silent.
+            notes.push_back(dataLineError(path, line.number,
+                                          "empty replacement: line skipped, the word is read "
+                                          "by the rules"));
+            continue;
         }
+        if (word.empty())
+            notes.push_back(
+                dataLineError(path, line.number, "empty word: the entry never matches"));
         exceptions.push_back({std::move(word), std::move(replacement)});
     }
     if (exceptions.empty()) {
@@ -496,6 +572,7 @@ bool loadExceptionWords(const std::string& path) {
     std::stable_sort(
         exceptions.begin(), exceptions.end(),
         [](const ExceptionWord& a, const ExceptionWord& b) { return a.word < b.word; });
+    warnings.insert(warnings.end(), notes.begin(), notes.end());
     if (!cut.empty()) warnings.push_back(cut);
     lastError.clear();
     return true;
@@ -529,7 +606,10 @@ std::vector<std::string> translationRuleOutputs() {
     return outputs;
 }
 
-std::string prepareText(std::string_view text) {
+namespace {
+
+// Text preparation; with keepCedilla a ç stays one byte, for the exception lookup.
+std::string prepare(std::string_view text, bool keepCedilla) {
     std::string out;
     out.reserve(text.size() + 8);
     auto unknown = [&] { out += std::string_view(" \0 ", 3); };
@@ -538,7 +618,7 @@ std::string prepareText(std::string_view text) {
         const unsigned char code = static_cast<unsigned char>(c);
         const char before = out.empty() ? '\0' : out.back();
         const char after = i + 1 < text.size() ? text[i + 1] : '\0';
-        const bool betweenLetters = isLetter(before) || isLetter(after);
+        const bool betweenLetters = isLetter(before) || before == kCedilla || isLetter(after);
         if ((c == 'W' || c == 'w') && betweenLetters) {
             out += 'u';
         } else if ((c == 'Y' || c == 'y') &&
@@ -549,6 +629,8 @@ std::string prepareText(std::string_view text) {
             // "d'água": the apostrophe is elision, not an accent
         } else if (code < 32) {
             unknown();
+        } else if (keepCedilla && (code == 0xC7 || code == 0xE7)) {
+            out += kCedilla;
         } else if (code >= 128) {
             const std::string_view r = accentReplacement(code);
             if (r.size() == 1 && r[0] == kUnknown)
@@ -564,8 +646,18 @@ std::string prepareText(std::string_view text) {
     return out;
 }
 
+bool isWordCharOrCedilla(char c) {
+    return isPreparedWordChar(c) || c == kCedilla;
+}
+
+}  // namespace
+
+std::string prepareText(std::string_view text) {
+    return prepare(text, false);
+}
+
 std::string translateToPhonetic(std::string_view text) {
-    const std::string prepared = prepareText(text);
+    const std::string prepared = prepare(text, true);
     std::string out;
     if (isLoneCapitalVowel(prepared)) {
         spell(std::string(1, lower(prepared[prepared.find_first_not_of(' ')])), out);
@@ -579,13 +671,16 @@ std::string translateToPhonetic(std::string_view text) {
         std::string word;
         int vowels = 0;
         bool accented = false;
-        if (isLetter(first)) {
-            // Runs past the word buffer continue as the next word.
-            while (i < prepared.size() && isPreparedWordChar(prepared[i]) &&
-                   word.size() < kMaxWord) {
+        if (isLetter(first) || first == kCedilla) {
+            // Runs past the word buffer continue as the next word; a ç counts
+            // as the two letters the rules will read.
+            size_t length = 0;
+            while (i < prepared.size() && isWordCharOrCedilla(prepared[i]) &&
+                   length + (prepared[i] == kCedilla ? 2 : 1) <= kMaxWord) {
                 const char c = lower(prepared[i]);
                 if (isVowel(c)) ++vowels;
                 if (!word.empty() && isAccentMark(c) && c != '"') accented = true;
+                length += c == kCedilla ? 2 : 1;
                 word += c;
                 ++i;
             }

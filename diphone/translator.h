@@ -11,14 +11,19 @@
 namespace diphone {
 
 // Empties the rule chains and the exception table, then reads the rules file,
-// whose last line is ";FIM" (see translatorWarnings for a file without it).
-// False when the file cannot be read, holds no rule, or has a malformed line;
-// translatorError() then names the file and line.
+// whose last line is ";FIM". A line that lacks a delimiter is kept with the
+// fields it yields; one that cannot join a chain (no focus, or a focus outside
+// ' ' to '_') is skipped; both are named in translatorWarnings(). False when
+// the file cannot be read or holds no rule; translatorError() then names it.
 bool loadTranslationRules(const std::string& path);
 
 // Reads the exception list ("word=replacement|comment" lines, ";" comments) into
-// an empty table and sorts it. False when the file cannot be read, holds no
-// entry, or has a malformed line (see translatorError()).
+// an empty table and sorts it. A line without "=" is kept as an entry that
+// never matches, one with an empty replacement is skipped; both are named in
+// translatorWarnings(). False when the file cannot be read or holds no entry.
+// A listed word is a whole word: it also stands for its plural in s when it
+// ends in a vowel, and a word side may write ç, which the text keeps for the
+// lookup ("poço" and "posso" are two words).
 bool loadExceptionWords(const std::string& path);
 
 // Releases every rule; the exception table is kept.
@@ -27,10 +32,12 @@ void freeTranslationRules();
 // The phonetic string of a cp1252 text; an empty or blank text gives "".
 std::string translateToPhonetic(std::string_view text);
 
-// The last loader error, "path:line: problem" (empty after a successful load).
+// The last loader error, "path: problem" or "path:line: problem" (empty after a
+// successful load).
 const std::string& translatorError();
 
-// What the loaders got past since the rules were last loaded: a file cut short
+// What the loaders got past since the rules were last loaded, each naming the
+// file and line: lines skipped or kept in an odd shape, and a file cut short
 // (no closing ";FIM" line), of which the whole lines were used.
 const std::vector<std::string>& translatorWarnings();
 

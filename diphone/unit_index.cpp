@@ -53,17 +53,21 @@ std::vector<DiphoneIndexEntry> decodeDiphoneIndex(std::string_view bytes) {
 }
 
 bool readDiphoneIndex(const std::string& path, std::vector<DiphoneIndexEntry>& entries,
-                      std::string& error) {
+                      std::string& error, std::string* remainder) {
+    if (remainder) remainder->clear();
     std::string bytes;
     if (!readWholeFile(path, bytes, error)) return false;
-    // Whole records only: a file cut short is told from a shorter index.
-    if (bytes.empty() || bytes.size() % kDiphoneIndexRecord != 0) {
+    const size_t records = bytes.size() / kDiphoneIndexRecord;
+    if (records == 0) {
         error = path + ": " +
-                (bytes.empty() ? std::string("empty")
-                               : "cut inside record " +
-                                     std::to_string(bytes.size() / kDiphoneIndexRecord + 1));
+                (bytes.empty() ? std::string("empty") : "shorter than one record of 15 bytes");
         return false;
     }
+    // The units of the whole records still play; the rest is told.
+    const size_t extra = bytes.size() % kDiphoneIndexRecord;
+    if (extra != 0 && remainder)
+        *remainder = path + ": " + std::to_string(extra) + (extra == 1 ? " byte" : " bytes") +
+                     " after record " + std::to_string(records) + ", the last whole one, ignored";
     entries = decodeDiphoneIndex(bytes);
     return true;
 }

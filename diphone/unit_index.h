@@ -26,10 +26,12 @@ std::string encodeDiphoneIndex(const std::vector<DiphoneIndexEntry>& entries);
 // Decodes whole records; a remainder shorter than a record is ignored.
 std::vector<DiphoneIndexEntry> decodeDiphoneIndex(std::string_view bytes);
 
-// Reads a whole index file; false when it cannot be read, is empty or ends
-// inside a record (error names the file).
+// Reads a whole index file; false when it cannot be read or holds no whole
+// record (error names the file). Bytes after the last whole record are
+// ignored; when `remainder` is given it then says so, naming the file and the
+// record they follow, and is empty otherwise.
 bool readDiphoneIndex(const std::string& path, std::vector<DiphoneIndexEntry>& entries,
-                      std::string& error);
+                      std::string& error, std::string* remainder = nullptr);
 
 // Bisection over a sorted index; nullptr when the name is absent.
 const DiphoneIndexEntry* findDiphone(const std::vector<DiphoneIndexEntry>& sorted,

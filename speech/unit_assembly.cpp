@@ -141,8 +141,11 @@ bool UnitAssembler::open(const std::string& letterFolder, const std::string& uni
     close();
     letters_ = letterFolder;
     openError_.clear();
-    openWarning_.clear();
-    if (!diphone::readDiphoneIndex(unitFolder + "DIFONES2.IND", index_, openError_)) return false;
+    openWarnings_.clear();
+    std::string remainder;
+    if (!diphone::readDiphoneIndex(unitFolder + "DIFONES2.IND", index_, openError_, &remainder))
+        return false;
+    if (!remainder.empty()) openWarnings_.push_back(remainder);
     std::sort(index_.begin(), index_.end(),
               [](const diphone::DiphoneIndexEntry& a, const diphone::DiphoneIndexEntry& b) {
                   return diphone::diphoneNameLess(a.name, b.name);
@@ -169,9 +172,9 @@ bool UnitAssembler::open(const std::string& letterFolder, const std::string& uni
     // The units fill the sample file: an index that stops short of its end was
     // cut at a record boundary. The units it kept still play.
     if (indexed < uint64_t(size))
-        openWarning_ = unitFolder + "DIFONES2.IND: cut short, it indexes " +
-                       std::to_string(indexed) + " of the " + std::to_string(size) +
-                       " bytes of DIFONES2.DIF";
+        openWarnings_.push_back(unitFolder + "DIFONES2.IND: cut short, it indexes " +
+                                std::to_string(indexed) + " of the " + std::to_string(size) +
+                                " bytes of DIFONES2.DIF");
     buffer_.assign(kBufferSize, 128);
     fill_ = 0;
     return true;

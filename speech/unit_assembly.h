@@ -87,8 +87,9 @@ class UnitAssembler {
     // index says; openError() then names the file.
     bool open(const std::string& letterFolder, const std::string& unitFolder);
     const std::string& openError() const { return openError_; }
-    // After a successful open: what is wrong but playable (an index cut short).
-    const std::string& openWarning() const { return openWarning_; }
+    // After a successful open: what is wrong but playable (bytes after the
+    // index's last whole record, an index cut short), one message each.
+    const std::vector<std::string>& openWarnings() const { return openWarnings_; }
     void close();
     bool isOpen() const { return samples_ != nullptr; }
     void setTiming(const UnitTiming& timing) { timing_ = timing; }
@@ -123,7 +124,7 @@ class UnitAssembler {
 
     std::string letters_;
     std::string openError_;
-    std::string openWarning_;
+    std::vector<std::string> openWarnings_;
     std::vector<diphone::DiphoneIndexEntry> index_;
     FILE* samples_ = nullptr;
     std::vector<uint8_t> buffer_;

@@ -89,7 +89,7 @@ int initDiphoneSynth() {
         return 2;
     }
     // A cut file still speaks with the lines it kept; the player is told.
-    if (!s.assembler.openWarning().empty()) reportDataError(s.assembler.openWarning());
+    for (const std::string& warning : s.assembler.openWarnings()) reportDataError(warning);
     for (const std::string& warning : diphone::translatorWarnings()) reportDataError(warning);
     return 0;
 }

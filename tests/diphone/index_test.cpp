@@ -1,6 +1,8 @@
 // The unit index: 15-byte little-endian records sorted as length-prefixed names.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,44 @@ TEST(UnitIndex, RoundTripAndRemainder) {
     std::string odd = encodeDiphoneIndex({{"$B", 1, 2}});
     odd[0] = 12;
     EXPECT_EQ(decodeDiphoneIndex(odd)[0].name.size(), 8u);
+}
+
+// Bytes after the last whole record are ignored and told; a file without a
+// whole record is no index.
+TEST(UnitIndex, AFileKeepsItsWholeRecords) {
+    const std::string three =
+        encodeDiphoneIndex({{"$A", 10, 0}, {"$KA", 20, 10}, {"$TCHITIL", 30, 30}});
+    const std::string path =
+        testing::TempDir() + "index_" + std::to_string(getpid()) + "_DIFONES2.IND";
+    const struct {
+        const char* label;
+        std::string bytes;
+        bool read;
+        size_t records;
+        std::string message;  // the remainder's note, or the error, after "path: "
+    } cases[] = {
+        {"whole records", three, true, 3, ""},
+        {"one byte more", three + "x", true, 3,
+         "1 byte after record 3, the last whole one, ignored"},
+        {"a record but one byte", three + three.substr(0, 14), true, 3,
+         "14 bytes after record 3, the last whole one, ignored"},
+        {"empty", "", false, 0, "empty"},
+        {"no whole record", three.substr(0, 14), false, 0, "shorter than one record of 15 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        std::vector<DiphoneIndexEntry> entries;
+        std::string error, remainder = "stale";
+        ASSERT_EQ(readDiphoneIndex(path, entries, error, &remainder), c.read) << error;
+        if (c.read) {
+            EXPECT_EQ(entries.size(), c.records);
+            EXPECT_EQ(entries.back().name, "$TCHITIL");
+            EXPECT_EQ(remainder, c.message.empty() ? "" : path + ": " + c.message);
+        } else {
+            EXPECT_EQ(error, path + ": " + c.message);
+        }
+    }
 }
 
 TEST(UnitIndex, NamesSortAsLengthPrefixedBytes) {

@@ -81,7 +81,7 @@ TEST(PrepareText, AccentsGlidesAndUnknownCharacters) {
         {"\xec\xed\xee\xef", "i`i'i^i\""},
         {"\xf1\xd1", "nhnh"},
         {"\xf2\xf3\xf4\xf5\xf6\xf8", "o`o'o^o~o`oe"},
-        {"\xf9\xfa\xfb\xfc\xdc", "u`u'u^uu"},
+        {"\xf9\xfa\xfb\xfc\xdc", "u`u'u^u\"u\""},
         {"\xfd\xff\xfe\xdf", "yythss"},
         {"a\xa0"
          "b",
@@ -197,26 +197,13 @@ struct LoadFailure {
     std::string expected;  // the error after "path:"
 };
 
-TEST(Loaders, BadFilesFailNamingFileAndLine) {
+TEST(Loaders, FilesWithNothingToUseFailNamingFileAndLine) {
     const std::vector<LoadFailure> cases = {
         {"empty rules", true, "", "0: no rules"},
         {"comments only", true, "; nothing\n;\n", "2: no rules"},
-        {"no opening parenthesis", true, "(A)=a\nAB)=c\n", "2: missing '('"},
-        {"no closing parenthesis", true, "A(B=c\n", "1: missing ')'"},
-        {"no equals sign", true, "(B)c\n", "1: missing '='"},
-        {"empty focus", true, "(A)=a\n\n()=x\n", "3: empty focus"},
-        {"lower-case focus", true, "(Ab)=x\n", "1: focus has a lower-case letter"},
-        {"focus starting lower-case", true, "(b)=x\n",
-         "1: focus must begin with a character from ' ' to '_'"},
-        {"lower-case right context", true, "(B)c=x\n", "1: right context has a lower-case letter"},
-        {"lower-case left context", true, "c(B)=x\n", "1: left context has a lower-case letter"},
-        {"focus outside the chains", true, "(~A)=x\n",
-         "1: focus must begin with a character from ' ' to '_'"},
+        {"no line can be stored", true, "()=x\n(b)=x\n", "2: no rules"},
         {"empty exceptions", false, "", "0: no entries"},
         {"exception comments only", false, ";x\n", "1: no entries"},
-        {"exception without equals sign", false, "casa=kaza\r\ncasa\r\n", "2: missing '='"},
-        {"exception without word", false, "=kaza\n", "1: empty word"},
-        {"exception without replacement", false, "casa=|note\n", "1: empty replacement"},
     };
     for (const LoadFailure& c : cases) {
         const std::string path = writeTemp(std::string(c.rules ? "bad.rgr" : "bad.exc"), c.content);
@@ -229,9 +216,128 @@ TEST(Loaders, BadFilesFailNamingFileAndLine) {
     }
 }
 
+// A line the loader cannot use, or keeps in an odd shape, is named with its
+// file and line; the other lines load and translate as written.
+TEST(Loaders, ALineAtFaultIsNamedAndTheOthersLoad) {
+    const struct {
+        const char* label;
+        bool rules;  // rules loader, else exception loader over the eco rules
+        std::string content;
+        std::vector<std::string> warnings;  // each after "path:"
+        std::string text, phonetic;         // a translation with what loaded
+    } cases[] = {
+        {"no opening parenthesis",
+         true,
+         "(A)=a\nAB)=c\n(B)=b\n",
+         {"2: no '(': line skipped"},
+         "ab",
+         "[A/b]"},
+        {"empty focus",
+         true,
+         "(A)=a\n\n()=x\n(B)=b\n",
+         {"3: empty focus: line skipped"},
+         "ab",
+         "[A/b]"},
+        {"focus starting lower-case",
+         true,
+         "(b)=x\n(A)=a\n",
+         {"1: the focus does not begin with a character from ' ' to '_': line skipped"},
+         "ab",
+         "[A/ /_B]"},
+        {"focus outside the chains",
+         true,
+         "(~A)=x\n(A)=a\n",
+         {"1: the focus does not begin with a character from ' ' to '_': line skipped"},
+         "a~",
+         "[a/ /_~]"},
+        // Kept as the fields read: the focus runs to the line's end.
+        {"no closing parenthesis",
+         true,
+         "(A)=a\nA(B=c\n",
+         {"2: no ')': kept with the focus running to the line's end"},
+         "ab",
+         "[A/ /_B]"},
+        // Kept with an empty output: the b before a c says nothing.
+        {"no equals sign",
+         true,
+         "(A)=a\n(B)C\n(C)=c\n",
+         {"2: no '=': kept with an empty output"},
+         "abc",
+         "[A//c]"},
+        {"lower-case focus",
+         true,
+         "(Ab)=x\n(A)=a\n",
+         {"1: the focus has a lower-case letter: kept, but the rule never matches"},
+         "ab",
+         "[A/ /_B]"},
+        {"lower-case right context",
+         true,
+         "(A)b=x\n(A)=a\n",
+         {"1: the right context has a lower-case letter: kept, but the rule never matches"},
+         "ab",
+         "[A/ /_B]"},
+        {"lower-case left context",
+         true,
+         "b(A)=x\n(A)=a\n",
+         {"1: the left context has a lower-case letter: kept, but the rule never matches"},
+         "ba",
+         "[ /_B/A]"},
+        // Cut to "BCDEF", so it matches before any letters after those five.
+        {"long context",
+         true,
+         "(A)BCDEFG=x\n(A)=a\n",
+         {"1: the right context is longer than 5 characters: its first 5 are kept"},
+         "abcdefz",
+         "[x/ /_B/ /_C/ /_D/ /_E/ /_F/ /_Z]"},
+        {"two lines at fault",
+         true,
+         "AB)=c\n(A)=a\n(B)c\n",
+         {"1: no '(': line skipped", "3: no '=': kept with an empty output"},
+         "a",
+         "[a]"},
+        {"exception without equals sign",
+         false,
+         "casa=kaza\r\ncasa\r\n",
+         {"2: no '=': the entry never matches"},
+         "casa",
+         "[k/A/z/a]"},
+        {"exception without word",
+         false,
+         "=kaza\nsol=sola\n",
+         {"1: empty word: the entry never matches"},
+         "sol",
+         "[s/O/l/a]"},
+        // A listed word with an empty replacement would go silent.
+        {"exception without replacement",
+         false,
+         "casa=|note\nsol=sola\n",
+         {"1: empty replacement: line skipped, the word is read by the rules"},
+         "casa",
+         "[c/A/s/a]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string path =
+            writeTemp(c.rules ? "fault.rgr" : "fault.exc", c.content + ";FIM\n");
+        const bool loaded =
+            c.rules ? loadTranslationRules(path)
+                    : loadTranslationRules(kFixtures + "eco.rgr") && loadExceptionWords(path);
+        ASSERT_TRUE(loaded) << translatorError();
+        EXPECT_TRUE(translatorError().empty());
+        std::vector<std::string> expected;
+        for (const std::string& w : c.warnings) expected.push_back(path + ":" + w);
+        // The eco fixture has no closing line; only this file's lines count here.
+        std::vector<std::string> named;
+        for (const std::string& w : translatorWarnings())
+            if (w.rfind(path + ":", 0) == 0) named.push_back(w);
+        EXPECT_EQ(named, expected);
+        EXPECT_EQ(translateToPhonetic(c.text), c.phonetic);
+    }
+}
+
 // The real files cut short at their middle, in a line and at a line's end:
-// each still loads with the lines it has whole (a part line would be refused
-// as malformed), and the cut is told with the file and its last line.
+// each still loads with the lines it has whole (a part line would be read as
+// a line of its own), and the cut is told with the file and its last line.
 TEST(Loaders, CutFilesKeepTheirWholeLinesAndSaySo) {
     const std::string rules = readAll(kSource + "/data/regras.rgr");
     const std::string words = readAll(kSource + "/data/portug.exc");

@@ -242,7 +242,7 @@ TEST(Builder, BadRulesFailNamingTheFile) {
                                     "--exceptions", kExceptions, "--out", testing::TempDir()},
                                    "", r, error));
     EXPECT_EQ(r.exitStatus, 1);
-    EXPECT_NE(r.err.find(bad + ":1: missing ')'"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(bad + ":1: no ')'"), std::string::npos) << r.err;
     ASSERT_TRUE(
         platform::runPiped({std::string(KIRANO_BIN_DIR) + "/difones", "--rules"}, "", r, error));
     EXPECT_EQ(r.exitStatus, 2);

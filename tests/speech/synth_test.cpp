@@ -116,6 +116,50 @@ TEST_F(Synth, StartFailures) {
     EXPECT_EQ(speech::initDiphoneSynth(), 0);
 }
 
+// A line without "=" in either text file and a byte after the index's last
+// record are told by file and line, and the voice starts with the rest.
+TEST_F(Synth, FaultyLinesAndAStrayIndexByteAreToldAndTheVoiceStarts) {
+    speech::closeDiphoneSynth();
+    // Inserted before each file's closing line, so the file is still whole.
+    const auto insertBeforeEnd = [](const std::string& path, const std::string& line) {
+        std::ifstream in(path, std::ios::binary);
+        std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const size_t end = text.rfind(";FIM");
+        ASSERT_NE(end, std::string::npos) << path;
+        text.insert(end, line);
+        std::ofstream(path, std::ios::binary) << text;
+    };
+    const auto lineOf = [](const std::string& path, const std::string& line) {
+        std::ifstream in(path, std::ios::binary);
+        int n = 0;
+        for (std::string l; std::getline(in, l);)
+            if (++n, l == line) return n;
+        return 0;
+    };
+    insertBeforeEnd(difones + "/regras.rgr", "(K)K\n");
+    insertBeforeEnd(difones + "/portug.exc", "casa\n");
+    std::ofstream(difones + "/DIFONES2.IND", std::ios::binary | std::ios::app) << 'x';
+    clearTranscript();
+    ASSERT_EQ(speech::initDiphoneSynth(), 0);
+    const std::string folder = speech::diphoneFolder();
+    EXPECT_EQ(eventsOf({"error"}),
+              (std::vector<std::string>{
+                  "error " + folder +
+                      "DIFONES2.IND: 1 byte after record 4, the last whole one, "
+                      "ignored",
+                  "error " + folder +
+                      "regras.rgr:" + std::to_string(lineOf(difones + "/regras.rgr", "(K)K")) +
+                      ": no '=': kept with an empty output",
+                  "error " + folder +
+                      "portug.exc:" + std::to_string(lineOf(difones + "/portug.exc", "casa")) +
+                      ": no '=': the entry never matches"}));
+    // Every unit of the index is still there.
+    speech::setDiphoneTiming(0, 0, 0);
+    clearTranscript();
+    speech::speakPhonetic("[ka][longa ]");
+    EXPECT_EQ(sounds(), std::vector<std::string>{"sound 6000 11025 16 1"});
+}
+
 TEST_F(Synth, FoldersFromTheSettings) {
     speech::closeDiphoneSynth();
     std::filesystem::rename(root + "/som", base + "/outros");

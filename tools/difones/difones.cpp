@@ -175,6 +175,12 @@ bool writeFile(const std::string& path, const std::string& bytes) {
 bool run(const Options& o) {
     if (!loadTranslationRules(o.rules)) return fail(translatorError());
     if (!loadExceptionWords(o.exceptions)) return fail(translatorError());
+    // The game goes on past a line at fault; the database is built only from
+    // files without one, so the shipped data never holds such a line.
+    if (!translatorWarnings().empty()) {
+        for (const std::string& warning : translatorWarnings()) fail(warning);
+        return false;
+    }
     std::vector<std::string> texts;
     if (!o.texts.empty() && !readTexts(o.texts, texts)) return false;
     std::vector<std::string> names = o.units.empty() ? listUnitNames(texts) : o.units;
