@@ -22,10 +22,10 @@ W = {
     "setenta": "s e t 'e~ t 6", "oitenta": "o j t 'e~ t 6", "noventa": "n o v 'e~ t 6",
     "cem": "s 'e~ j", "cento": "s 'e~ t u", "duzentos": "d u z 'e~ t u s",
     "duzentas": "d u z 'e~ t 6 s", "trezentos": "t r e z 'e~ t u s",
-    "trezentas": "t r e z 'e~ t 6 s", "quatrocentos": "k w a t r u s 'e~ t u s",
+    "trezentas": "t r e z 'e~ t 6 s", "quatrocentos": "k w ,a t r u s 'e~ t u s",
     "quinhentos": "k i J 'e~ t u s", "seiscentos": "s e j s 'e~ t u s",
-    "setecentos": "s E/e tS i s 'e~ t u s", "oitocentos": "o j t u s 'e~ t u s",
-    "novecentos": "n O/o v i s 'e~ t u s", "mil": "m 'i w",
+    "setecentos": "s ,E/e tS i s 'e~ t u s", "oitocentos": ",o j t u s 'e~ t u s",
+    "novecentos": "n ,O/o v i s 'e~ t u s", "mil": "m 'i w",
     "milhão": "m i L '6~ w", "milhões": "m i L 'o~ j s", "bilhão": "b i L '6~ w",
     "e": "i", "de": "dZ i", "do": "d u", "da": "d 6", "por": "p u R/r",
     "menos": "m 'e n u s", "vírgula": "v 'i R g u l 6", "cento_pc": "s 'e~ t u",
@@ -153,8 +153,45 @@ def sounds(words):
     return " | ".join(out)
 
 
+# The alternatives the header of the table lists, written in by rule: a
+# stressed e, i, o or u before m, n or nh nasal or oral; an a before the stress
+# and before m, n or nh as a, 6 or 6~; an a after the stress and not last as a
+# or 6; an i after the stress and before the last vowel as i or j.
+VOW={'a','6','e','E','i','o','O','u','6~','e~','i~','o~','u~'}
+NAS={'m','n','J'}
+def opts(t): return t.lstrip("',").split('/')
+def isv(t): return any(o in VOW for o in opts(t))
+def transform_word(w):
+    toks=w.split(' ')
+    stress=[i for i,t in enumerate(toks) if t.startswith("'")]
+    si=stress[0] if stress else None
+    out=list(toks)
+    for i,t in enumerate(toks):
+        nxt=toks[i+1] if i+1<len(toks) else None
+        nxt_is_nasal = nxt is not None and set(opts(nxt))<=NAS
+        bare=t.lstrip("',"); pre=t[:len(t)-len(bare)]
+        o=bare.split('/')
+        # (b) a stressed e i o u before m n nh: nasal or oral
+        if t.startswith("'") and nxt_is_nasal and len(o)==1 and o[0] in ('e','i','o','u','e~','i~','o~','u~'):
+            v=o[0].rstrip('~'); out[i]=pre+v+'~/'+v
+        # (c) pretonic a before m n nh: a, 6 or 6~
+        elif si is not None and i<si and nxt_is_nasal and o==['a']:
+            out[i]='a/6/6~'
+        # post-tonic a not at the end
+        elif si is not None and i>si and o==['a'] and i+1<len(toks) and any(isv(x) for x in toks[i+1:]):
+            out[i]='a/6'
+        # (a) a post-tonic i before a final vowel: vowel or glide
+        elif si is not None and i>si and o==['i'] and nxt is not None and isv(nxt) and not nxt.startswith("'") \
+             and all(not isv(x) for x in toks[i+2:]) :
+            out[i]='i/j'
+    return ' '.join(out)
+def by_rule(exp):
+    """The variants the table's header allows, put in as everywhere else."""
+    return ' | '.join(transform_word(w) for w in exp.split(' | '))
+
+
 def line(kind, text, words, reason=""):
-    return f"{kind}\t{text}\t{sounds(words)}\t{reason}"
+    return f"{kind}\t{text}\t{by_rule(sounds(words))}\t{reason}"
 
 
 def dotted(n):

@@ -28,7 +28,7 @@ std::vector<std::string> split(std::string_view s, std::string_view by) {
 
 bool accepts(const ExpectedSound& e, const SaidSound& s, bool withStress) {
     if (std::find(e.options.begin(), e.options.end(), s.sound) == e.options.end()) return false;
-    if (!withStress || !e.wordStressed || !isStrictVowel(s.sound)) return true;
+    if (!withStress || !e.wordStressed || e.secondary || !isStrictVowel(s.sound)) return true;
     return e.stressed == s.stressed;
 }
 
@@ -77,6 +77,9 @@ bool parseExpected(std::string_view expected, std::vector<ExpectedSound>& out, s
                 e.stressed = true;
                 ++marks;
                 t.remove_prefix(1);
+            } else if (t[0] == ',') {
+                e.secondary = true;
+                t.remove_prefix(1);
             }
             bool vowel = false;
             for (const std::string& option : split(t, "/")) {
@@ -91,7 +94,7 @@ bool parseExpected(std::string_view expected, std::vector<ExpectedSound>& out, s
                 vowel = vowel || isStrictVowel(option);
                 e.options.push_back(option);
             }
-            if (e.stressed && !vowel) {
+            if ((e.stressed || e.secondary) && !vowel) {
                 why = "the stress mark of \"" + token + "\" is not on a vowel";
                 return false;
             }

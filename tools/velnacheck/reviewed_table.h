@@ -17,6 +17,7 @@
 struct ExpectedSound {
     std::vector<std::string> options;
     bool stressed = false;
+    bool secondary = false;  // "," : a secondary stress, said stressed or not
     bool wordStressed = false;
 };
 
@@ -29,7 +30,7 @@ struct ReviewedItem {
     std::vector<ExpectedSound> sounds;
 };
 
-// "a 'b | c/d -/j": false with `why` on an unknown symbol, a word with two
+// "a 'b | ,c/d -/j": false with `why` on an unknown symbol, a word with two
 // stress marks or an empty word.
 bool parseExpected(std::string_view expected, std::vector<ExpectedSound>& out, std::string& why);
 
