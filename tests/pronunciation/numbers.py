@@ -27,7 +27,7 @@ W = {
     "setecentos": "s ,E/e tS i s 'e~ t u s", "oitocentos": ",o j t u s 'e~ t u s",
     "novecentos": "n ,O/o v i s 'e~ t u s", "mil": "m 'i w",
     "milhão": "m i L '6~ w", "milhões": "m i L 'o~ j s", "bilhão": "b i L '6~ w",
-    "e": "i", "de": "dZ i", "do": "d u", "da": "d 6", "por": "p u R/r",
+    "e": "i", "de": "dZ i", "do": "d u", "da": "d 6", "por": "p o/u R",
     "menos": "m 'e n u s", "vírgula": "v 'i R g u l 6", "cento_pc": "s 'e~ t u",
     "real": "X e 'a w", "reais": "X e 'a j s", "centavo": "s e~ t 'a v u",
     "centavos": "s e~ t 'a v u s", "dólar": "d 'O l a R", "dólares": "d 'O l a r i s",
@@ -190,8 +190,12 @@ def by_rule(exp):
     return ' | '.join(transform_word(w) for w in exp.split(' | '))
 
 
-def line(kind, text, words, reason=""):
-    return f"{kind}\t{text}\t{by_rule(sounds(words))}\t{reason}"
+REASONS = {}  # text -> the reviewed reason already in the table, kept
+
+
+def line(kind, text, words, note=""):
+    # `note` says what the item is; the reason column is kept from the review
+    return f"{kind}\t{text}\t{by_rule(sounds(words))}\t{REASONS.get(text, '')}"
 
 
 def dotted(n):
@@ -297,6 +301,10 @@ def main():
         lines = f.read().split("\n")
     start = lines.index("# >>> numeric block, written by numbers.py")
     end = lines.index("# <<< numeric block")
+    for old in lines[start + 1:end]:
+        fields = old.split("\t")
+        if len(fields) == 4:
+            REASONS[fields[1]] = fields[3]
     lines[start + 1:end] = block()
     with open(path, "w", encoding="utf-8") as f:
         f.write("\n".join(lines))

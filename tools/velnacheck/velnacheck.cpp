@@ -175,7 +175,11 @@ bool loadVelnaData(const std::string& data, std::string& error) {
 std::string espeakText(const std::string& utf8) {
     platform::PipedRun r;
     std::string error;
-    if (!platform::runPiped({"espeak-ng", "-q", "-x", "-v", "pt-br"}, utf8 + "\n", r, error) ||
+    // A full stop ends the text as a sentence, as the word lists are given.
+    const bool ended =
+        !utf8.empty() && std::string_view(".!?").find(utf8.back()) != std::string_view::npos;
+    const std::string input = utf8 + (ended ? "\n" : ".\n");
+    if (!platform::runPiped({"espeak-ng", "-q", "-x", "-v", "pt-br"}, input, r, error) ||
         r.exitStatus != 0)
         return {};
     std::string joined;
