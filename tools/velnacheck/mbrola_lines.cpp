@@ -34,9 +34,10 @@ bool lineOf(const std::string& line, const std::string& entry) {
 MbrolaSaid readMbrolaLines(const std::vector<std::string>& lines,
                            const std::vector<std::string>& phonemes) {
     MbrolaSaid out;
-    size_t p = 0;        // the next entry of the phoneme list
-    std::string before;  // the last phoneme line's name, "" at a word's start
-    std::string last;    // the last phoneme line's name, across words
+    size_t p = 0;                  // the next entry of the phoneme list
+    std::string before;            // the last phoneme line's name, "" at a word's start
+    std::string last;              // the last phoneme line's name, across words
+    std::vector<size_t> bridgeAt;  // where in `names` a bridge was put
     for (size_t j = 0; j < lines.size(); ++j) {
         const std::string& line = lines[j];
         const bool entryHere = p < phonemes.size() && lineOf(line, phonemes[p]);
@@ -48,7 +49,10 @@ MbrolaSaid readMbrolaLines(const std::vector<std::string>& lines,
             out.bridged.push_back((last.empty() ? "_" : last) + "-" + after + ": " + nameOf(line));
             const bool insideWord =
                 !before.empty() && j + 1 < lines.size() && isPhonemeLine(lines[j + 1]);
-            if (line[0] == 'y' || insideWord) out.names.push_back(nameOf(line));
+            if (line[0] == 'y' || insideWord) {
+                bridgeAt.push_back(out.names.size());
+                out.names.push_back(nameOf(line));
+            }
             continue;
         }
         bool stressed = false;
@@ -66,6 +70,23 @@ MbrolaSaid readMbrolaLines(const std::vector<std::string>& lines,
         }
     }
     if (p != phonemes.size()) out.stressRead = false;
-    out.said = saidFromBr4(out.names);
+    // A bridge sounds as a short i (y) or a gap (_): the names between bridges
+    // are read on their own, so no bridge is taken into a neighbour's sound.
+    std::vector<std::string> run;
+    size_t bridge = 0;
+    for (size_t k = 0; k <= out.names.size(); ++k) {
+        const bool isBridge =
+            k < out.names.size() && bridge < bridgeAt.size() && bridgeAt[bridge] == k;
+        if (k < out.names.size() && !isBridge) {
+            run.push_back(out.names[k]);
+            continue;
+        }
+        for (const SaidSound& s : saidFromBr4(run)) out.said.push_back(s);
+        run.clear();
+        if (isBridge) {
+            out.said.push_back({out.names[k] == "y" ? "i" : "_", false});
+            ++bridge;
+        }
+    }
     return out;
 }

@@ -13,7 +13,7 @@ struct MbrolaSaid {
     // br4 names as said, ">" on the stressed ones; a bridge "y" is a name like
     // any other, a "_" bridge inside a word is the name "_" (a gap in the word).
     std::vector<std::string> names;
-    SaidSounds said;  // the names in the strict alphabet
+    SaidSounds said;  // the names in the strict alphabet; a y bridge is a short i
     size_t bridges = 0;
     std::vector<std::string> bridged;  // "s-t: y" for each bridge, in order
     bool stressRead = true;            // false when the lines and the list did not line up

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <set>
 
+#include "platform/pipe_process.h"
+
 namespace {
 
 const std::set<std::string>& alphabet() {
@@ -104,7 +106,13 @@ bool parseExpected(std::string_view expected, std::vector<ExpectedSound>& out, s
             why = "two stress marks in \"" + word + "\"";
             return false;
         }
-        for (ExpectedSound& e : sounds) e.wordStressed = marks == 1;
+        // A word of one vowel has no other to put its stress on: not judged.
+        size_t vowels = 0;
+        for (const ExpectedSound& e : sounds)
+            if (std::any_of(e.options.begin(), e.options.end(),
+                            [](const std::string& o) { return isStrictVowel(o); }))
+                ++vowels;
+        for (ExpectedSound& e : sounds) e.wordStressed = marks == 1 && vowels > 1;
         out.insert(out.end(), sounds.begin(), sounds.end());
     }
     return true;
@@ -143,6 +151,21 @@ Judgement judgeSaid(const ReviewedItem& item, const SaidSounds& said, bool stres
     j.soundsRight = matches(item.sounds, said, false);
     j.stressRight = j.soundsRight && (!stressKnown || matches(item.sounds, said, true));
     return j;
+}
+
+std::string espeakText(const std::string& utf8, const std::string& program) {
+    // A full stop ends the text as a sentence, as the word lists are given.
+    const bool ended =
+        !utf8.empty() && std::string_view(".!?").find(utf8.back()) != std::string_view::npos;
+    platform::PipedRun r;
+    std::string error;
+    if (!platform::runPiped({program, "-q", "-x", "-v", "pt-br"}, utf8 + (ended ? "\n" : ".\n"), r,
+                            error) ||
+        r.exitStatus != 0)
+        return {};
+    std::string joined;
+    for (const char c : r.out) joined += c == '\n' ? ' ' : c;
+    return joined;
 }
 
 std::string showSaid(const SaidSounds& said) {

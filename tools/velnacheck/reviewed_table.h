@@ -48,6 +48,10 @@ struct Judgement {
 // `stressKnown` false judges the sounds alone (stressRight then follows them).
 Judgement judgeSaid(const ReviewedItem& item, const SaidSounds& said, bool stressKnown = true);
 
+// espeak-ng pt-br's reading of a UTF-8 text (`espeak-ng -q -x`, a full stop
+// added where the text has none), its lines joined; "" when it cannot run.
+std::string espeakText(const std::string& utf8, const std::string& program = "espeak-ng");
+
 // "k 'a z 6": the sounds as the table writes them, for listing a wrong item.
 std::string showSaid(const SaidSounds& said);
 

@@ -171,22 +171,6 @@ bool loadVelnaData(const std::string& data, std::string& error) {
            tts::loadDiphoneDefinitions(f.definitions, error);
 }
 
-// espeak-ng's reading of one text, its output lines joined; "" when it fails.
-std::string espeakText(const std::string& utf8) {
-    platform::PipedRun r;
-    std::string error;
-    // A full stop ends the text as a sentence, as the word lists are given.
-    const bool ended =
-        !utf8.empty() && std::string_view(".!?").find(utf8.back()) != std::string_view::npos;
-    const std::string input = utf8 + (ended ? "\n" : ".\n");
-    if (!platform::runPiped({"espeak-ng", "-q", "-x", "-v", "pt-br"}, input, r, error) ||
-        r.exitStatus != 0)
-        return {};
-    std::string joined;
-    for (char c : r.out) joined += c == '\n' ? ' ' : c;
-    return joined;
-}
-
 void judgeTable(const std::vector<ReviewedItem>& items, size_t show) {
     TableFigures velna, espeak;
     for (const ReviewedItem& item : items) {
