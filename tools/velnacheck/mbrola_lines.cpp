@@ -70,6 +70,9 @@ MbrolaSaid readMbrolaLines(const std::vector<std::string>& lines,
         }
     }
     if (p != phonemes.size()) out.stressRead = false;
+    if (!out.stressRead)  // what was read before the lines parted from the list is not trusted
+        for (std::string& n : out.names)
+            if (!n.empty() && n[0] == '>') n.erase(0, 1);
     // A bridge sounds as a short i (y) or a gap (_): the names between bridges
     // are read on their own, so no bridge is taken into a neighbour's sound.
     std::vector<std::string> run;
