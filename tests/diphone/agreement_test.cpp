@@ -2,16 +2,16 @@
 // stressed e or o are counted apart from the broad sounds, so a closed e where
 // espeak-ng has an open one fails them while the broad fold hides it; reviewed
 // overrides count as agreement only when the translator says the word as
-// reviewed.
+// reviewed. The unit voice read into the strict alphabet of the reviewed table.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
-#include <set>
 #include "diphone/phonetic_tokens.h"
 #include "tools/velnacheck/reviewed_table.h"
 #include "tools/vozcheck/agreement.h"

@@ -1,10 +1,10 @@
-// The strict alphabet of tools/velnacheck: notation made one, sounds kept apart.
+// The strict alphabet of tools/velnacheck, notation made one and sounds kept
+// apart, and the reviewed table the checkers judge the front ends by.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
-#include <cstdio>
-#include <fstream>
 #include "tools/velnacheck/mbrola_lines.h"
 #include "tools/velnacheck/reviewed_table.h"
 #include "tools/velnacheck/strict_phonemes.h"
