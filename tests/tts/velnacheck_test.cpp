@@ -132,6 +132,8 @@ TEST(ReviewedTable, JudgesSoundsAlternativesAndStress) {
         {"s ,6~ w | p 'a w l u", "s '6~ w p 'a w l u", true, true, "a secondary stress, stressed"},
         {"s ,6~ w | p 'a w l u", "s 6~ w p 'a w l u", true, true, "or not"},
         {"'u~ | X e 'a w", "u~ X e 'a w", true, true, "one vowel: no stress to judge"},
+        {"f a m 'i l i/j 6", "f a m 'i L 6", true, true, "l and a glide j are written L"},
+        {"f a m 'i l i 6", "f a m 'i L 6", false, false, "but not l and the vowel i"},
         {"d 'o j s | m 'i w", "d 'o j s m 'i w s", false, false, "a sound too many"},
         {"d 'o j s | m 'i w", "d 'o j s m 'i", false, false, "a sound too few"},
     };

@@ -34,6 +34,10 @@ bool accepts(const ExpectedSound& e, const SaidSound& s, bool withStress) {
     return e.stressed == s.stressed;
 }
 
+bool offers(const ExpectedSound& e, const std::string& sound) {
+    return std::find(e.options.begin(), e.options.end(), sound) != e.options.end();
+}
+
 bool canSkip(const ExpectedSound& e) {
     return std::find(e.options.begin(), e.options.end(), "") != e.options.end();
 }
@@ -50,6 +54,11 @@ bool matches(const std::vector<ExpectedSound>& expected, const SaidSounds& said,
             if (!reach[i][j]) continue;
             if (canSkip(expected[i])) reach[i + 1][j] = 1;
             if (j < m && accepts(expected[i], said[j], withStress)) reach[i + 1][j + 1] = 1;
+            // The alphabet writes l and the glide j as L (espeak-ng's lj, br4's
+            // l y): an expected l before a j that may be said is said as L.
+            if (j < m && i + 1 < n && said[j].sound == "L" && offers(expected[i], "l") &&
+                offers(expected[i + 1], "j"))
+                reach[i + 2][j + 1] = 1;
         }
     return reach[n][m] != 0;
 }
