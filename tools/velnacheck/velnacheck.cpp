@@ -173,14 +173,20 @@ bool loadVelnaData(const std::string& data, std::string& error) {
 
 void judgeTable(const std::vector<ReviewedItem>& items, size_t show) {
     TableFigures velna, espeak;
+    size_t bridges = 0, bridged = 0, unaligned = 0;
     for (const ReviewedItem& item : items) {
         const MbrolaSaid said = velnaSaid(text::utf8ToCp1252(item.text));
         tallyItem(velna, item, said.said, said.stressRead);
+        bridges += said.bridges;
+        if (said.bridges) ++bridged;
+        if (!said.stressRead) ++unaligned;
         tallyItem(espeak, item, saidFromEspeak(espeakText(item.text)));
     }
     std::fputs(
         reportTable("reviewed table, Velna (the lines MBROLA is given)", velna, show).c_str(),
         stdout);
+    std::printf("  bridges: %zu, in %zu items; stress not read (lines apart from the list): %zu\n",
+                bridges, bridged, unaligned);
     std::fputs(reportTable("reviewed table, espeak-ng pt-br", espeak, show).c_str(), stdout);
 }
 
