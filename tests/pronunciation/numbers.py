@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the numeric block of reviewed.tsv (numbers, ordinals, percentages,
 units, dates, times, money) from the sounds of the number words below, joined
-as a Brazilian reads them. Run it and the block between the two "numeric"
+as a Brazilian reads them, each item under a comment with its words. Run it and the block between the two "numeric"
 marker lines of reviewed.tsv is replaced:
 
     python3 tests/pronunciation/numbers.py tests/pronunciation/reviewed.tsv
@@ -14,7 +14,7 @@ W = {
     "duas": "d 'u 6 s", "três": "t r 'e j/- s", "quatro": "k w 'a t r u",
     "cinco": "s 'i~ k u", "seis": "s 'e j s", "sete": "s 'E tS i", "oito": "'o j t u",
     "nove": "n 'O v i", "dez": "d 'E j/- s", "onze": "'o~ z i", "doze": "d 'o z i",
-    "treze": "t r 'e z i", "quatorze": "k a t 'o R z i", "quinze": "k 'i~ z i",
+    "treze": "t r 'e z i", "quatorze": "k w/- a t 'o R z i", "quinze": "k 'i~ z i",
     "dezesseis": "d/dZ e/i z e/i s 'e j s", "dezessete": "d/dZ e/i z e/i s 'E tS i",
     "dezoito": "d/dZ e/i z 'o j t u", "dezenove": "d/dZ e/i z e/i n 'O v i",
     "vinte": "v 'i~ tS i", "trinta": "t r 'i~ t 6", "quarenta": "k w a r 'e~ t 6",
@@ -193,9 +193,15 @@ def by_rule(exp):
 REASONS = {}  # text -> the reviewed reason already in the table, kept
 
 
+SPELLING = {"cento_pc": "cento"}
+
+
 def line(kind, text, words, note=""):
-    # `note` says what the item is; the reason column is kept from the review
-    return f"{kind}\t{text}\t{by_rule(sounds(words))}\t{REASONS.get(text, '')}"
+    # the words as a comment above the item; the reason column is kept from
+    # the review
+    said = " ".join(SPELLING.get(w, w) for w in words)
+    return (f"# {text} = {said}\n"
+            f"{kind}\t{text}\t{by_rule(sounds(words))}\t{REASONS.get(text, '')}")
 
 
 def dotted(n):
@@ -305,7 +311,7 @@ def main():
         fields = old.split("\t")
         if len(fields) == 4:
             REASONS[fields[1]] = fields[3]
-    lines[start + 1:end] = block()
+    lines[start + 1:end] = "\n".join(block()).split("\n")
     with open(path, "w", encoding="utf-8") as f:
         f.write("\n".join(lines))
 
