@@ -298,6 +298,20 @@ def block():
     for n, cur, one, many in [(10, "US$", "dólar", "dólares"), (1, "US$", "dólar", "dólares"),
                               (5, "€", "euro", "euros"), (20, "€", "euro", "euros")]:
         out.append(line("money", f"{cur} {n}", number_words(n) + [one if n == 1 else many]))
+    # in a sentence
+    W.update({"o": "u/o", "a": "a", "lugar": "l u g 'a R", "linha": "l 'i~/i J 6",
+              "às": "a s", "hoje": "'o Z i", "é": "'E", "custa": "k 'u s t 6",
+              "das": "d 6/a s", "casas": "k 'a z 6 s", "lugar_": "l u g 'a R"})
+    out.append(line("number", "o 1º lugar", ["o", "primeiro", "lugar"]))
+    out.append(line("number", "a 2ª linha", ["a", "segunda", "linha"]))
+    out.append(line("number", "50% das casas",
+                    number_words(50) + ["por", "cento_pc", "das", "casas"]))
+    out.append(line("date", "às 9h", ["às", "nove", "horas"]))
+    out.append(line("date", "hoje é 25/12/2026",
+                    ["hoje", "é"] + number_words(25) + ["de", "dezembro", "de"] +
+                    number_words(2026)))
+    out.append(line("money", "custa R$ 3,50",
+                    ["custa", "três", "reais", "e", "cinquenta", "centavos"]))
     return out
 
 
