@@ -1,5 +1,7 @@
 #include "tools/velnacheck/mbrola_lines.h"
 
+#include <algorithm>
+
 namespace {
 
 std::string nameOf(const std::string& line) {
@@ -10,9 +12,12 @@ bool isPhonemeLine(const std::string& line) {
     return !line.empty() && line[0] != ';' && line[0] != '_';
 }
 
-// A bridge is pushed as exactly "y 50" or "_ 50".
+// A bridge is a y or a pause with a duration and no pitch ("y 50", "_ 50").
 bool bridgeShaped(const std::string& line) {
-    return line == "y 50" || line == "_ 50";
+    const std::string name = nameOf(line);
+    if (name != "y" && name != "_") return false;
+    const std::string rest = line.substr(std::min(line.size(), name.size() + 1));
+    return !rest.empty() && rest.find_first_not_of("0123456789") == std::string::npos;
 }
 
 std::string bare(const std::string& entry) {
