@@ -158,11 +158,19 @@ TEST(ReviewedTable, ReadsItemsAndNamesTheBadLine) {
                                         "# comment\n"
                                         "eo\tfesta\tf 'E s t 6\t\n"
                                         "\n"
-                                        "nasal\tmuito\tm 'u~ j t u\tespeak-ng says mw-into\r\n");
+                                        "nasal\tmuito\tm 'u~ j t u\tespeak-ng says mw-into\r\n"
+                                        "# 21 = vinte e um\n"
+                                        "number\t21\tv 'i~ tS i | i | 'u~\t\n"
+                                        "# 22 = vinte e dois\n"
+                                        "# another comment\n"
+                                        "number\t22\tv 'i~ tS i | i | d 'o j s\t\n");
     std::vector<ReviewedItem> items;
     std::string error;
     ASSERT_TRUE(readReviewedItems(good, items, error)) << error;
-    ASSERT_EQ(items.size(), 2u);
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[0].words, "");
+    EXPECT_EQ(items[2].words, "vinte e um") << "the words of the comment just above";
+    EXPECT_EQ(items[3].words, "") << "a comment between takes them away";
     EXPECT_EQ(items[1].kind, "nasal");
     EXPECT_EQ(items[1].text, "muito");
     EXPECT_EQ(items[1].reason, "espeak-ng says mw-into");

@@ -135,10 +135,17 @@ bool readReviewedItems(const std::string& path, std::vector<ReviewedItem>& items
         return false;
     }
     std::set<std::string> texts;
-    std::string line;
+    std::string line, said;  // said: "text = words" of the comment just read
     for (int number = 1; std::getline(in, line); ++number) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == '#') continue;
+        if (line.rfind("# ", 0) == 0 && line.find(" = ") != std::string::npos) {
+            said = line.substr(2);
+            continue;
+        }
+        if (line.empty() || line[0] == '#') {
+            said.clear();
+            continue;
+        }
         const auto where = [&](const std::string& why) {
             error = path + ":" + std::to_string(number) + ": " + why;
             return false;
@@ -146,10 +153,12 @@ bool readReviewedItems(const std::string& path, std::vector<ReviewedItem>& items
         const std::vector<std::string> fields = split(line, "\t");
         if (fields.size() != 4 || fields[0].empty() || fields[1].empty() || fields[2].empty())
             return where("kind<TAB>text<TAB>expected<TAB>reason expected");
-        ReviewedItem item{fields[0], fields[1], fields[2], fields[3], number, {}};
+        ReviewedItem item{fields[0], fields[1], fields[2], fields[3], {}, number, {}};
         std::string why;
         if (!parseExpected(item.expected, item.sounds, why)) return where(why);
         if (!texts.insert(item.text).second) return where("\"" + item.text + "\" listed twice");
+        if (said.rfind(item.text + " = ", 0) == 0) item.words = said.substr(item.text.size() + 3);
+        said.clear();
         items.push_back(std::move(item));
     }
     return true;

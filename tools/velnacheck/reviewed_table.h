@@ -26,6 +26,7 @@ struct ReviewedItem {
     std::string text;  // UTF-8
     std::string expected;
     std::string reason;
+    std::string words;  // the words it is read as, from a "# text = words" line just above
     int line = 0;
     std::vector<ExpectedSound> sounds;
 };

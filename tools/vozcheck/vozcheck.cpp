@@ -11,7 +11,9 @@
 // item, per kind: the voice by the units it plays, read back into the strict
 // alphabet (tools/vozcheck/unit_sounds.h); an item with a unit the database
 // cannot play is wrong; items with digits or signs, which the built-in path
-// says with number-word and character clips, are counted and not judged.
+// says with number-word and character clips, are not judged by sounds: a number
+// of up to six digits (a noun after it or not) is judged by the words its clips
+// say against the words the table gives it ("# 1234 = mil duzentos e ...").
 //
 //   vozcheck [--data DIR] [--words FILE] [--texts FILE] [--reviewed FILE]
 //            [--sample N] [--kinds N] [--show N] [--espeak PROGRAM]
@@ -34,6 +36,7 @@
 #include "diphone/translator.h"
 #include "diphone/unit_index.h"
 #include "platform/pipe_process.h"
+#include "speech/numbers.h"
 #include "text/chars.h"
 #include "text/cp1252.h"
 #include "tools/velnacheck/reviewed_table.h"
@@ -193,6 +196,59 @@ SaidSounds unitVoiceSaid(const std::string& cp1252, std::string& unplayable) {
     return said;
 }
 
+// Lower case, accents and marks away (the clips' names write "tres"), one blank
+// between words.
+std::string folded(const std::string& utf8) {
+    std::string out;
+    for (const char c : text::utf8ToCp1252(utf8)) {
+        const auto b = static_cast<unsigned char>(c);
+        static const std::string_view kFrom =
+            "\xe0\xe1\xe2\xe3\xe7\xe8\xe9\xea\xec\xed\xf2\xf3\xf4\xf5\xf9\xfa\xfc";
+        static const std::string_view kTo = "aaaaceeeiioooouuu";
+        const char lower = static_cast<char>(b >= 'A' && b <= 'Z'     ? b + 32
+                                             : b >= 0xC0 && b <= 0xDE ? b + 32
+                                                                      : b);
+        const size_t at = kFrom.find(lower);
+        const char plain = at == std::string_view::npos ? lower : kTo[at];
+        if (plain == ' ' && (out.empty() || out.back() == ' ')) continue;  // one blank between
+        out += plain;
+    }
+    if (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+// The built-in path says a number of up to six digits with the number-word
+// clips of numberToWords, and the words after it with units: an item that is
+// such a number, a noun after it or not, is judged by those words.
+void judgeNumberWords(const std::vector<ReviewedItem>& items, size_t show) {
+    KindFigures f;
+    for (const ReviewedItem& item : items) {
+        if (item.words.empty()) continue;
+        const std::string& t = item.text;
+        size_t digits = 0;
+        while (digits < t.size() && t[digits] >= '0' && t[digits] <= '9') ++digits;
+        if (digits == 0 || digits > 6 || t[0] == '0') continue;
+        const std::string rest = t.substr(digits);
+        if (!rest.empty() && (rest[0] != ' ' || !saidWithUnits(text::utf8ToCp1252(rest)) ||
+                              rest.find_first_of(".,;:!?-") != std::string::npos))
+            continue;
+        const std::string said =
+            text::cp1252ToUtf8(speech::numberToWords(std::stoll(t.substr(0, digits)))) + rest;
+        ++f.items;
+        if (folded(said) == folded(item.words))
+            ++f.right;
+        else
+            f.wrong.push_back(t + "\t" + said + "\t| " + item.words);
+    }
+    std::printf(
+        "reviewed table, the built-in path's number words (the clips it plays): %zu items, %.2f %% "
+        "right\n",
+        f.items,
+        f.items ? 100.0 * static_cast<double>(f.right) / static_cast<double>(f.items) : 0.0);
+    for (size_t i = 0; i < f.wrong.size() && (show == 0 || i < show); ++i)
+        std::printf("      %s\n", f.wrong[i].c_str());
+}
+
 void judgeTable(const Options& o) {
     std::vector<ReviewedItem> items;
     std::string error;
@@ -218,6 +274,7 @@ void judgeTable(const Options& o) {
     std::string c;
     for (const auto& [kind, n] : clipped) c += " " + kind + " " + std::to_string(n);
     std::printf("  not judged, said with number-word or character clips:%s\n", c.c_str());
+    judgeNumberWords(items, o.tableShow);
     std::fputs(reportTable("reviewed table, espeak-ng pt-br", espeak, o.tableShow).c_str(), stdout);
 }
 
