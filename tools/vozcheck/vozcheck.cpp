@@ -36,9 +36,9 @@
 #include "diphone/translator.h"
 #include "diphone/unit_index.h"
 #include "platform/pipe_process.h"
-#include "speech/numbers.h"
 #include "text/chars.h"
 #include "text/cp1252.h"
+#include "text/number_words.h"
 #include "tools/velnacheck/reviewed_table.h"
 #include "tools/vozcheck/agreement.h"
 #include "tools/vozcheck/broad_phonemes.h"
@@ -218,7 +218,8 @@ std::string folded(const std::string& utf8) {
 }
 
 // The built-in path says a number of up to six digits with the number-word
-// clips of numberToWords, and the words after it with units: an item that is
+// clips of the words text::numberWords gives it (speech::numberToWords names
+// its clips with them), and the words after it with units: an item that is
 // such a number, a noun after it or not, is judged by those words.
 void judgeNumberWords(const std::vector<ReviewedItem>& items, size_t show) {
     KindFigures f;
@@ -233,7 +234,9 @@ void judgeNumberWords(const std::vector<ReviewedItem>& items, size_t show) {
                               rest.find_first_of(".,;:!?-") != std::string::npos))
             continue;
         const std::string said =
-            text::cp1252ToUtf8(speech::numberToWords(std::stoll(t.substr(0, digits)))) + rest;
+            text::cp1252ToUtf8(
+                text::numberWords(std::stoull(t.substr(0, digits)), text::kPortugueseNumberWords)) +
+            rest;
         ++f.items;
         if (folded(said) == folded(item.words))
             ++f.right;
