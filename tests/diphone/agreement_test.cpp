@@ -2,17 +2,21 @@
 // stressed e or o are counted apart from the broad sounds, so a closed e where
 // espeak-ng has an open one fails them while the broad fold hides it; reviewed
 // overrides count as agreement only when the translator says the word as
-// reviewed.
+// reviewed. The unit voice read into the strict alphabet of the reviewed table.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "diphone/phonetic_tokens.h"
+#include "tools/velnacheck/reviewed_table.h"
 #include "tools/vozcheck/agreement.h"
 #include "tools/vozcheck/broad_phonemes.h"
+#include "tools/vozcheck/unit_sounds.h"
 
 namespace {
 
@@ -171,6 +175,59 @@ TEST(ReviewedTable, BadTablesFailNamingTheLine) {
     std::string error;
     EXPECT_FALSE(readReviewedTable("/nonexistent/revisto.txt", table, error));
     EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
+
+// ---- the unit voice in the strict alphabet of the reviewed table
+
+namespace {
+
+TEST(UnitSounds, ThePhoneticStringInTheStrictAlphabet) {
+    struct Row {
+        const char* phonetic;
+        const char* said;
+        const char* why;
+    };
+    const Row kRows[] = {
+        {"[k/A /z/a^ /s]", "k 'a z 6 s", "a^ is 6, upper case is the stress"},
+        {"[m/a /r]", "m 'a R", "one vowel, unmarked, is the stressed one; a final r is R"},
+        {"[p/O /r/t/a^ ]", "p 'O R t 6", "plain o is open; r before a consonant is R"},
+        {"[k/o^ /r/a /s/A~w ]", "k o r a s '6~ w", "o^ closed, r before a vowel the tap, ão"},
+        {"[rr/O^ /m/e~y ]", "X 'o m e~ j", "rr is X, e~y the nasal diphthong"},
+        {"[tch/I /a^ ]", "tS 'i 6", "tch is tS"},
+        {"[m/U~y /t/u ]", "m 'u~ j t u", "a nasal vowel before its glide"},
+        {"[l/E^y /tch/i ]", "l 'e j tS i", "E^ is a stressed closed e"},
+        {"[x/A /v/i ]", "S 'a v i", "x is S"},
+        {"[_d ]", "_", "a spelled letter is a clip, not a sound of the units"},
+        {"[s/I~] [s/i~]", "s 'i~ s 'i~", "each word group has its stress"},
+    };
+    for (const Row& r : kRows) {
+        SCOPED_TRACE(std::string(r.why) + ": " + r.phonetic);
+        EXPECT_EQ(showSaid(saidFromPhonetic(r.phonetic)), r.said);
+    }
+}
+
+TEST(UnitSounds, JudgedByTheTableAsTheVoicePlaysIt) {
+    ReviewedItem homem;
+    homem.kind = "nasal";
+    homem.expected = "'o~/o m e~ j";
+    std::string why;
+    ASSERT_TRUE(parseExpected(homem.expected, homem.sounds, why)) << why;
+    // "homem" taken for the key name "home": the table reports it wrong.
+    EXPECT_FALSE(judgeSaid(homem, saidFromPhonetic("[rr/O^ /m/e~y ]")).right());
+    EXPECT_TRUE(judgeSaid(homem, saidFromPhonetic("[O^ /m/e~y ]")).right());
+}
+
+TEST(UnitSounds, UnitsTheDatabaseCannotPlayAreNamed) {
+    const std::set<std::string> all = {"$KA", "$ZACIRC", "$S", "$K", "$A"};
+    const auto in = [&](const std::set<std::string>& names) {
+        return [&names](const std::string& n) { return names.count(diphone::unitKey(n)) > 0; };
+    };
+    EXPECT_EQ(unplayableUnits("[k/A /z/a^ /s]", in(all)), "");
+    // Without "$ZACIRC" and the parts it falls back to, its sound is lost.
+    const std::set<std::string> lacking = {"$KA", "$S"};
+    EXPECT_NE(unplayableUnits("[k/A /z/a^ /s]", in(lacking)), "");
 }
 
 }  // namespace

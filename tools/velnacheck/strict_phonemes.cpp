@@ -59,31 +59,50 @@ StrictSounds foldEspeakNasals(const StrictSounds& in) {
 }  // namespace
 
 StrictSounds strictFromBr4(const std::vector<std::string>& names) {
+    StrictSounds out;
+    for (const SaidSound& s : saidFromBr4(names)) out.push_back(s.sound);
+    return out;
+}
+
+bool isStrictVowel(std::string_view sound) {
+    return isVowel(std::string(sound));
+}
+
+SaidSounds saidFromBr4(const std::vector<std::string>& names) {
     static const std::map<std::string, std::string> kMap = {
         {"@", "6"},   {"an", "6~"}, {"ee", "E"}, {"en", "e~"}, {"in", "i~"}, {"oo", "O"},
         {"on", "o~"}, {"un", "u~"}, {"y", "j"},  {"m2", "w"},  {"rr", "X"},  {"h", "X"},
         {"r2", "R"},  {"s2", "s"},  {"x", "S"},  {"j", "Z"},   {"lh", "L"},  {"nh", "J"}};
-    StrictSounds out;
+    SaidSounds out;
+    bool pending = false;  // a ">" not yet given to a vowel
+    const auto push = [&](const std::string& sound) {
+        const bool vowel = isVowel(sound);
+        out.push_back({sound, vowel && pending});
+        if (vowel) pending = false;
+    };
     for (size_t i = 0; i < names.size(); ++i) {
         const std::string n = bare(names[i]);
+        if (n != names[i]) pending = true;
         const std::string next = i + 1 < names.size() ? bare(names[i + 1]) : "";
         const std::string prev = i > 0 ? bare(names[i - 1]) : "";
         if ((n == "t" || n == "d") && (next == "i" || next == "in" || next == "y")) {
-            out.push_back(n == "t" ? "tS" : "dZ");
+            push(n == "t" ? "tS" : "dZ");
         } else if ((n == "d" && next == "j") || (n == "t" && next == "x")) {
-            out.push_back(n == "d" ? "dZ" : "tS");
+            push(n == "d" ? "dZ" : "tS");
+            if (bare(names[i + 1]) != names[i + 1]) pending = true;
             ++i;
         } else if (n == "l" && next == "y") {
-            out.push_back("L");
+            push("L");
+            if (bare(names[i + 1]) != names[i + 1]) pending = true;
             ++i;
         } else if (n == "in" && prev == "en") {
-            out.push_back("j");  // the glide of the nasal diphthong of "bem"
-        } else if (n == "m2" && !out.empty() && out.back() == "6") {
-            out.back() = "6~";
-            out.push_back("w");
+            push("j");  // the glide of the nasal diphthong of "bem"
+        } else if (n == "m2" && !out.empty() && out.back().sound == "6") {
+            out.back().sound = "6~";
+            push("w");
         } else {
             const auto hit = kMap.find(n);
-            out.push_back(hit == kMap.end() ? n : hit->second);
+            push(hit == kMap.end() ? n : hit->second);
         }
     }
     return out;
@@ -183,4 +202,36 @@ StrictSounds strictFromEspeak(std::string_view m) {
         }
     }
     return foldEspeakNasals(out);
+}
+
+SaidSounds saidFromEspeak(std::string_view line) {
+    SaidSounds out;
+    size_t start = 0;
+    while (start < line.size()) {
+        while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) ++start;
+        size_t end = start;
+        while (end < line.size() && line[end] != ' ' && line[end] != '\t') ++end;
+        if (end == start) break;
+        const std::string_view word = line.substr(start, end - start);
+        const size_t first = out.size();
+        size_t vowels = 0;
+        for (const std::string& s : strictFromEspeak(word)) {
+            out.push_back({s, false});
+            if (isVowel(s)) ++vowels;
+        }
+        // Each primary mark stresses the vowel after it: the vowels of the word
+        // up to the mark, with one vowel put after it, less one.
+        for (size_t mark = word.find('\''); mark != std::string_view::npos;
+             mark = word.find('\'', mark + 1)) {
+            size_t before = 0;
+            for (const std::string& s : strictFromEspeak(std::string(word.substr(0, mark)) + "a"))
+                if (isVowel(s)) ++before;
+            if (before == 0 || before > vowels) continue;
+            size_t seen = 0;
+            for (size_t k = first; k < out.size(); ++k)
+                if (isVowel(out[k].sound) && ++seen == before) out[k].stressed = true;
+        }
+        start = end;
+    }
+    return out;
 }

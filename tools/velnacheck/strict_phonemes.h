@@ -20,3 +20,20 @@ StrictSounds strictFromBr4(const std::vector<std::string>& names);
 
 // From one word of `espeak-ng -x -v pt-br` output.
 StrictSounds strictFromEspeak(std::string_view mnemonics);
+
+// A sound as a front end says it, with its stress (meaningful on a vowel).
+struct SaidSound {
+    std::string sound;
+    bool stressed = false;
+};
+using SaidSounds = std::vector<SaidSound>;
+
+bool isStrictVowel(std::string_view sound);
+
+// br4 names of one utterance, ">" kept as the stress of the vowel it marks (or
+// of the next vowel, when it marks a consonant).
+SaidSounds saidFromBr4(const std::vector<std::string>& names);
+
+// A whole line of `espeak-ng -x -v pt-br` output: its words (split on blanks),
+// each primary stress mark given to the vowel it precedes.
+SaidSounds saidFromEspeak(std::string_view line);

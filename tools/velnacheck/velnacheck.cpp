@@ -3,10 +3,13 @@
 // alphabet (tools/vozcheck's) and in a strict one (strict_phonemes.h), stress
 // on the same vowel, and the quality (open or closed) of a stressed e or o.
 // Words where espeak-ng is wrong are judged by a reviewed table of overrides
-// instead, and the report says how many were used.
+// instead, and the report says how many were used. Every word is judged by the
+// lines MBROLA is given, so a bridge the prosody adds is a sound like any other;
+// the bridges in the game's texts are counted. The reviewed pronunciation table
+// judges the front end and espeak-ng item by item, per kind.
 //
 //   velnacheck [--data DIR] [--texts FILE] [--words FILE] [--sample N] [--show N]
-//              [--overrides FILE] [--say WORD...]
+//              [--overrides FILE] [--reviewed FILE] [--table-only 1] [--say WORD...]
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -17,10 +20,13 @@
 #include "platform/pipe_process.h"
 #include "text/chars.h"
 #include "text/cp1252.h"
+#include "tools/velnacheck/mbrola_lines.h"
+#include "tools/velnacheck/reviewed_table.h"
 #include "tools/velnacheck/strict_phonemes.h"
 #include "tools/vozcheck/broad_phonemes.h"
 #include "tts/engine.h"
 #include "tts/latin1.h"
+#include "tts/normalize.h"
 #include "tts/prosody.h"
 #include "tts/rules.h"
 #include "tts/stress.h"
@@ -143,12 +149,64 @@ std::vector<std::string> espeakLines(const std::vector<std::string>& words) {
     return result;
 }
 
-// The br4 names of one word, through exceptions, stress and rules.
+// What MBROLA is given for a cp1252 text, read back with the stress of the
+// phoneme list the lines were built from.
+MbrolaSaid velnaSaid(const std::string& text) {
+    const std::vector<std::string> lines = tts::velnaPhonemeLines(text);
+    const tts::PhonemeList phonemes =
+        tts::phonetizeLines(tts::choosePatterns(tts::splitPhrases(tts::normalizeText(text))));
+    return readMbrolaLines(lines, phonemes);
+}
+
+// The br4 names of one word as MBROLA receives them, bridges included.
 std::vector<std::string> wordNames(const std::string& word) {
-    std::vector<std::string> names;
-    for (const std::string& l : tts::phonetizeLines({"555|" + word}))
-        if (!l.empty() && l[0] != ';' && l[0] != '_') names.push_back(l);
-    return names;
+    return velnaSaid(word).names;
+}
+
+bool loadVelnaData(const std::string& data, std::string& error) {
+    const tts::EngineFiles f = tts::velnaFilesIn(data);
+    return tts::loadPronunciationRules(f.rules, error) &&
+           tts::loadExceptionList(f.exceptions, error) &&
+           tts::loadAbbreviations(f.abbreviations, error) && tts::loadProsody(f.prosody, error) &&
+           tts::loadDiphoneDefinitions(f.definitions, error);
+}
+
+void judgeTable(const std::vector<ReviewedItem>& items, size_t show) {
+    TableFigures velna, espeak;
+    size_t bridges = 0, bridged = 0, unaligned = 0;
+    for (const ReviewedItem& item : items) {
+        const MbrolaSaid said = velnaSaid(text::utf8ToCp1252(item.text));
+        tallyItem(velna, item, said.said, said.stressRead);
+        bridges += said.bridges;
+        if (said.bridges) ++bridged;
+        if (!said.stressRead) ++unaligned;
+        tallyItem(espeak, item, saidFromEspeak(espeakText(item.text)));
+    }
+    std::fputs(
+        reportTable("reviewed table, Velna (the lines MBROLA is given)", velna, show).c_str(),
+        stdout);
+    std::printf("  bridges: %zu, in %zu items; stress not read (lines apart from the list): %zu\n",
+                bridges, bridged, unaligned);
+    std::fputs(reportTable("reviewed table, espeak-ng pt-br", espeak, show).c_str(), stdout);
+}
+
+// Bridges in the game's texts: how many, in how many texts, between which names.
+void countBridges(const std::vector<std::string>& texts, size_t show) {
+    size_t bridges = 0, textsWithOne = 0;
+    std::map<std::string, size_t> pairs;
+    for (const std::string& t : texts) {
+        const MbrolaSaid said = velnaSaid(t);
+        bridges += said.bridges;
+        if (said.bridges) ++textsWithOne;
+        for (const std::string& b : said.bridged) ++pairs[b];
+    }
+    std::printf("bridges in the game texts: %zu, in %zu of %zu texts\n", bridges, textsWithOne,
+                texts.size());
+    std::vector<std::pair<size_t, std::string>> sorted;
+    for (const auto& [k, n] : pairs) sorted.push_back({n, k});
+    std::sort(sorted.rbegin(), sorted.rend());
+    for (size_t i = 0; i < sorted.size() && (show == 0 || i < show); ++i)
+        std::printf("    %4zu  %s\n", sorted[i].first, sorted[i].second.c_str());
 }
 
 struct Tally {
@@ -199,7 +257,7 @@ void compare(const std::vector<std::string>& words, const Overrides& overrides, 
     const std::vector<std::string> espeak = espeakLines(words);
     for (size_t i = 0; i < words.size(); ++i) {
         if (espeak[i].empty() || espeak[i].find(' ') != std::string::npos) continue;
-        const std::vector<std::string> names = wordNames(text::upperCp1252(words[i]));
+        const std::vector<std::string> names = wordNames(words[i]);
         const Sounds mine = fromBr4(names);
         if (mine.broad.empty()) continue;
         const auto reviewed = overrides.find(words[i]);
@@ -297,7 +355,7 @@ std::vector<std::string> lettersRuns(const std::string& line) {
 
 const char* kHelp =
     "usage: velnacheck [--data DIR] [--texts FILE] [--words FILE] [--sample N] [--show N]\n"
-    "                  [--overrides FILE] [--say WORD...]\n"
+    "                  [--overrides FILE] [--reviewed FILE] [--table-only 1] [--say WORD...]\n"
     "Compares the front end's br4 phonemes with espeak-ng -v pt-br, word by word, on the\n"
     "game's texts and on every Nth word of the word list (--sample, 10 by default).\n"
     "  broad   the same sounds in tools/vozcheck's broad alphabet, which folds open and\n"
@@ -311,6 +369,13 @@ const char* kHelp =
     "  e/o     a stressed e or o has the same quality, open or closed\n"
     "Words in the overrides table (word, br4 names, why: espeak-ng is wrong there) are\n"
     "judged against the reviewed names instead; the count used is reported.\n"
+    "Every word is judged by the lines MBROLA is given: a bridge the prosody adds\n"
+    "(y, or a gap _ inside a word) is a sound of the word; the game texts' bridges\n"
+    "are counted. --reviewed names the reviewed pronunciation table (kind, text,\n"
+    "expected sounds, reason): the front end and espeak-ng are judged on each item\n"
+    "and the percent right is given per kind, with the wrong items listed (--show N\n"
+    "of each kind, all with 0). --table-only 1 judges the table and counts the\n"
+    "bridges only.\n"
     "--show N lists N of the words that differ; --say WORD... prints the front end's\n"
     "br4 names of the words (with the data given before it), for the overrides table.\n";
 
@@ -318,20 +383,22 @@ const char* kHelp =
 
 int main(int argc, char** argv) {
     std::string data = KIRANO_VELNA_DIR, texts = KIRANO_GAME_TEXTS,
-                list = "/usr/share/dict/brazilian", overridesPath = KIRANO_VELNA_OVERRIDES;
+                list = "/usr/share/dict/brazilian", overridesPath = KIRANO_VELNA_OVERRIDES,
+                reviewedPath = KIRANO_REVIEWED_TABLE;
     size_t sample = 10, show = 0;
+    bool tableOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--say") {  // our names of the words that follow, for reviewing
             std::string error;
-            if (!tts::loadPronunciationRules(tts::velnaFilesIn(data).rules, error) ||
-                !tts::loadExceptionList(tts::velnaFilesIn(data).exceptions, error)) {
+            if (!loadVelnaData(data, error)) {
                 std::fprintf(stderr, "velnacheck: %s\n", error.c_str());
                 return 1;
             }
             for (++i; i < argc; ++i) {
-                const std::string w = text::utf8ToCp1252(argv[i]);
-                std::printf("%s\t%s\n", argv[i], joined(wordNames(text::upperCp1252(w))).c_str());
+                const MbrolaSaid said = velnaSaid(text::utf8ToCp1252(argv[i]));
+                std::printf("%s\t%s\t%s\n", argv[i], joined(said.names).c_str(),
+                            showSaid(said.said).c_str());
             }
             return 0;
         }
@@ -352,14 +419,22 @@ int main(int argc, char** argv) {
             show = std::stoul(v);
         else if (a == "--overrides")
             overridesPath = v;
+        else if (a == "--reviewed")
+            reviewedPath = v;
+        else if (a == "--table-only")
+            tableOnly = v != "0";
         else {
             std::fputs(kHelp, stderr);
             return 2;
         }
     }
     std::string error;
-    if (!tts::loadPronunciationRules(tts::velnaFilesIn(data).rules, error) ||
-        !tts::loadExceptionList(tts::velnaFilesIn(data).exceptions, error)) {
+    if (!loadVelnaData(data, error)) {
+        std::fprintf(stderr, "velnacheck: %s\n", error.c_str());
+        return 1;
+    }
+    std::vector<ReviewedItem> items;
+    if (!reviewedPath.empty() && !readReviewedItems(reviewedPath, items, error)) {
         std::fprintf(stderr, "velnacheck: %s\n", error.c_str());
         return 1;
     }
@@ -368,16 +443,21 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "velnacheck: %s\n", error.c_str());
         return 1;
     }
-    std::vector<std::string> game;
+    std::vector<std::string> game, gameTexts;
     {
         std::ifstream in(texts, std::ios::binary);
         std::string line;
         while (std::getline(in, line))
-            if (!line.empty() && line[0] != ';')
+            if (!line.empty() && line[0] != ';') {
+                gameTexts.push_back(line);
                 for (const std::string& w : lettersRuns(line)) game.push_back(w);
+            }
         std::sort(game.begin(), game.end());
         game.erase(std::unique(game.begin(), game.end()), game.end());
     }
+    if (!items.empty()) judgeTable(items, show);
+    countBridges(gameTexts, show);
+    if (tableOnly) return 0;
     Tally t;
     compare(game, overrides, t);
     report("game texts", t, show);

@@ -6,11 +6,19 @@
 //      strict figure where the sounds without the loose folds, the stress and
 //      the quality all agree; the disagreements by kind, commonest first.
 // Words of the reviewed table (the game's catalogue) marked "espeak-ng wrong"
-// count as agreeing when the translator says them as reviewed.
+// count as agreeing when the translator says them as reviewed. The reviewed
+// pronunciation table (--table) judges the unit voice and espeak-ng item by
+// item, per kind: the voice by the units it plays, read back into the strict
+// alphabet (tools/vozcheck/unit_sounds.h); an item with a unit the database
+// cannot play is wrong; items with digits or signs, which the built-in path
+// says with number-word and character clips, are not judged by sounds: a number
+// of up to six digits (a noun after it or not) is judged by the words its clips
+// say against the words the table gives it ("# 1234 = mil duzentos e ...").
 //
 //   vozcheck [--data DIR] [--words FILE] [--texts FILE] [--reviewed FILE]
 //            [--sample N] [--kinds N] [--show N] [--espeak PROGRAM]
-//            [--catalogue 1] [--word WORD ...]
+//            [--catalogue 1] [--table FILE] [--table-only 1] [--table-show N]
+//            [--word WORD ...]
 // DIR holds regras.rgr, portug.exc, DIFONES2.IND. Every Nth word of the list
 // (default 10) is compared with espeak-ng, which is slow; coverage uses all.
 // --kinds lists that many kinds of disagreement (default 10) with --show words
@@ -30,8 +38,11 @@
 #include "platform/pipe_process.h"
 #include "text/chars.h"
 #include "text/cp1252.h"
+#include "text/number_words.h"
+#include "tools/velnacheck/reviewed_table.h"
 #include "tools/vozcheck/agreement.h"
 #include "tools/vozcheck/broad_phonemes.h"
+#include "tools/vozcheck/unit_sounds.h"
 
 using namespace diphone;
 
@@ -42,6 +53,9 @@ struct Options {
     std::string words = "/usr/share/dict/brazilian";
     std::string texts = KIRANO_GAME_TEXTS;
     std::string reviewed = KIRANO_REVIEWED;
+    std::string table = KIRANO_REVIEWED_TABLE;
+    bool tableOnly = false;
+    size_t tableShow = 0;  // wrong items listed per kind, 0 for all
     std::string espeak = "espeak-ng";
     size_t sample = 10;
     size_t kinds = 10;
@@ -143,6 +157,130 @@ void check(const Options& o, const std::vector<std::string>& words, size_t sampl
     compare(o, sampled, sampledPhonetic, t);
 }
 
+// Whether the built-in path says the whole text with units: letters, blanks and
+// the punctuation it pauses on, and no digit or other sign (those are clips).
+bool saidWithUnits(const std::string& cp1252) {
+    for (const char c : cp1252) {
+        const auto b = static_cast<unsigned char>(c);
+        if (!isWordByte(b) && std::string_view(" .,;:!?-").find(c) == std::string_view::npos)
+            return false;
+        if (b >= '0' && b <= '9') return false;
+    }
+    return true;
+}
+
+// The unit voice's sounds of a text: each run of words as the built-in path
+// hands it to the translator, and a "?" where a unit cannot be played.
+SaidSounds unitVoiceSaid(const std::string& cp1252, std::string& unplayable) {
+    SaidSounds said;
+    const auto exists = [](const std::string& name) { return indexNames.count(unitKey(name)) > 0; };
+    std::string run;
+    const auto flush = [&] {
+        if (run.find_first_not_of(' ') == std::string::npos) return run.clear();
+        const std::string phonetic = translateToPhonetic(run);
+        for (const SaidSound& s : saidFromPhonetic(phonetic)) said.push_back(s);
+        const std::string missing = unplayableUnits(phonetic, exists);
+        if (!missing.empty()) {
+            unplayable += (unplayable.empty() ? "" : " ") + missing;
+            said.push_back({"?", false});
+        }
+        run.clear();
+    };
+    for (const char c : cp1252) {
+        if (c == ' ' || isWordByte(static_cast<unsigned char>(c)))
+            run += c;
+        else
+            flush();
+    }
+    flush();
+    return said;
+}
+
+// Lower case, accents and marks away (the clips' names write "tres"), one blank
+// between words.
+std::string folded(const std::string& utf8) {
+    std::string out;
+    for (const char c : text::utf8ToCp1252(utf8)) {
+        const auto b = static_cast<unsigned char>(c);
+        static const std::string_view kFrom =
+            "\xe0\xe1\xe2\xe3\xe7\xe8\xe9\xea\xec\xed\xf2\xf3\xf4\xf5\xf9\xfa\xfc";
+        static const std::string_view kTo = "aaaaceeeiioooouuu";
+        const char lower = static_cast<char>(b >= 'A' && b <= 'Z'     ? b + 32
+                                             : b >= 0xC0 && b <= 0xDE ? b + 32
+                                                                      : b);
+        const size_t at = kFrom.find(lower);
+        const char plain = at == std::string_view::npos ? lower : kTo[at];
+        if (plain == ' ' && (out.empty() || out.back() == ' ')) continue;  // one blank between
+        out += plain;
+    }
+    if (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+// The built-in path says a number of up to six digits with the number-word
+// clips of the words text::numberWords gives it (speech::numberToWords names
+// its clips with them), and the words after it with units: an item that is
+// such a number, a noun after it or not, is judged by those words.
+void judgeNumberWords(const std::vector<ReviewedItem>& items, size_t show) {
+    KindFigures f;
+    for (const ReviewedItem& item : items) {
+        if (item.words.empty()) continue;
+        const std::string& t = item.text;
+        size_t digits = 0;
+        while (digits < t.size() && t[digits] >= '0' && t[digits] <= '9') ++digits;
+        if (digits == 0 || digits > 6 || t[0] == '0') continue;
+        const std::string rest = t.substr(digits);
+        if (!rest.empty() && (rest[0] != ' ' || !saidWithUnits(text::utf8ToCp1252(rest)) ||
+                              rest.find_first_of(".,;:!?-") != std::string::npos))
+            continue;
+        const std::string said =
+            text::cp1252ToUtf8(
+                text::numberWords(std::stoull(t.substr(0, digits)), text::kPortugueseNumberWords)) +
+            rest;
+        ++f.items;
+        if (folded(said) == folded(item.words))
+            ++f.right;
+        else
+            f.wrong.push_back(t + "\t" + said + "\t| " + item.words);
+    }
+    std::printf(
+        "reviewed table, the built-in path's number words (the clips it plays): %zu items, %.2f %% "
+        "right\n",
+        f.items,
+        f.items ? 100.0 * static_cast<double>(f.right) / static_cast<double>(f.items) : 0.0);
+    for (size_t i = 0; i < f.wrong.size() && (show == 0 || i < show); ++i)
+        std::printf("      %s\n", f.wrong[i].c_str());
+}
+
+void judgeTable(const Options& o) {
+    std::vector<ReviewedItem> items;
+    std::string error;
+    if (!readReviewedItems(o.table, items, error)) {
+        std::fprintf(stderr, "vozcheck: %s\n", error.c_str());
+        return;
+    }
+    TableFigures voice, espeak;
+    std::map<std::string, size_t> clipped;  // kind -> items said with clips
+    for (const ReviewedItem& item : items) {
+        tallyItem(espeak, item, saidFromEspeak(espeakText(item.text, o.espeak)));
+        const std::string text = text::utf8ToCp1252(item.text);
+        if (!saidWithUnits(text)) {
+            ++clipped[item.kind];
+            continue;
+        }
+        std::string unplayable;
+        tallyItem(voice, item, unitVoiceSaid(text, unplayable));
+    }
+    std::fputs(
+        reportTable("reviewed table, unit voice (the units it plays)", voice, o.tableShow).c_str(),
+        stdout);
+    std::string c;
+    for (const auto& [kind, n] : clipped) c += " " + kind + " " + std::to_string(n);
+    std::printf("  not judged, said with number-word or character clips:%s\n", c.c_str());
+    judgeNumberWords(items, o.tableShow);
+    std::fputs(reportTable("reviewed table, espeak-ng pt-br", espeak, o.tableShow).c_str(), stdout);
+}
+
 double percent(size_t part, size_t whole) {
     return whole ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0;
 }
@@ -201,6 +339,12 @@ bool parse(int argc, char** argv, Options& o) {
             o.catalogue = v != "0";
         else if (a == "--show")
             o.show = std::stoul(v);
+        else if (a == "--table")
+            o.table = v;
+        else if (a == "--table-show")
+            o.tableShow = std::stoul(v);
+        else if (a == "--table-only")
+            o.tableOnly = v != "0";
         else if (a == "--word")
             o.single.push_back(text::utf8ToCp1252(v));
         else {
@@ -253,6 +397,9 @@ int main(int argc, char** argv) {
         report("words", o, t);
         return 0;
     }
+
+    if (!o.table.empty()) judgeTable(o);
+    if (o.tableOnly) return 0;
 
     std::vector<DataLine> lines;
     if (!readDataLines(o.texts, lines, error)) {
