@@ -98,10 +98,11 @@ void velnaEngineFactors(double duration, double pitch) {
     pitchFactor = pitch;
 }
 
-std::vector<std::string> velnaPhonemeLines(std::string_view text) {
+std::vector<std::string> velnaPhonemeLines(std::string_view text, std::vector<Bridge>* bridges) {
     const std::string normalised = normalizeText(text);
     const PhonemeList phonemes = phonetizeLines(choosePatterns(splitPhrases(normalised)));
-    std::vector<std::string> lines = buildPhonemeLines(phonemes, pitchFactor, durationFactor);
+    std::vector<std::string> lines =
+        buildPhonemeLines(phonemes, pitchFactor, durationFactor, bridges);
     shortenOpeningPause(lines);
     return lines;
 }

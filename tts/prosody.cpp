@@ -296,7 +296,7 @@ long scaledPercent(double base, double factor, long ceiling) {
 }  // namespace
 
 std::vector<std::string> buildPhonemeLines(const PhonemeList& phonemes, double pitchFactor,
-                                           double durationFactor) {
+                                           double durationFactor, std::vector<Bridge>* bridges) {
     std::vector<std::string> out;
     std::string pattern = "555", previous = "_", current;
     int wordState = 0, stressFactor = 100;
@@ -366,6 +366,7 @@ std::vector<std::string> buildPhonemeLines(const PhonemeList& phonemes, double p
         }
         // A bridge where the voice has no diphone between two phonemes.
         if (!current.empty() && !isDiphoneDefined(previous, current)) {
+            if (bridges) bridges->push_back({previous, current, out.size()});
             if (previous == "r2" && isDiphoneDefined("r2", "_"))
                 out.push_back("_ 50");
             else if (isDiphoneDefined(previous, "y"))

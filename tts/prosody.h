@@ -21,8 +21,16 @@ bool isDiphoneDefined(const std::string& first, const std::string& second);
 std::vector<std::string> splitPhrases(const std::string& normalisedText);
 // "PPP|text" lines: each entry with the pattern its neighbours choose.
 std::vector<std::string> choosePatterns(const std::vector<std::string>& entries);
-// MBROLA input: "name ms [position hz]" lines, ";word" comments, pauses, bridges.
+// A short sound put between two phonemes whose diphone the voice lacks.
+struct Bridge {
+    std::string previous, next;  // the phonemes it stands between
+    size_t line = 0;             // its index in the lines
+};
+
+// MBROLA input: "name ms [position hz]" lines, ";word" comments, pauses, bridges
+// (each also told in `bridges` when given).
 std::vector<std::string> buildPhonemeLines(const PhonemeList& phonemes, double pitchFactor,
-                                           double durationFactor);
+                                           double durationFactor,
+                                           std::vector<Bridge>* bridges = nullptr);
 
 }  // namespace tts

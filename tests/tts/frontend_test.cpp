@@ -5,8 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "tests/diphone/golden_table.h"
+#include "text/cp1252.h"
+#include "tts/engine.h"
 #include "tts/normalize.h"
 #include "tts/numbers.h"
 #include "tts/prosody.h"
@@ -361,6 +364,98 @@ TEST(Loaders, MalformedFilesNameFileAndLine) {
     std::string error;
     EXPECT_FALSE(tts::loadPronunciationRules(testing::TempDir() + "/absent.nrl", error));
     EXPECT_NE(error.find("absent.nrl"), std::string::npos);
+}
+
+// Everything the game says: the unit voice's text list (messages, instructions,
+// menus), the recorded messages' texts and the listening corpus, in cp1252.
+std::vector<std::string> gameTexts() {
+    std::vector<std::string> texts;
+    const std::string root = std::string(KIRANO_SOURCE_DIR) + "/";
+    std::ifstream list(root + "data/textos-jogo.txt", std::ios::binary);
+    std::string line;
+    while (std::getline(list, line))
+        if (!line.empty() && line[0] != ';') texts.push_back(line);
+    // key<TAB>text and id<TAB>kind<TAB>action<TAB>argument<TAB>expected, UTF-8;
+    // a corpus argument is a text when its action is "text"
+    for (const char* name : {"data/mensagens.tsv", "bench/intelligibility/corpus.tsv"}) {
+        std::ifstream in(root + name, std::ios::binary);
+        while (std::getline(in, line)) {
+            if (line.empty() || line[0] == '#') continue;
+            std::vector<std::string> f;
+            for (size_t start = 0, tab;; start = tab + 1) {
+                tab = line.find('\t', start);
+                f.push_back(line.substr(start, tab - start));
+                if (tab == std::string::npos) break;
+            }
+            if (f.size() == 2) texts.push_back(text::utf8ToCp1252(f[1]));
+            if (f.size() == 5) {
+                texts.push_back(text::utf8ToCp1252(f[4]));
+                if (f[2] == "text") texts.push_back(text::utf8ToCp1252(f[3]));
+            }
+        }
+    }
+    return texts;
+}
+
+// The names one coda sound may take: br4 links s2 (s, or z before a voiced
+// consonant) and r2 to consonants, s, z and r to vowels.
+std::vector<std::string> codaForms(const std::string& name) {
+    if (name == "s" || name == "z") return {"s2"};
+    if (name == "s2") return {"s", "z"};
+    if (name == "r") return {"r2"};
+    if (name == "r2") return {"r"};
+    return {};
+}
+
+// The phoneme name of an MBROLA line, "" for comments and word ends.
+std::string nameOf(const std::string& line) {
+    if (line.empty() || line[0] == ';') return {};
+    return line.substr(0, line.find(' '));
+}
+
+// A bridge is an extra sound (the y of "fes-i-ta") or a gap. Where the sound
+// before it has another name that the voice links both to what comes before
+// and to what follows, the front end chose the wrong name.
+TEST(Bridges, NoneInTheGameTextsThatAPairOfTheVoiceCouldReplace) {
+    const std::string folder = std::string(KIRANO_BUILD_DATA_ROOT) + "/velnatts";
+    const tts::EngineFiles files = tts::velnaFilesIn(folder);
+    std::string error;
+    ASSERT_TRUE(tts::loadPronunciationRules(files.rules, error)) << error;
+    ASSERT_TRUE(tts::loadExceptionList(files.exceptions, error)) << error;
+    ASSERT_TRUE(tts::loadAbbreviations(files.abbreviations, error)) << error;
+    ASSERT_TRUE(tts::loadProsody(files.prosody, error)) << error;
+    ASSERT_TRUE(tts::loadDiphoneDefinitions(files.definitions, error)) << error;
+    const std::vector<std::string> texts = gameTexts();
+    ASSERT_GT(texts.size(), 500u);
+    size_t bridges = 0, replaceable = 0;
+    std::map<std::string, std::string> examples;  // "pair (better pair)" -> a text with it
+    for (const std::string& text : texts) {
+        std::vector<tts::Bridge> found;
+        const std::vector<std::string> lines = tts::velnaPhonemeLines(text, &found);
+        bridges += found.size();
+        for (const tts::Bridge& b : found) {
+            // the sound before the one the bridge follows
+            std::string before = "_";
+            for (size_t i = b.line, seen = 0; i-- > 0;)
+                if (!nameOf(lines[i]).empty() && ++seen == 2) {
+                    before = nameOf(lines[i]);
+                    break;
+                }
+            for (const std::string& form : codaForms(b.previous))
+                if (tts::isDiphoneDefined(before, form) && tts::isDiphoneDefined(form, b.next)) {
+                    ++replaceable;
+                    examples.emplace(before + " " + b.previous + "-" + b.next + " (" + form + ")",
+                                     text::cp1252ToUtf8(text));
+                }
+        }
+    }
+    std::string list;
+    for (const auto& [pair, text] : examples) list += "\n  " + pair + ": " + text;
+    EXPECT_EQ(replaceable, 0u) << "of " << bridges
+                               << " bridges; missing pairs (a better name):" << list;
+    tts::freeWordLists();
+    tts::freeDiphoneDefinitions();
+    tts::freePronunciationRules();
 }
 
 // Each real data file cut short (at a few places, inside lines too) fails
