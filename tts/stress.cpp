@@ -13,8 +13,13 @@ namespace {
 bool oneOf(const char* set, char c) {
     return c != 0 && std::strchr(set, c) != nullptr;
 }
+// An acute or circumflex marks the stressed vowel outright; a tilde or grave
+// only where the word has neither (the ã of "órgão" is not stressed).
+bool isAcuteOrCircumflex(char c) {
+    return oneOf("\xe1\xe2\xe9\xea\xed\xf3\xf4\xfa", c);
+}
 bool isAccentedVowel(char c) {
-    return oneOf("\xe0\xe1\xe2\xe3\xe9\xea\xed\xf3\xf4\xf5\xfa", c);
+    return isAcuteOrCircumflex(c) || oneOf("\xe0\xe3\xf5", c);
 }
 bool isVowel(char c) {
     return oneOf("aeiouwy\xfc", c);
@@ -48,10 +53,13 @@ int findStressPosition(std::string_view input) {
     const std::string w = text::lowerCp1252(input);
     const int n = static_cast<int>(w.size());
     bool anyVowel = false;
+    int tilde = 0;
     for (int i = n; i >= 1; --i) {
-        if (isAccentedVowel(w[i - 1])) return i;  // an accent always wins
+        if (isAcuteOrCircumflex(w[i - 1])) return i;
+        if (!tilde && isAccentedVowel(w[i - 1])) tilde = i;
         anyVowel = anyVowel || isVowel(w[i - 1]);
     }
+    if (tilde) return tilde;
     if (!anyVowel) return 0;
     State state = State::Start;
     int r = 0;
@@ -86,7 +94,8 @@ int findStressPosition(std::string_view input) {
                 if (c == 'i' || c == 'u') r = i, state = State::PenultHigh;
                 break;
             case State::PenultHigh:
-                if (aeo) return i;
+                // a vowel before "inh" leaves the i its own syllable: mo-i-nho
+                if (aeo) return w[r - 1] == 'i' && w.compare(r, 2, "nh") == 0 ? r : i;
                 if (c != 'u') return r;
                 state = State::UBeforePenult;
                 break;

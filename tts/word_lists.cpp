@@ -87,19 +87,13 @@ void freeWordLists() {
     abbreviations.clear();
 }
 
+// Whole words only: a stem found by dropping a final S or M would respell other
+// words (FORA in "foram", the closed NOVO in the open "novos").
 std::string applyExceptions(std::string_view word) {
-    std::string w(word), suffix;
-    while (!w.empty()) {
-        auto hit =
-            std::lower_bound(exceptions.begin(), exceptions.end(), w,
-                             [](const Alias& a, const std::string& key) { return a.word < key; });
-        if (hit != exceptions.end() && hit->word == w) return hit->replacement + suffix;
-        // A plural or verbal ending: try the stem.
-        if (w.back() != 'S' && w.back() != 'M') break;
-        suffix.insert(suffix.begin(), w.back());
-        w.pop_back();
-    }
-    return std::string(word);
+    const std::string w(word);
+    auto hit = std::lower_bound(exceptions.begin(), exceptions.end(), w,
+                                [](const Alias& a, const std::string& key) { return a.word < key; });
+    return hit != exceptions.end() && hit->word == w ? hit->replacement : w;
 }
 
 std::string findAbbreviation(std::string_view word) {

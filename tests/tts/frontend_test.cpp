@@ -102,10 +102,15 @@ TEST(Stress, GoldenTable) {
 TEST(WordLists, ExceptionsOnTheirFixture) {
     std::string error;
     ASSERT_TRUE(tts::loadExceptionList(kFixtures + "excecoes.exc", error)) << error;
+    // Whole words only: an S or M more is another word (FORAM is not FORA).
     const std::pair<const char*, const char*> cases[] = {{"CASA", "KAZA"},
-                                                         {"CASAS", "KAZAS"},
-                                                         {"CASAM", "KAZAM"},
-                                                         {"CASASM", "KAZASM"},
+                                                         {"CASAS", "CASAS"},
+                                                         {"CASAM", "CASAM"},
+                                                         {"CASASM", "CASASM"},
+                                                         {"FORA", "F\xd3RA"},
+                                                         {"FORAM", "FORAM"},
+                                                         {"FORAS", "FORAS"},
+                                                         {"CAS", "CAS"},
                                                          {"MESAS", "MESAS"},
                                                          {"S", "S"},
                                                          {"", ""}};
