@@ -5,6 +5,7 @@
 
 #include "platform/folders.h"
 #include "platform/paths.h"
+#include "tts/data_file.h"
 #include "tts/latin1.h"
 #include "tts/normalize.h"
 #include "tts/prosody.h"
@@ -64,6 +65,7 @@ std::vector<std::string> velnaVoiceCandidates(const std::string& engineFolder) {
 bool velnaEngineStart(const EngineFiles& files, const std::vector<std::string>& voiceCandidates,
                       std::string& error, const std::string& mbrolaProgram) {
     velnaEngineClose();
+    forgetAllSkippedLines();
     std::string voice;
     for (const std::string& candidate : voiceCandidates)
         if (platform::fileExists(candidate)) {

@@ -32,7 +32,9 @@ EngineFiles velnaFilesIn(const std::string& folder, const std::string& base = "p
 std::vector<std::string> velnaVoiceCandidates(const std::string& engineFolder);
 
 // Loads the files and starts MBROLA with the first voice candidate that exists.
-// False with `error` (the file and line, or what is missing).
+// False with `error` (the file and line, or what is missing). Lines of the
+// lists and the prosody files that were left out are told by skippedLines()
+// (tts/data_file.h) until the next start.
 bool velnaEngineStart(const EngineFiles& files, const std::vector<std::string>& voiceCandidates,
                       std::string& error, const std::string& mbrolaProgram = "mbrola");
 void velnaEngineClose();

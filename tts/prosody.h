@@ -10,7 +10,10 @@
 
 namespace tts {
 
-// Both loaders replace what they load; false with `error` ("file:line: why").
+// Both loaders replace what they load; false with `error` ("file:line: why")
+// when the file cannot be read, was cut short, or lacks a section or the
+// TABHERTZ line. A line that cannot be used is left out (a field longer than
+// the format holds is cut) and told by skippedLines() (tts/data_file.h).
 bool loadProsody(const std::string& path, std::string& error);
 bool loadDiphoneDefinitions(const std::string& path, std::string& error);
 void freeDiphoneDefinitions();

@@ -10,7 +10,8 @@
 namespace tts {
 
 // Both loaders replace the list; false with `error` ("file:line: why") when the
-// file cannot be read or a line is malformed; the list is then empty.
+// file cannot be read or was cut short; the list is then empty. A line that is
+// no entry is left out and told by skippedLines() (tts/data_file.h).
 bool loadExceptionList(const std::string& path, std::string& error);
 bool loadAbbreviations(const std::string& path, std::string& error);
 void freeWordLists();

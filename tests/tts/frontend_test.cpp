@@ -5,10 +5,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "tests/diphone/golden_table.h"
 #include "text/cp1252.h"
+#include "tts/data_file.h"
 #include "tts/engine.h"
 #include "tts/normalize.h"
 #include "tts/numbers.h"
@@ -330,33 +332,19 @@ TEST(Loaders, MalformedFilesNameFileAndLine) {
         {tts::loadPronunciationRules, "g.nrl", "ABCDEF(A)=a\n;FIM\n", ":1: left, focus"},
         {tts::loadPronunciationRules, "h.nrl", "(A)=abcdefghijkl\n;FIM\n", ":1: output longer"},
         {tts::loadExceptionList, "a.exc", "\n\n", ":1: empty file"},
-        {tts::loadExceptionList, "b.exc", "CASA=KAZA\nMESA\n;FIM\n", ":2: expected WORD="},
-        {tts::loadExceptionList, "c.exc", "CASA=\n;FIM\n", ":1: empty replacement"},
         {tts::loadExceptionList, "d.exc", "CASA=KAZA\n", ":1: the file ends before"},
-        {tts::loadAbbreviations, "a.abr", "Sr=senhor\nDr doutor\n;FIM\n", ":2: expected abbr"},
-        {tts::loadAbbreviations, "b.abr", " = x\n;FIM\n", ":1: empty abbreviation"},
         {tts::loadAbbreviations, "c.abr", "Sr=senhor\n;FI", ":2: the file ends before"},
         {tts::loadProsody, "a.pro", "[CHAVES]\nde=PR\n;FIM\n", ":2: Dura\xe7\xe3o dos difones"},
-        {tts::loadProsody, "b.pro", "[DURA\xc7\xc3O]\na 80\n;FIM\n", ":2: Configura\xe7\xe3o"},
-        {tts::loadProsody, "c.pro", "[DURA\xc7\xc3O]\na=x\n;FIM\n", ":2: Configura"},
         {tts::loadProsody, "d.pro", "[DURA\xc7\xc3O]\na=8\n;FIM\n",
          ":2: Pros\xf3"
          "dia: palavras"},
-        {tts::loadProsody, "e.pro", "[DURA\xc7\xc3O]\na=8\n[CHAVES]\nde=PRX\n;FIM\n",
-         ":4: Configura"},
-        {tts::loadProsody, "f.pro",
-         "[DURA\xc7\xc3O]\na=8\n[CHAVES]\nde=PR\n[PROS\xd3"
-         "DIA]\nTABHERTZ=1,2\n;FIM\n",
-         ":6: TABHERTZ"},
-        {tts::loadProsody, "g.pro",
-         "[DURA\xc7\xc3O]\na=8\n[CHAVES]\nde=PR\n[PROS\xd3"
-         "DIA]\n|XX|=5x5\n;FIM\n",
-         ":6: expected previous"},
+        {tts::loadProsody, "i.pro", "[DURA\xc7\xc3O]\na=8\n[CHAVES]\nde=PR\n;FIM\n",
+         ":4: Pros\xf3"
+         "dia: especifica"},
         {tts::loadProsody, "h.pro",
          "[DURA\xc7\xc3O]\na=8\n[CHAVES]\nde=PR\n[PROS\xd3"
          "DIA]\n|XX|=555\n;FIM\n",
          ":6: TABHERTZ missing"},
-        {tts::loadDiphoneDefinitions, "a.dfn", "a-b\nc\n;FIM\n", ":2: expected a pair"},
         {tts::loadDiphoneDefinitions, "b.dfn", "a-b\n", ":1: the file ends before"},
         {tts::loadDiphoneDefinitions, "c.dfn", "", ":1: empty file"},
     };
@@ -461,6 +449,93 @@ TEST(Bridges, NoneInTheGameTextsThatAPairOfTheVoiceCouldReplace) {
     tts::freeWordLists();
     tts::freeDiphoneDefinitions();
     tts::freePronunciationRules();
+}
+
+// The lists and the prosody file never refuse a line: one they cannot use is
+// left out (a field longer than the format holds is cut) and told by file and
+// line, and every other line is kept.
+TEST(Loaders, UnusableLinesAreLeftOutToldAndTheRestKept) {
+    const std::string longLine = "LONGA=" + std::string(300, 'B');
+    struct Case {
+        Loader load;
+        const char* name;
+        std::string content;
+        std::vector<std::string> told;  // ":line: why" of each line told, in order
+        std::function<void()> kept;     // checks that the usable lines were kept
+    } cases[] = {
+        {tts::loadExceptionList,
+         "a.exc",
+         "MESA\nCASA=KAZA\nPORTA=\nPORTA=|x\n=X\nFORA=F\xd3RA\n;FIM\n",
+         {":1: expected WORD=", ":3: expected WORD=", ":4: expected WORD=", ":5: expected WORD="},
+         [] {
+             EXPECT_EQ(tts::applyExceptions("CASA"), "KAZA");
+             EXPECT_EQ(tts::applyExceptions("FORA"), "F\xd3RA");
+             EXPECT_EQ(tts::applyExceptions("MESA"), "MESA");
+             EXPECT_EQ(tts::applyExceptions("PORTA"), "PORTA");
+         }},
+        {tts::loadExceptionList,
+         "b.exc",
+         longLine + "\n;FIM\n",
+         {":1: longer than 255"},
+         [] { EXPECT_EQ(tts::applyExceptions("LONGA"), std::string(249, 'B')); }},
+        {tts::loadAbbreviations,
+         "a.abr",
+         "Dr doutor\nSr=senhor\n = x\nProf=\n;FIM\n",
+         {":1: expected abbreviation=", ":3: expected abbreviation=", ":4: expected abbreviation="},
+         [] {
+             EXPECT_EQ(tts::findAbbreviation("sr"), "senhor");
+             EXPECT_EQ(tts::findAbbreviation("prof"), "");
+         }},
+        {tts::loadProsody,
+         "a.pro",
+         "[DURA\xc7\xc3O]\nk 80\nk=x\na=90\naaa=50\n[CHAVES]\nde=PRX\nola=P\n[PROS\xd3"
+         "DIA]\nHERTZ=abc\nTABHERTZ=1,2\nTABHERTZ=0,50,60,70,80,100,110,120,130,140\n|XX|=5x5\n"
+         "|XX|\n|XX|=786\n;FIM\n",
+         {":2: Configura\xe7\xe3o da pros\xf3"
+          "dia: fonema errado: k 80",
+          ":3: Configura\xe7\xe3o da pros\xf3"
+          "dia: fonema errado: k=x: 100 ms",
+          ":5: a phoneme name holds 2", ":7: a key code holds 2",
+          ":8: Configura\xe7\xe3o da pros\xf3"
+          "dia: chave errada: ola=P",
+          ":10: HERTZ", ":11: TABHERTZ", ":13: expected previous|current|next",
+          ":14: Configura\xe7\xe3o da pros\xf3"
+          "dia: chave errada: |XX|"},
+         [] {
+             std::string error;
+             ASSERT_TRUE(tts::loadDiphoneDefinitions(kFixtures + "difones.dfn", error)) << error;
+             // k took 100 ms, a its 90; HERTZ stayed 230; the second TABHERTZ was read
+             EXPECT_EQ(joined(tts::buildPhonemeLines({";555|ka", "k", "a", ""}, 1.0, 1.0)),
+                       ";ka/k 100 50 230/a 90/");
+             EXPECT_EQ(joined(tts::splitPhrases("de ola")), "[--]/[PR]de/[XX]ola");
+             EXPECT_EQ(joined(tts::choosePatterns(tts::splitPhrases("ola"))), "555|/786|ola");
+         }},
+        {tts::loadDiphoneDefinitions,
+         "a.dfn",
+         "a-b\nc\n_-k\n;FIM\n",
+         {":2: expected a pair of phoneme names"},
+         [] {
+             EXPECT_TRUE(tts::isDiphoneDefined("a", "b"));
+             EXPECT_TRUE(tts::isDiphoneDefined("_", "k"));
+         }},
+    };
+    tts::forgetAllSkippedLines();
+    for (const Case& c : cases) {
+        const std::string path = writeFile(c.name, c.content);
+        std::string error;
+        ASSERT_TRUE(c.load(path, error)) << c.name << ": " << error;
+        const std::vector<std::string> told = tts::skippedLines();
+        ASSERT_EQ(told.size(), c.told.size()) << c.name << ": " << joined(told);
+        for (size_t i = 0; i < told.size(); ++i)
+            EXPECT_EQ(told[i].rfind(path + c.told[i], 0), 0u) << c.name << ": " << told[i];
+        c.kept();
+        // Loading the file again tells its lines once, not twice.
+        ASSERT_TRUE(c.load(path, error));
+        EXPECT_EQ(tts::skippedLines().size(), c.told.size()) << c.name;
+        tts::forgetAllSkippedLines();
+    }
+    tts::freeWordLists();
+    tts::freeDiphoneDefinitions();
 }
 
 // Each real data file cut short (at a few places, inside lines too) fails
