@@ -150,6 +150,17 @@ void wordToPhonemes(std::string_view word, int stressPosition, PhonemeList& list
         p += static_cast<int>(rule->focus.size());
     }
     list.push_back(current);
+    // A stressed i or u is a vowel, never the glide the rules write for it
+    // beside another vowel: Ra-ul, ju-iz.
+    if (stressPosition >= 1 && stressPosition <= n) {
+        const char letter = word[static_cast<size_t>(stressPosition - 1)];
+        for (size_t k = first; k < list.size(); ++k) {
+            if (list[k].empty() || list[k][0] != '>') continue;
+            if (list[k] == ">y" && letter == 'I') list[k] = ">i";
+            if (list[k] == ">w" && letter == 'U') list[k] = ">u";
+            break;
+        }
+    }
     // A stressed closed a before m or n is nasal ("cama", "ano"); the rules
     // cannot see the stress, so it is settled here.
     for (size_t k = first; k + 1 < list.size(); ++k)

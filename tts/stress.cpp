@@ -59,10 +59,21 @@ int findStressPosition(std::string_view input) {
         if (!tilde && isAccentedVowel(w[i - 1])) tilde = i;
         anyVowel = anyVowel || isVowel(w[i - 1]);
     }
+    // A diminutive moves the stress off the tilde: pãozinho, irmãzinha.
+    if (tilde && (w.find("zinh", static_cast<size_t>(tilde)) != std::string::npos ||
+                  w.find("zit", static_cast<size_t>(tilde)) != std::string::npos))
+        tilde = 0;
     if (tilde) return tilde;
     if (!anyVowel) return 0;
     State state = State::Start;
     int r = 0;
+    bool finalS = false;
+    // An i between two vowels is the glide of the vowel before it (mei-a,
+    // prai-a, apoi-o), unless that vowel is the u of gu or qu (gui-a).
+    auto glideAt = [&](int i) {
+        if (w[i - 1] != 'i' || i < 2 || !isVowel(w[i - 2])) return false;
+        return !(w[i - 2] == 'u' && i >= 3 && (w[i - 3] == 'g' || w[i - 3] == 'q'));
+    };
     for (int i = n; i >= 1; --i) {
         const char c = w[i - 1];
         const bool aeo = oneOf("aeo", c);
@@ -75,8 +86,8 @@ int findStressPosition(std::string_view input) {
                 else if (c == 'u')
                     r = i, state = State::FinalU;
                 else if (c == 's')
-                    state = State::Start;
-                else if (c == 'm')
+                    finalS = true, state = State::Start;
+                else if (c == 'm' || (c == 'n' && finalS))  // -ns is the plural of -m
                     state = State::FinalM;
                 else
                     state = State::FinalConsonant;
@@ -85,7 +96,7 @@ int findStressPosition(std::string_view input) {
                 if (c == 'u')
                     state = State::UBeforeFinal;
                 else if (isVowel(c))
-                    return i;
+                    return glideAt(i) ? i - 1 : i;
                 else
                     state = State::SeekPenult;
                 break;
