@@ -180,7 +180,10 @@ PhonemeList phonetizeLines(const std::vector<std::string>& taggedLines) {
             if (w[0] != ' ') list.push_back(std::string("_") + w[0]);
         } else {
             const std::string respelled = applyExceptions(w);
-            const int stress = isUnstressedWord(respelled) ? 0 : findStressPosition(respelled);
+            // Short words are unstressed unless written with a stress of their
+            // own; a respelling that only opens a vowel (A=\xc1) does not count.
+            const bool unstressed = isUnstressedWord(respelled) && !hasWrittenStress(w);
+            const int stress = unstressed ? 0 : findStressPosition(respelled);
             wordToPhonemes(respelled, stress, list);
         }
     }

@@ -49,6 +49,12 @@ bool isUnstressedWord(std::string_view word) {
     return false;
 }
 
+bool hasWrittenStress(std::string_view word) {
+    for (const char c : word)
+        if (isAcuteOrCircumflex(text::lowerCp1252(c))) return true;
+    return false;
+}
+
 int findStressPosition(std::string_view input) {
     const std::string w = text::lowerCp1252(input);
     const int n = static_cast<int>(w.size());
