@@ -555,7 +555,10 @@ TEST(Loaders, RealFilesTruncated) {
             whole.assign(std::istreambuf_iterator<char>(in), {});
         }
         ASSERT_FALSE(whole.empty()) << source;
+        tts::forgetAllSkippedLines();
         ASSERT_TRUE(load(source, error)) << error;
+        // Our own files use every line they hold.
+        EXPECT_EQ(joined(tts::skippedLines()), "") << name;
         for (const size_t cut : {size_t{0}, whole.size() / 3, whole.size() / 2, whole.size() - 3}) {
             const std::string path = writeFile(std::string("cut_") + name, whole.substr(0, cut));
             EXPECT_FALSE(load(path, error)) << name << " cut at " << cut;
