@@ -188,8 +188,8 @@ PhonemeList phonetizeLines(const std::vector<std::string>& taggedLines) {
         }
     }
     list.push_back("__");
-    // A word-final r2 or s2 is linked to a next word that begins with a vowel,
-    // the reduced a (@) among them.
+    // A word-final r2, s2 or s is linked to a next word that begins with a
+    // vowel, the reduced a (@) among them.
     for (size_t h = 3; h + 1 < list.size(); ++h) {
         if (list[h].empty() || list[h][0] != ';') continue;
         std::string next = list[h + 1];
@@ -199,8 +199,9 @@ PhonemeList phonetizeLines(const std::vector<std::string>& taggedLines) {
         const size_t mark = !last.empty() && last[0] == '>' ? 1 : 0;
         if (last.compare(mark, std::string::npos, "r2") == 0)
             last.replace(mark, 2, "r");
-        else if (last.compare(mark, std::string::npos, "s2") == 0)
-            last.replace(mark, 2, "z");
+        else if (last.compare(mark, std::string::npos, "s2") == 0 ||
+                 last.compare(mark, std::string::npos, "s") == 0)  // -ãos ends in s
+            last.replace(mark, std::string::npos, "z");
     }
     return list;
 }
