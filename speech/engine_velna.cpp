@@ -12,6 +12,7 @@
 #include "settings/settings.h"
 #include "sound/wavplay.h"
 #include "text/cp1252.h"
+#include "tts/data_file.h"
 
 namespace speech {
 
@@ -53,6 +54,8 @@ bool velnaStart(int /*voice*/, int rate, int pitch) {
     s.started = tts::velnaEngineStart(s.config->files,
                                       tts::velnaVoiceCandidates(tts::velnaEngineFolder()), error);
     if (!s.started) reportDataError(error);
+    // Lines of the lists left out do not keep the engine from speaking.
+    for (const std::string& skipped : tts::skippedLines()) reportDataError(skipped);
     // A key ends a wait on a silent mbrola as it ends an utterance.
     if (s.started) tts::mbrolaInterruptWith([] { return console::keyPressed(); });
     // A pitch of -11 or lower would make the factor 0 or negative, and MBROLA

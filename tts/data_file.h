@@ -19,4 +19,13 @@ bool readFrontEndFile(const std::string& path, std::vector<DataLine>& lines, std
 
 inline constexpr const char* kEndMark = ";FIM";
 
+// The lists and the prosody file keep every line they can use: a line they
+// cannot is skipped (or cut to what the format holds) and told here as
+// "file:line: why", for the engine's user to report; loading goes on. A loader
+// first forgets what it said about its own file before.
+void noteSkippedLine(const std::string& path, int line, const std::string& why);
+void forgetSkippedLines(const std::string& path);
+void forgetAllSkippedLines();
+std::vector<std::string> skippedLines();
+
 }  // namespace tts

@@ -5,6 +5,7 @@
 
 #include "platform/folders.h"
 #include "platform/paths.h"
+#include "tts/data_file.h"
 #include "tts/latin1.h"
 #include "tts/normalize.h"
 #include "tts/prosody.h"
@@ -64,6 +65,7 @@ std::vector<std::string> velnaVoiceCandidates(const std::string& engineFolder) {
 bool velnaEngineStart(const EngineFiles& files, const std::vector<std::string>& voiceCandidates,
                       std::string& error, const std::string& mbrolaProgram) {
     velnaEngineClose();
+    forgetAllSkippedLines();
     std::string voice;
     for (const std::string& candidate : voiceCandidates)
         if (platform::fileExists(candidate)) {
@@ -98,10 +100,11 @@ void velnaEngineFactors(double duration, double pitch) {
     pitchFactor = pitch;
 }
 
-std::vector<std::string> velnaPhonemeLines(std::string_view text) {
+std::vector<std::string> velnaPhonemeLines(std::string_view text, std::vector<Bridge>* bridges) {
     const std::string normalised = normalizeText(text);
     const PhonemeList phonemes = phonetizeLines(choosePatterns(splitPhrases(normalised)));
-    std::vector<std::string> lines = buildPhonemeLines(phonemes, pitchFactor, durationFactor);
+    std::vector<std::string> lines =
+        buildPhonemeLines(phonemes, pitchFactor, durationFactor, bridges);
     shortenOpeningPause(lines);
     return lines;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tts/mbrola_pipe.h"
+#include "tts/prosody.h"
 
 namespace tts {
 
@@ -31,15 +32,19 @@ EngineFiles velnaFilesIn(const std::string& folder, const std::string& base = "p
 std::vector<std::string> velnaVoiceCandidates(const std::string& engineFolder);
 
 // Loads the files and starts MBROLA with the first voice candidate that exists.
-// False with `error` (the file and line, or what is missing).
+// False with `error` (the file and line, or what is missing). Lines of the
+// lists and the prosody files that were left out are told by skippedLines()
+// (tts/data_file.h) until the next start.
 bool velnaEngineStart(const EngineFiles& files, const std::vector<std::string>& voiceCandidates,
                       std::string& error, const std::string& mbrolaProgram = "mbrola");
 void velnaEngineClose();
 // Duration and pitch factors for the next utterances (both 1.0 at start).
 void velnaEngineFactors(double duration, double pitch);
 
-// Text to the MBROLA lines, with the data loaded (no MBROLA needed).
-std::vector<std::string> velnaPhonemeLines(std::string_view text);
+// Text to the MBROLA lines, with the data loaded (no MBROLA needed); the
+// bridges among them are told in `bridges` when given.
+std::vector<std::string> velnaPhonemeLines(std::string_view text,
+                                           std::vector<Bridge>* bridges = nullptr);
 // Lines to samples: pieces of 32000 samples reach the sink as soon as they are
 // full, the first one sooner, at 2048 samples (MBROLA's first block), so sound
 // starts early; the last piece, the rest, holds at least 128 samples. False

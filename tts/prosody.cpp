@@ -80,27 +80,51 @@ bool loadProsody(const std::string& path, std::string& error) {
     durations.clear();
     keywords.clear();
     patterns.clear();
+    hertz = 230;
+    std::fill(std::begin(pitchTable), std::end(pitchTable), 100);
+    forgetSkippedLines(path);
     std::vector<DataLine> lines, section;
     if (!readFrontEndFile(path, lines, error)) return false;
+    // A whole section missing fails; a line that cannot be used is left out
+    // (or cut to what its fields hold) and told.
     auto fail = [&](int line, const std::string& why) {
         error = dataLineError(path, line, why);
         durations.clear(), keywords.clear(), patterns.clear();
+        forgetSkippedLines(path);
         return false;
     };
+    auto skip = [&](int line, const std::string& why) { noteSkippedLine(path, line, why); };
+    const std::string leftOut = ": line left out";
     const int lastLine = lines.empty() ? 1 : lines.back().number;
 
     if (!sectionLines(lines, "[DURA\xc7\xc3O]", section) || section.empty())
         return fail(lastLine, "Dura\xe7\xe3o dos difones errada ou ausente");
     for (const DataLine& line : section) {
         const size_t eq = line.text.find('=');
-        const std::string name = eq == std::string::npos ? "" : trimBlanks(line.text.substr(0, eq));
+        std::string name = eq == std::string::npos ? "" : trimBlanks(line.text.substr(0, eq));
+        if (name.empty()) {
+            skip(line.number,
+                 "Configura\xe7\xe3o da pros\xf3"
+                 "dia: fonema errado: " +
+                     line.text + leftOut);
+            continue;
+        }
+        if (durations.size() == kMaxDurations) {
+            skip(line.number, "more than 100 durations" + leftOut);
+            continue;
+        }
+        if (name.size() > 2) {
+            skip(line.number, "a phoneme name holds 2 characters: read as " + name.substr(0, 2));
+            name.resize(2);
+        }
         int ms = 0;
-        if (name.empty() || name.size() > 2 || !parseInt(line.text.substr(eq + 1), ms) || ms < 0)
-            return fail(line.number,
-                        "Configura\xe7\xe3o da pros\xf3"
-                        "dia: fonema errado: " +
-                            line.text);
-        if (durations.size() == kMaxDurations) return fail(line.number, "more than 100 durations");
+        if (!parseInt(line.text.substr(eq + 1), ms) || ms < 0) {
+            skip(line.number,
+                 "Configura\xe7\xe3o da pros\xf3"
+                 "dia: fonema errado: " +
+                     line.text + ": 100 ms");
+            ms = 100;
+        }
         durations.push_back({name, ms});
     }
 
@@ -112,14 +136,24 @@ bool loadProsody(const std::string& path, std::string& error) {
         const size_t eq = line.text.find('=');
         const std::string word =
             eq == std::string::npos ? "" : text::upperCp1252(trimBlanks(line.text.substr(0, eq)));
-        const std::string code =
+        std::string code =
             eq == std::string::npos ? "" : text::upperCp1252(trimBlanks(line.text.substr(eq + 1)));
-        if (word.empty() || code.size() != 2)
-            return fail(line.number,
-                        "Configura\xe7\xe3o da pros\xf3"
-                        "dia: chave errada: " +
-                            line.text);
-        if (keywords.size() == kMaxKeywords) return fail(line.number, "more than 1000 keywords");
+        // An entry's text begins after its two-character key.
+        if (word.empty() || code.size() < 2) {
+            skip(line.number,
+                 "Configura\xe7\xe3o da pros\xf3"
+                 "dia: chave errada: " +
+                     line.text + leftOut);
+            continue;
+        }
+        if (keywords.size() == kMaxKeywords) {
+            skip(line.number, "more than 1000 keywords" + leftOut);
+            continue;
+        }
+        if (code.size() > 2) {
+            skip(line.number, "a key code holds 2 characters: read as " + code.substr(0, 2));
+            code.resize(2);
+        }
         keywords.push_back({word, code});
     }
     std::stable_sort(keywords.begin(), keywords.end(),
@@ -138,48 +172,63 @@ bool loadProsody(const std::string& path, std::string& error) {
     for (const DataLine& line : section) {
         const std::string text = text::upperCp1252(line.text);
         if (text.starts_with("HERTZ=")) {
-            if (!parseInt(text.substr(6), hertz) || hertz <= 0)
-                return fail(line.number, "HERTZ is not a positive whole number");
+            int value = 0;
+            if (!parseInt(text.substr(6), value) || value <= 0)
+                skip(line.number, "HERTZ is not a positive whole number" + leftOut);
+            else
+                hertz = value;
             continue;
         }
         if (text.starts_with("TABHERTZ=")) {
-            std::string rest = text.substr(9) + ",";
-            int count = 0;
-            for (size_t start = 0, comma; (comma = rest.find(',', start)) != std::string::npos;
-                 start = comma + 1) {
-                int v = 0;
-                if (count == 10 || !parseInt(rest.substr(start, comma - start), v) || v < 0)
-                    return fail(line.number, "TABHERTZ holds 10 whole numbers");
-                pitchTable[count++] = v;
-            }
-            if (count != 10) return fail(line.number, "TABHERTZ holds 10 whole numbers");
             tableSeen = true;
+            std::string rest = text.substr(9) + ",";
+            int table[10] = {}, count = 0;
+            bool good = true;
+            for (size_t start = 0, comma;
+                 good && (comma = rest.find(',', start)) != std::string::npos; start = comma + 1) {
+                int v = 0;
+                good = count < 10 && parseInt(rest.substr(start, comma - start), v) && v >= 0;
+                if (good) table[count++] = v;
+            }
+            if (good && count == 10)
+                std::copy(std::begin(table), std::end(table), pitchTable);
+            else
+                skip(line.number, "TABHERTZ holds 10 whole numbers" + leftOut);
             continue;
         }
         const size_t eq = text.find('=');
-        if (eq == std::string::npos)
-            return fail(line.number,
-                        "Configura\xe7\xe3o da pros\xf3"
-                        "dia: chave errada: " +
-                            line.text);
+        if (eq == std::string::npos) {
+            skip(line.number,
+                 "Configura\xe7\xe3o da pros\xf3"
+                 "dia: chave errada: " +
+                     line.text + leftOut);
+            continue;
+        }
         PatternRule rule;
         rule.pattern = trimBlanks(text.substr(eq + 1));
         const std::string keys = trimBlanks(text.substr(0, eq));
         std::string* fields[3] = {&rule.previous, &rule.current, &rule.next};
         size_t start = 0;
+        bool cut = false;
         for (int k = 0; k < 3 && start <= keys.size(); ++k) {
             size_t bar = keys.find('|', start);
             if (bar == std::string::npos) bar = keys.size();
             *fields[k] = trimBlanks(keys.substr(start, bar - start));
+            if (fields[k]->size() > 3) fields[k]->resize(3), cut = true;
             start = bar + 1;
         }
         const std::string& pt = rule.pattern;
         const bool goodPattern =
             pt.size() == 3 && (isDigit(pt[0]) || pt[0] == '?') && isDigit(pt[1]) && isDigit(pt[2]);
-        if (!goodPattern || rule.previous.size() > 3 || rule.current.size() > 3 ||
-            rule.next.size() > 3)
-            return fail(line.number, "expected previous|current|next=pattern of three digits");
-        if (patterns.size() == kMaxPatterns) return fail(line.number, "more than 300 patterns");
+        if (!goodPattern) {
+            skip(line.number, "expected previous|current|next=pattern of three digits" + leftOut);
+            continue;
+        }
+        if (patterns.size() == kMaxPatterns) {
+            skip(line.number, "more than 300 patterns" + leftOut);
+            continue;
+        }
+        if (cut) skip(line.number, "a key field holds 3 characters: read up to there");
         patterns.push_back(rule);
     }
     if (!tableSeen) return fail(lastLine, "TABHERTZ missing");
@@ -188,6 +237,7 @@ bool loadProsody(const std::string& path, std::string& error) {
 
 bool loadDiphoneDefinitions(const std::string& path, std::string& error) {
     diphones.clear();
+    forgetSkippedLines(path);
     std::vector<DataLine> lines;
     if (!readFrontEndFile(path, lines, error)) return false;
     std::vector<std::string> list;
@@ -202,8 +252,8 @@ bool loadDiphoneDefinitions(const std::string& path, std::string& error) {
         while (j < t.size() && isNameChar(t[j])) ++j;
         const std::string second = t.substr(i, j - i);
         if (first.empty() || second.empty()) {
-            error = dataLineError(path, line.number, "expected a pair of phoneme names");
-            return false;
+            noteSkippedLine(path, line.number, "expected a pair of phoneme names: line left out");
+            continue;
         }
         list.push_back(lowerAscii(first + "-" + second));
     }
@@ -296,7 +346,7 @@ long scaledPercent(double base, double factor, long ceiling) {
 }  // namespace
 
 std::vector<std::string> buildPhonemeLines(const PhonemeList& phonemes, double pitchFactor,
-                                           double durationFactor) {
+                                           double durationFactor, std::vector<Bridge>* bridges) {
     std::vector<std::string> out;
     std::string pattern = "555", previous = "_", current;
     int wordState = 0, stressFactor = 100;
@@ -366,6 +416,7 @@ std::vector<std::string> buildPhonemeLines(const PhonemeList& phonemes, double p
         }
         // A bridge where the voice has no diphone between two phonemes.
         if (!current.empty() && !isDiphoneDefined(previous, current)) {
+            if (bridges) bridges->push_back({previous, current, out.size()});
             if (previous == "r2" && isDiphoneDefined("r2", "_"))
                 out.push_back("_ 50");
             else if (isDiphoneDefined(previous, "y"))

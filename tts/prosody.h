@@ -10,7 +10,10 @@
 
 namespace tts {
 
-// Both loaders replace what they load; false with `error` ("file:line: why").
+// Both loaders replace what they load; false with `error` ("file:line: why")
+// when the file cannot be read, was cut short, or lacks a section or the
+// TABHERTZ line. A line that cannot be used is left out (a field longer than
+// the format holds is cut) and told by skippedLines() (tts/data_file.h).
 bool loadProsody(const std::string& path, std::string& error);
 bool loadDiphoneDefinitions(const std::string& path, std::string& error);
 void freeDiphoneDefinitions();
@@ -21,8 +24,16 @@ bool isDiphoneDefined(const std::string& first, const std::string& second);
 std::vector<std::string> splitPhrases(const std::string& normalisedText);
 // "PPP|text" lines: each entry with the pattern its neighbours choose.
 std::vector<std::string> choosePatterns(const std::vector<std::string>& entries);
-// MBROLA input: "name ms [position hz]" lines, ";word" comments, pauses, bridges.
+// A short sound put between two phonemes whose diphone the voice lacks.
+struct Bridge {
+    std::string previous, next;  // the phonemes it stands between
+    size_t line = 0;             // its index in the lines
+};
+
+// MBROLA input: "name ms [position hz]" lines, ";word" comments, pauses, bridges
+// (each also told in `bridges` when given).
 std::vector<std::string> buildPhonemeLines(const PhonemeList& phonemes, double pitchFactor,
-                                           double durationFactor);
+                                           double durationFactor,
+                                           std::vector<Bridge>* bridges = nullptr);
 
 }  // namespace tts

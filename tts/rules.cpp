@@ -150,6 +150,17 @@ void wordToPhonemes(std::string_view word, int stressPosition, PhonemeList& list
         p += static_cast<int>(rule->focus.size());
     }
     list.push_back(current);
+    // A stressed i or u is a vowel, never the glide the rules write for it
+    // beside another vowel: Ra-ul, ju-iz.
+    if (stressPosition >= 1 && stressPosition <= n) {
+        const char letter = word[static_cast<size_t>(stressPosition - 1)];
+        for (size_t k = first; k < list.size(); ++k) {
+            if (list[k].empty() || list[k][0] != '>') continue;
+            if (list[k] == ">y" && letter == 'I') list[k] = ">i";
+            if (list[k] == ">w" && letter == 'U') list[k] = ">u";
+            break;
+        }
+    }
     // A stressed closed a before m or n is nasal ("cama", "ano"); the rules
     // cannot see the stress, so it is settled here.
     for (size_t k = first; k + 1 < list.size(); ++k)
@@ -169,13 +180,16 @@ PhonemeList phonetizeLines(const std::vector<std::string>& taggedLines) {
             if (w[0] != ' ') list.push_back(std::string("_") + w[0]);
         } else {
             const std::string respelled = applyExceptions(w);
-            const int stress = isUnstressedWord(respelled) ? 0 : findStressPosition(respelled);
+            // Short words are unstressed unless written with a stress of their
+            // own; a respelling that only opens a vowel (A=\xc1) does not count.
+            const bool unstressed = isUnstressedWord(respelled) && !hasWrittenStress(w);
+            const int stress = unstressed ? 0 : findStressPosition(respelled);
             wordToPhonemes(respelled, stress, list);
         }
     }
     list.push_back("__");
-    // A word-final r2 or s2 is linked to a next word that begins with a vowel,
-    // the reduced a (@) among them.
+    // A word-final r2, s2 or s is linked to a next word that begins with a
+    // vowel, the reduced a (@) among them.
     for (size_t h = 3; h + 1 < list.size(); ++h) {
         if (list[h].empty() || list[h][0] != ';') continue;
         std::string next = list[h + 1];
@@ -185,8 +199,9 @@ PhonemeList phonetizeLines(const std::vector<std::string>& taggedLines) {
         const size_t mark = !last.empty() && last[0] == '>' ? 1 : 0;
         if (last.compare(mark, std::string::npos, "r2") == 0)
             last.replace(mark, 2, "r");
-        else if (last.compare(mark, std::string::npos, "s2") == 0)
-            last.replace(mark, 2, "z");
+        else if (last.compare(mark, std::string::npos, "s2") == 0 ||
+                 last.compare(mark, std::string::npos, "s") == 0)  // -ãos ends in s
+            last.replace(mark, std::string::npos, "z");
     }
     return list;
 }

@@ -13,8 +13,13 @@ namespace {
 bool oneOf(const char* set, char c) {
     return c != 0 && std::strchr(set, c) != nullptr;
 }
+// An acute or circumflex marks the stressed vowel outright; a tilde or grave
+// only where the word has neither (the ã of "órgão" is not stressed).
+bool isAcuteOrCircumflex(char c) {
+    return oneOf("\xe1\xe2\xe9\xea\xed\xf3\xf4\xfa", c);
+}
 bool isAccentedVowel(char c) {
-    return oneOf("\xe0\xe1\xe2\xe3\xe9\xea\xed\xf3\xf4\xf5\xfa", c);
+    return isAcuteOrCircumflex(c) || oneOf("\xe0\xe3\xf5", c);
 }
 bool isVowel(char c) {
     return oneOf("aeiouwy\xfc", c);
@@ -44,17 +49,37 @@ bool isUnstressedWord(std::string_view word) {
     return false;
 }
 
+bool hasWrittenStress(std::string_view word) {
+    for (const char c : word)
+        if (isAcuteOrCircumflex(text::lowerCp1252(c))) return true;
+    return false;
+}
+
 int findStressPosition(std::string_view input) {
     const std::string w = text::lowerCp1252(input);
     const int n = static_cast<int>(w.size());
     bool anyVowel = false;
+    int tilde = 0;
     for (int i = n; i >= 1; --i) {
-        if (isAccentedVowel(w[i - 1])) return i;  // an accent always wins
+        if (isAcuteOrCircumflex(w[i - 1])) return i;
+        if (!tilde && isAccentedVowel(w[i - 1])) tilde = i;
         anyVowel = anyVowel || isVowel(w[i - 1]);
     }
+    // A diminutive moves the stress off the tilde: pãozinho, irmãzinha.
+    if (tilde && (w.find("zinh", static_cast<size_t>(tilde)) != std::string::npos ||
+                  w.find("zit", static_cast<size_t>(tilde)) != std::string::npos))
+        tilde = 0;
+    if (tilde) return tilde;
     if (!anyVowel) return 0;
     State state = State::Start;
     int r = 0;
+    bool finalS = false;
+    // An i between two vowels is the glide of the vowel before it (mei-a,
+    // prai-a, apoi-o), unless that vowel is the u of gu or qu (gui-a).
+    auto glideAt = [&](int i) {
+        if (w[i - 1] != 'i' || i < 2 || !isVowel(w[i - 2])) return false;
+        return !(w[i - 2] == 'u' && i >= 3 && (w[i - 3] == 'g' || w[i - 3] == 'q'));
+    };
     for (int i = n; i >= 1; --i) {
         const char c = w[i - 1];
         const bool aeo = oneOf("aeo", c);
@@ -67,8 +92,8 @@ int findStressPosition(std::string_view input) {
                 else if (c == 'u')
                     r = i, state = State::FinalU;
                 else if (c == 's')
-                    state = State::Start;
-                else if (c == 'm')
+                    finalS = true, state = State::Start;
+                else if (c == 'm' || (c == 'n' && finalS))  // -ns is the plural of -m
                     state = State::FinalM;
                 else
                     state = State::FinalConsonant;
@@ -77,7 +102,7 @@ int findStressPosition(std::string_view input) {
                 if (c == 'u')
                     state = State::UBeforeFinal;
                 else if (isVowel(c))
-                    return i;
+                    return glideAt(i) ? i - 1 : i;
                 else
                     state = State::SeekPenult;
                 break;
@@ -86,7 +111,8 @@ int findStressPosition(std::string_view input) {
                 if (c == 'i' || c == 'u') r = i, state = State::PenultHigh;
                 break;
             case State::PenultHigh:
-                if (aeo) return i;
+                // a vowel before "inh" leaves the i its own syllable: mo-i-nho
+                if (aeo) return w[r - 1] == 'i' && w.compare(r, 2, "nh") == 0 ? r : i;
                 if (c != 'u') return r;
                 state = State::UBeforePenult;
                 break;

@@ -31,24 +31,30 @@ bool isComment(const std::string& line) {
 
 bool loadExceptionList(const std::string& path, std::string& error) {
     exceptions.clear();
+    forgetSkippedLines(path);
     std::vector<DataLine> lines;
     if (!readFrontEndFile(path, lines, error)) return false;
     std::vector<Alias> table;
     for (const DataLine& line : lines) {
         if (line.text.empty() || isComment(line.text)) continue;
-        if (line.text.size() > kMaxLine)
-            return error = dataLineError(path, line.number, "line longer than 255 characters"),
-                   false;
-        const std::string text = text::upperCp1252(line.text);
+        if (table.size() == kMaxExceptions) {
+            noteSkippedLine(path, line.number, "more than 15000 exceptions: the rest is left out");
+            break;
+        }
+        std::string text = text::upperCp1252(line.text);
+        if (text.size() > kMaxLine) {
+            noteSkippedLine(path, line.number, "longer than 255 characters: read up to there");
+            text.resize(kMaxLine);
+        }
         const size_t eq = text.find('=');
-        if (eq == std::string::npos || eq == 0)
-            return error = dataLineError(path, line.number, "expected WORD=REPLACEMENT"), false;
-        std::string rest = text.substr(eq + 1);
+        std::string rest = eq == std::string::npos ? "" : text.substr(eq + 1);
         rest = rest.substr(0, rest.find('|'));
-        if (rest.empty())
-            return error = dataLineError(path, line.number, "empty replacement"), false;
-        if (table.size() == kMaxExceptions)
-            return error = dataLineError(path, line.number, "more than 15000 exceptions"), false;
+        // A word without a respelling would say nothing, so such a line is left out.
+        if (eq == std::string::npos || eq == 0 || rest.empty()) {
+            noteSkippedLine(path, line.number,
+                            "expected WORD=REPLACEMENT, both not empty: line left out");
+            continue;
+        }
         table.push_back({text.substr(0, eq), rest});
     }
     std::stable_sort(table.begin(), table.end(),
@@ -59,23 +65,28 @@ bool loadExceptionList(const std::string& path, std::string& error) {
 
 bool loadAbbreviations(const std::string& path, std::string& error) {
     abbreviations.clear();
+    forgetSkippedLines(path);
     std::vector<DataLine> lines;
     if (!readFrontEndFile(path, lines, error)) return false;
     std::vector<Alias> table;
     for (const DataLine& line : lines) {
         const std::string text = trimBlanks(line.text);
         if (text.empty() || isComment(text)) continue;
+        if (table.size() == kMaxAbbreviations) {
+            noteSkippedLine(path, line.number,
+                            "more than 2000 abbreviations: the rest is left out");
+            break;
+        }
         const size_t eq = text.find('=');
-        if (eq == std::string::npos)
-            return error = dataLineError(path, line.number, "expected abbreviation=expansion"),
-                   false;
-        Alias entry{text::upperCp1252(trimBlanks(text.substr(0, eq))),
-                    trimBlanks(text.substr(eq + 1))};
-        if (entry.word.empty() || entry.replacement.empty())
-            return error = dataLineError(path, line.number, "empty abbreviation or expansion"),
-                   false;
-        if (table.size() == kMaxAbbreviations)
-            return error = dataLineError(path, line.number, "more than 2000 abbreviations"), false;
+        Alias entry;
+        if (eq != std::string::npos)
+            entry = {text::upperCp1252(trimBlanks(text.substr(0, eq))),
+                     trimBlanks(text.substr(eq + 1))};
+        if (entry.word.empty() || entry.replacement.empty()) {
+            noteSkippedLine(path, line.number,
+                            "expected abbreviation=expansion, both not empty: line left out");
+            continue;
+        }
         table.push_back(std::move(entry));
     }
     abbreviations = std::move(table);
@@ -87,19 +98,14 @@ void freeWordLists() {
     abbreviations.clear();
 }
 
+// Whole words only: a stem found by dropping a final S or M would respell other
+// words (FORA in "foram", the closed NOVO in the open "novos").
 std::string applyExceptions(std::string_view word) {
-    std::string w(word), suffix;
-    while (!w.empty()) {
-        auto hit =
-            std::lower_bound(exceptions.begin(), exceptions.end(), w,
-                             [](const Alias& a, const std::string& key) { return a.word < key; });
-        if (hit != exceptions.end() && hit->word == w) return hit->replacement + suffix;
-        // A plural or verbal ending: try the stem.
-        if (w.back() != 'S' && w.back() != 'M') break;
-        suffix.insert(suffix.begin(), w.back());
-        w.pop_back();
-    }
-    return std::string(word);
+    const std::string w(word);
+    auto hit =
+        std::lower_bound(exceptions.begin(), exceptions.end(), w,
+                         [](const Alias& a, const std::string& key) { return a.word < key; });
+    return hit != exceptions.end() && hit->word == w ? hit->replacement : w;
 }
 
 std::string findAbbreviation(std::string_view word) {

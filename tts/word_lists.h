@@ -1,6 +1,6 @@
 // The exception list (uttsExcessoes) and the abbreviation list of the front end.
-// Exceptions: "WORD=REPLACEMENT|comment" lines, whole words or stems before a
-// final S or M respelled for the rules. Abbreviations: "abbr=expansion" lines,
+// Exceptions: "WORD=REPLACEMENT|comment" lines, whole words respelled for the
+// rules (a plural or a verb form has its own line). Abbreviations: "abbr=expansion" lines,
 // used for words followed by a full stop. ";" begins a comment line in both.
 #pragma once
 
@@ -10,12 +10,13 @@
 namespace tts {
 
 // Both loaders replace the list; false with `error` ("file:line: why") when the
-// file cannot be read or a line is malformed; the list is then empty.
+// file cannot be read or was cut short; the list is then empty. A line that is
+// no entry is left out and told by skippedLines() (tts/data_file.h).
 bool loadExceptionList(const std::string& path, std::string& error);
 bool loadAbbreviations(const std::string& path, std::string& error);
 void freeWordLists();
 
-// The word (upper case) as respelled; unchanged when neither it nor a stem is listed.
+// The word (upper case) as respelled; unchanged when it is not listed.
 std::string applyExceptions(std::string_view word);
 // The expansion of an abbreviation (any case), or "" when it is not listed.
 std::string findAbbreviation(std::string_view word);

@@ -5,8 +5,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 
 #include "tests/diphone/golden_table.h"
+#include "text/cp1252.h"
+#include "tts/data_file.h"
+#include "tts/engine.h"
 #include "tts/normalize.h"
 #include "tts/numbers.h"
 #include "tts/prosody.h"
@@ -99,10 +104,15 @@ TEST(Stress, GoldenTable) {
 TEST(WordLists, ExceptionsOnTheirFixture) {
     std::string error;
     ASSERT_TRUE(tts::loadExceptionList(kFixtures + "excecoes.exc", error)) << error;
+    // Whole words only: an S or M more is another word (FORAM is not FORA).
     const std::pair<const char*, const char*> cases[] = {{"CASA", "KAZA"},
-                                                         {"CASAS", "KAZAS"},
-                                                         {"CASAM", "KAZAM"},
-                                                         {"CASASM", "KAZASM"},
+                                                         {"CASAS", "CASAS"},
+                                                         {"CASAM", "CASAM"},
+                                                         {"CASASM", "CASASM"},
+                                                         {"FORA", "F\xd3RA"},
+                                                         {"FORAM", "FORAM"},
+                                                         {"FORAS", "FORAS"},
+                                                         {"CAS", "CAS"},
                                                          {"MESAS", "MESAS"},
                                                          {"S", "S"},
                                                          {"", ""}};
@@ -322,33 +332,19 @@ TEST(Loaders, MalformedFilesNameFileAndLine) {
         {tts::loadPronunciationRules, "g.nrl", "ABCDEF(A)=a\n;FIM\n", ":1: left, focus"},
         {tts::loadPronunciationRules, "h.nrl", "(A)=abcdefghijkl\n;FIM\n", ":1: output longer"},
         {tts::loadExceptionList, "a.exc", "\n\n", ":1: empty file"},
-        {tts::loadExceptionList, "b.exc", "CASA=KAZA\nMESA\n;FIM\n", ":2: expected WORD="},
-        {tts::loadExceptionList, "c.exc", "CASA=\n;FIM\n", ":1: empty replacement"},
         {tts::loadExceptionList, "d.exc", "CASA=KAZA\n", ":1: the file ends before"},
-        {tts::loadAbbreviations, "a.abr", "Sr=senhor\nDr doutor\n;FIM\n", ":2: expected abbr"},
-        {tts::loadAbbreviations, "b.abr", " = x\n;FIM\n", ":1: empty abbreviation"},
         {tts::loadAbbreviations, "c.abr", "Sr=senhor\n;FI", ":2: the file ends before"},
         {tts::loadProsody, "a.pro", "[CHAVES]\nde=PR\n;FIM\n", ":2: Dura\xe7\xe3o dos difones"},
-        {tts::loadProsody, "b.pro", "[DURA\xc7\xc3O]\na 80\n;FIM\n", ":2: Configura\xe7\xe3o"},
-        {tts::loadProsody, "c.pro", "[DURA\xc7\xc3O]\na=x\n;FIM\n", ":2: Configura"},
         {tts::loadProsody, "d.pro", "[DURA\xc7\xc3O]\na=8\n;FIM\n",
          ":2: Pros\xf3"
          "dia: palavras"},
-        {tts::loadProsody, "e.pro", "[DURA\xc7\xc3O]\na=8\n[CHAVES]\nde=PRX\n;FIM\n",
-         ":4: Configura"},
-        {tts::loadProsody, "f.pro",
-         "[DURA\xc7\xc3O]\na=8\n[CHAVES]\nde=PR\n[PROS\xd3"
-         "DIA]\nTABHERTZ=1,2\n;FIM\n",
-         ":6: TABHERTZ"},
-        {tts::loadProsody, "g.pro",
-         "[DURA\xc7\xc3O]\na=8\n[CHAVES]\nde=PR\n[PROS\xd3"
-         "DIA]\n|XX|=5x5\n;FIM\n",
-         ":6: expected previous"},
+        {tts::loadProsody, "i.pro", "[DURA\xc7\xc3O]\na=8\n[CHAVES]\nde=PR\n;FIM\n",
+         ":4: Pros\xf3"
+         "dia: especifica"},
         {tts::loadProsody, "h.pro",
          "[DURA\xc7\xc3O]\na=8\n[CHAVES]\nde=PR\n[PROS\xd3"
          "DIA]\n|XX|=555\n;FIM\n",
          ":6: TABHERTZ missing"},
-        {tts::loadDiphoneDefinitions, "a.dfn", "a-b\nc\n;FIM\n", ":2: expected a pair"},
         {tts::loadDiphoneDefinitions, "b.dfn", "a-b\n", ":1: the file ends before"},
         {tts::loadDiphoneDefinitions, "c.dfn", "", ":1: empty file"},
     };
@@ -361,6 +357,185 @@ TEST(Loaders, MalformedFilesNameFileAndLine) {
     std::string error;
     EXPECT_FALSE(tts::loadPronunciationRules(testing::TempDir() + "/absent.nrl", error));
     EXPECT_NE(error.find("absent.nrl"), std::string::npos);
+}
+
+// Everything the game says: the unit voice's text list (messages, instructions,
+// menus), the recorded messages' texts and the listening corpus, in cp1252.
+std::vector<std::string> gameTexts() {
+    std::vector<std::string> texts;
+    const std::string root = std::string(KIRANO_SOURCE_DIR) + "/";
+    std::ifstream list(root + "data/textos-jogo.txt", std::ios::binary);
+    std::string line;
+    while (std::getline(list, line))
+        if (!line.empty() && line[0] != ';') texts.push_back(line);
+    // key<TAB>text and id<TAB>kind<TAB>action<TAB>argument<TAB>expected, UTF-8;
+    // a corpus argument is a text when its action is "text"
+    for (const char* name : {"data/mensagens.tsv", "bench/intelligibility/corpus.tsv"}) {
+        std::ifstream in(root + name, std::ios::binary);
+        while (std::getline(in, line)) {
+            if (line.empty() || line[0] == '#') continue;
+            std::vector<std::string> f;
+            for (size_t start = 0, tab;; start = tab + 1) {
+                tab = line.find('\t', start);
+                f.push_back(line.substr(start, tab - start));
+                if (tab == std::string::npos) break;
+            }
+            if (f.size() == 2) texts.push_back(text::utf8ToCp1252(f[1]));
+            if (f.size() == 5) {
+                texts.push_back(text::utf8ToCp1252(f[4]));
+                if (f[2] == "text") texts.push_back(text::utf8ToCp1252(f[3]));
+            }
+        }
+    }
+    return texts;
+}
+
+// The names one coda sound may take: br4 links s2 (s, or z before a voiced
+// consonant) and r2 to consonants, s, z and r to vowels.
+std::vector<std::string> codaForms(const std::string& name) {
+    if (name == "s" || name == "z") return {"s2"};
+    if (name == "s2") return {"s", "z"};
+    if (name == "r") return {"r2"};
+    if (name == "r2") return {"r"};
+    return {};
+}
+
+// The phoneme name of an MBROLA line, "" for comments and word ends.
+std::string nameOf(const std::string& line) {
+    if (line.empty() || line[0] == ';') return {};
+    return line.substr(0, line.find(' '));
+}
+
+// A bridge is an extra sound (the y of "fes-i-ta") or a gap. Where the sound
+// before it has another name that the voice links both to what comes before
+// and to what follows, the front end chose the wrong name.
+TEST(Bridges, NoneInTheGameTextsThatAPairOfTheVoiceCouldReplace) {
+    const std::string folder = std::string(KIRANO_BUILD_DATA_ROOT) + "/velnatts";
+    const tts::EngineFiles files = tts::velnaFilesIn(folder);
+    std::string error;
+    ASSERT_TRUE(tts::loadPronunciationRules(files.rules, error)) << error;
+    ASSERT_TRUE(tts::loadExceptionList(files.exceptions, error)) << error;
+    ASSERT_TRUE(tts::loadAbbreviations(files.abbreviations, error)) << error;
+    ASSERT_TRUE(tts::loadProsody(files.prosody, error)) << error;
+    ASSERT_TRUE(tts::loadDiphoneDefinitions(files.definitions, error)) << error;
+    const std::vector<std::string> texts = gameTexts();
+    ASSERT_GT(texts.size(), 500u);
+    size_t bridges = 0, replaceable = 0;
+    std::map<std::string, std::string> examples;  // "pair (better pair)" -> a text with it
+    for (const std::string& text : texts) {
+        std::vector<tts::Bridge> found;
+        const std::vector<std::string> lines = tts::velnaPhonemeLines(text, &found);
+        bridges += found.size();
+        for (const tts::Bridge& b : found) {
+            // the sound before the one the bridge follows
+            std::string before = "_";
+            for (size_t i = b.line, seen = 0; i-- > 0;)
+                if (!nameOf(lines[i]).empty() && ++seen == 2) {
+                    before = nameOf(lines[i]);
+                    break;
+                }
+            for (const std::string& form : codaForms(b.previous))
+                if (tts::isDiphoneDefined(before, form) && tts::isDiphoneDefined(form, b.next)) {
+                    ++replaceable;
+                    examples.emplace(before + " " + b.previous + "-" + b.next + " (" + form + ")",
+                                     text::cp1252ToUtf8(text));
+                }
+        }
+    }
+    std::string list;
+    for (const auto& [pair, text] : examples) list += "\n  " + pair + ": " + text;
+    EXPECT_EQ(replaceable, 0u) << "of " << bridges
+                               << " bridges; missing pairs (a better name):" << list;
+    tts::freeWordLists();
+    tts::freeDiphoneDefinitions();
+    tts::freePronunciationRules();
+}
+
+// The lists and the prosody file never refuse a line: one they cannot use is
+// left out (a field longer than the format holds is cut) and told by file and
+// line, and every other line is kept.
+TEST(Loaders, UnusableLinesAreLeftOutToldAndTheRestKept) {
+    const std::string longLine = "LONGA=" + std::string(300, 'B');
+    struct Case {
+        Loader load;
+        const char* name;
+        std::string content;
+        std::vector<std::string> told;  // ":line: why" of each line told, in order
+        std::function<void()> kept;     // checks that the usable lines were kept
+    } cases[] = {
+        {tts::loadExceptionList,
+         "a.exc",
+         "MESA\nCASA=KAZA\nPORTA=\nPORTA=|x\n=X\nFORA=F\xd3RA\n;FIM\n",
+         {":1: expected WORD=", ":3: expected WORD=", ":4: expected WORD=", ":5: expected WORD="},
+         [] {
+             EXPECT_EQ(tts::applyExceptions("CASA"), "KAZA");
+             EXPECT_EQ(tts::applyExceptions("FORA"), "F\xd3RA");
+             EXPECT_EQ(tts::applyExceptions("MESA"), "MESA");
+             EXPECT_EQ(tts::applyExceptions("PORTA"), "PORTA");
+         }},
+        {tts::loadExceptionList,
+         "b.exc",
+         longLine + "\n;FIM\n",
+         {":1: longer than 255"},
+         [] { EXPECT_EQ(tts::applyExceptions("LONGA"), std::string(249, 'B')); }},
+        {tts::loadAbbreviations,
+         "a.abr",
+         "Dr doutor\nSr=senhor\n = x\nProf=\n;FIM\n",
+         {":1: expected abbreviation=", ":3: expected abbreviation=", ":4: expected abbreviation="},
+         [] {
+             EXPECT_EQ(tts::findAbbreviation("sr"), "senhor");
+             EXPECT_EQ(tts::findAbbreviation("prof"), "");
+         }},
+        {tts::loadProsody,
+         "a.pro",
+         "[DURA\xc7\xc3O]\nk 80\nk=x\na=90\naaa=50\n[CHAVES]\nde=PRX\nola=P\n[PROS\xd3"
+         "DIA]\nHERTZ=abc\nTABHERTZ=1,2\nTABHERTZ=0,50,60,70,80,100,110,120,130,140\n|XX|=5x5\n"
+         "|XX|\n|XX|=786\n;FIM\n",
+         {":2: Configura\xe7\xe3o da pros\xf3"
+          "dia: fonema errado: k 80",
+          ":3: Configura\xe7\xe3o da pros\xf3"
+          "dia: fonema errado: k=x: 100 ms",
+          ":5: a phoneme name holds 2", ":7: a key code holds 2",
+          ":8: Configura\xe7\xe3o da pros\xf3"
+          "dia: chave errada: ola=P",
+          ":10: HERTZ", ":11: TABHERTZ", ":13: expected previous|current|next",
+          ":14: Configura\xe7\xe3o da pros\xf3"
+          "dia: chave errada: |XX|"},
+         [] {
+             std::string error;
+             ASSERT_TRUE(tts::loadDiphoneDefinitions(kFixtures + "difones.dfn", error)) << error;
+             // k took 100 ms, a its 90; HERTZ stayed 230; the second TABHERTZ was read
+             EXPECT_EQ(joined(tts::buildPhonemeLines({";555|ka", "k", "a", ""}, 1.0, 1.0)),
+                       ";ka/k 100 50 230/a 90/");
+             EXPECT_EQ(joined(tts::splitPhrases("de ola")), "[--]/[PR]de/[XX]ola");
+             EXPECT_EQ(joined(tts::choosePatterns(tts::splitPhrases("ola"))), "555|/786|ola");
+         }},
+        {tts::loadDiphoneDefinitions,
+         "a.dfn",
+         "a-b\nc\n_-k\n;FIM\n",
+         {":2: expected a pair of phoneme names"},
+         [] {
+             EXPECT_TRUE(tts::isDiphoneDefined("a", "b"));
+             EXPECT_TRUE(tts::isDiphoneDefined("_", "k"));
+         }},
+    };
+    tts::forgetAllSkippedLines();
+    for (const Case& c : cases) {
+        const std::string path = writeFile(c.name, c.content);
+        std::string error;
+        ASSERT_TRUE(c.load(path, error)) << c.name << ": " << error;
+        const std::vector<std::string> told = tts::skippedLines();
+        ASSERT_EQ(told.size(), c.told.size()) << c.name << ": " << joined(told);
+        for (size_t i = 0; i < told.size(); ++i)
+            EXPECT_EQ(told[i].rfind(path + c.told[i], 0), 0u) << c.name << ": " << told[i];
+        c.kept();
+        // Loading the file again tells its lines once, not twice.
+        ASSERT_TRUE(c.load(path, error));
+        EXPECT_EQ(tts::skippedLines().size(), c.told.size()) << c.name;
+        tts::forgetAllSkippedLines();
+    }
+    tts::freeWordLists();
+    tts::freeDiphoneDefinitions();
 }
 
 // Each real data file cut short (at a few places, inside lines too) fails
@@ -380,7 +555,10 @@ TEST(Loaders, RealFilesTruncated) {
             whole.assign(std::istreambuf_iterator<char>(in), {});
         }
         ASSERT_FALSE(whole.empty()) << source;
+        tts::forgetAllSkippedLines();
         ASSERT_TRUE(load(source, error)) << error;
+        // Our own files use every line they hold.
+        EXPECT_EQ(joined(tts::skippedLines()), "") << name;
         for (const size_t cut : {size_t{0}, whole.size() / 3, whole.size() / 2, whole.size() - 3}) {
             const std::string path = writeFile(std::string("cut_") + name, whole.substr(0, cut));
             EXPECT_FALSE(load(path, error)) << name << " cut at " << cut;

@@ -295,4 +295,26 @@ TEST_F(Velna, EngineThatCannotStartLeavesTheBuiltInVoice) {
     }
 }
 
+// A line of the exception list that is no entry is told by file and line, and
+// the engine starts and speaks with the rest.
+TEST_F(Velna, SkippedLineOfAListIsToldAndTheEngineStarts) {
+    const std::string own = base + "/minhavoz";
+    fs::create_directories(own);
+    for (const char* ext : {".nrl", ".abr", ".pro", ".dfn"})
+        fs::copy_file(kBuildFolder + "/portug" + ext, own + "/portug" + ext);
+    std::ofstream(own + "/portug.exc") << "CASA=KAZA\nsem igual\n;FIM\n";
+    settings(std::string(kTypeThree) + "[VELNATTS]\nDIR=" + own + "\n");
+    speech::speechInit(0, root + "/som/quadrim");
+    EXPECT_TRUE(speech::speechSettings().engineActive);
+    const std::vector<std::string> errors = eventsOf({"error"});
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("error " + own + "/portug.exc:2: expected WORD=", 0), 0u)
+        << errors[0];
+    clearTranscript();
+    speech::speakText("chuva");
+    speech::waitForSpeechEnd();
+    EXPECT_EQ(eventsOf({"engine"}).size(), 1u);
+    EXPECT_GT(rms(playedSamples()), 500.0);
+}
+
 }  // namespace
