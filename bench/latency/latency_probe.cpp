@@ -214,7 +214,7 @@ void report(const std::string& what, std::vector<double> ms) {
     if (ms.empty()) return;
     std::sort(ms.begin(), ms.end());
     size_t p95 = static_cast<size_t>(std::ceil(0.95 * static_cast<double>(ms.size()))) - 1;
-    std::printf("%-62s median %6.1f ms   95%% %6.1f ms   (%zu runs)\n", what.c_str(),
+    std::printf("%-78s median %6.1f ms   95%% %6.1f ms   (%zu runs)\n", what.c_str(),
                 ms[ms.size() / 2], ms[p95], ms.size());
 }
 
@@ -295,11 +295,12 @@ Figures keyToSilence(void (*start)(), bool throughCallback) {
     return f;
 }
 
-const char* callbackPlace = "(callback)";  // "(device)" on the disk driver
+const char* callbackPlace = "callback";  // "device" on the disk driver
 
-void reportBoth(const std::string& what, const Figures& f, const char* audible = "") {
-    report(what + " " + callbackPlace + audible, f.callback);
-    report(what + " (sink)" + audible, f.sink);
+void reportBoth(const std::string& what, const Figures& f, bool audible = false) {
+    const std::string tail = audible ? ", audible)" : ")";
+    report(what + " (" + callbackPlace + tail, f.callback);
+    report(what + " (sink" + tail, f.sink);
 }
 
 const char* longSentence =
@@ -320,24 +321,23 @@ void useEngine(const char* type) {
 void engineRounds(const char* type, const char* name, bool throughCallback) {
     useEngine(type);
     if (!speech::speechSettings().engineActive) {
-        std::printf("%-62s did not start\n", name);
+        std::printf("%-78s did not start\n", name);
         return;
     }
     if (!throughCallback && !monitoring) {
-        std::printf("%-62s needs the sound server (PULSE_SERVER)\n", name);
+        std::printf("%-78s needs the sound server (PULSE_SERVER)\n", name);
         return;
     }
     std::string label = std::string(name) + ": ";
     auto word = [](uint8_t) { speech::speakText("sete"); };
-    reportBoth(label + "key -> first sound of a word", keyToSound(word, throughCallback),
-               ", audible");
+    reportBoth(label + "key -> first sound of a word", keyToSound(word, throughCallback), true);
     reportBoth(label + "key during speech -> silence",
                keyToSilence([] { speech::speakText(longSentence); }, throughCallback));
     // Speech Dispatcher plays through the sound server, not the program's
     // device: an idle program changes nothing on its path.
     if (idleRounds > 0 && throughCallback)
         reportBoth(label + "key after an idle stretch -> first sound of a word",
-                   keyToSound(word, throughCallback, idleRounds, idleSeconds * 1000), ", audible");
+                   keyToSound(word, throughCallback, idleRounds, idleSeconds * 1000), true);
 }
 
 }  // namespace
@@ -351,7 +351,7 @@ int main(int argc, char** argv) {
     console::setProgramExit([](int) {});
     const char* driver = std::getenv("SDL_AUDIODRIVER");
     sinkIsOurs = driver && std::string(driver) == "pulseaudio";
-    if (driver && std::string(driver) == "disk") callbackPlace = "(device)";
+    if (driver && std::string(driver) == "disk") callbackPlace = "device";
     if (std::getenv("PULSE_SERVER")) {
         const char* source = std::getenv("PROBE_MONITOR");
         monitoring = monitor.start(source ? source : "probe_null.monitor");
@@ -369,10 +369,10 @@ int main(int argc, char** argv) {
                 device.rate ? 1000.0 * device.periodFrames / device.rate : 0.0);
 
     auto clip = [](uint8_t key) { speech::speakChar(key); };
-    reportBoth("built-in: key -> its clip", keyToSound(clip, true), ", audible");
+    reportBoth("built-in: key -> its clip", keyToSound(clip, true), true);
     if (idleRounds > 0)
         reportBoth("built-in: key after an idle stretch -> its clip",
-                   keyToSound(clip, true, idleRounds, idleSeconds * 1000), ", audible");
+                   keyToSound(clip, true, idleRounds, idleSeconds * 1000), true);
     reportBoth("built-in: key during a long clip -> silence",
                keyToSilence(
                    [] {
@@ -412,8 +412,10 @@ int main(int argc, char** argv) {
     double cpu = cpuSeconds() - before;
     // The sink keeps only the newest blocks of a long run; its totals count them all.
     uint64_t bytes = platform::headless::playedTotals().bytes;
-    double audio = static_cast<double>(bytes) / 11025.0;
-    std::printf("%-62s %.1f s of audio in %.3f s of CPU: %.0f x real time\n",
+    const platform::AudioFormat played = platform::headless::audioFormat();
+    double audio = static_cast<double>(bytes) /
+                   (played.rate * std::max(1, played.bits / 8) * std::max(1, played.channels));
+    std::printf("%-78s %.1f s of audio in %.3f s of CPU: %.0f x real time\n",
                 "unit voice synthesis speed", audio, cpu, cpu > 0 ? audio / cpu : 0.0);
     return 0;
 }

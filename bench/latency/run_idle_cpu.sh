@@ -2,16 +2,22 @@
 # What sitting at the board with nothing to say costs: the game in a window on
 # a private virtual X display, its sound on a private PulseAudio server with a
 # null sink, and the CPU time and context switches of both processes over a
-# stretch of idle play, read from /proc. Xvfb, the sound server and the game
-# are started here and stopped by their own process ids.
+# stretch of idle play, read from /proc. Then the sink's monitor is recorded
+# (parec; a recorder keeps the server busy, so not while the CPU is measured)
+# over a key, the silence after its answer and a key after that silence, so the
+# edges where the game's stream stops and starts again are measured where they
+# would be heard: the loudest sample of the silence (the stream's end falls in
+# it) and the first millisecond of the second answer. Xvfb, the sound server,
+# the recorder and the game are started here and stopped by their own process
+# ids.
 #   bench/latency/run_idle_cpu.sh [BUILD_DIR] [SECONDS]
 set -euo pipefail
 build=$(realpath "${1:-build}")
 seconds=${2:-60}
 work=$(mktemp -d)
-xvfb_pid="" pulse_pid="" game_pid=""
+xvfb_pid="" pulse_pid="" game_pid="" rec_pid=""
 cleanup() {
-  for pid in $game_pid $pulse_pid $xvfb_pid; do
+  for pid in $rec_pid $game_pid $pulse_pid $xvfb_pid; do
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
@@ -68,6 +74,46 @@ gs1=$(switches "$game_pid") ps1=$(switches "$pulse_pid")
 kill -0 "$game_pid" || { echo "the game ended early" >&2; exit 1; }
 
 grep -q ' key ' "$work/transcript.txt" || echo "warning: the game took no key" >&2
+
+parec -d idle_null.monitor --raw --format=s16le --rate=48000 --channels=1 --latency-msec=2 \
+  >"$work/sink.raw" 2>/dev/null &
+rec_pid=$!
+sleep 1
+idle_from=$(stat -c %s "$work/sink.raw")
+xdotool key --window "$wid" Right
+sleep 10  # the answer, then the silence that closes the device
+idle_to=$(stat -c %s "$work/sink.raw")
+xdotool key --window "$wid" Left
+sleep 2
+kill "$rec_pid"
+wait "$rec_pid" 2>/dev/null || true
+rec_pid=""
+python3 - "$work/sink.raw" "$idle_from" "$idle_to" <<'PY'
+import math, sys
+from array import array
+samples = array("h")
+samples.frombytes(open(sys.argv[1], "rb").read())
+start, stop = int(sys.argv[2]) // 2, int(sys.argv[3]) // 2
+ms = 48
+db = lambda v: 20 * math.log10(v / 32768) if v else -120.0
+# The first key's answer: its last sample of -40 dBFS or more.
+last = max((i for i in range(start, stop) if abs(samples[i]) >= 328), default=start)
+quiet = samples[last + 5 * ms:stop]
+print("silence after a key's answer: %.1f s, loudest sample %d (%.1f dBFS)"
+      % (len(quiet) / 48000, max(map(abs, quiet), default=0), db(max(map(abs, quiet), default=0))))
+after = samples[stop:]
+first = next((i for i, v in enumerate(after) if abs(v) > 32), None)
+if first is None:
+    print("the key after the silence was not heard")
+else:
+    end = first
+    while end < len(after) and max(map(abs, after[end:end + 5 * ms]), default=0) > 32:
+        end += ms
+    piece = after[first:end]
+    peak = max(map(abs, piece))
+    print("the next key's answer: first millisecond %.1f dB under its peak of %.1f dBFS"
+          % (db(peak) - db(max(map(abs, piece[:ms]))), db(peak)))
+PY
 awk -v g=$((g1 - g0)) -v p=$((p1 - p0)) -v gs=$((gs1 - gs0)) -v ps=$((ps1 - ps0)) \
   -v hz="$hz" -v s="$seconds" 'BEGIN {
     printf "idle for %d s (CPU in %% of one core, context switches a second)\n", s
