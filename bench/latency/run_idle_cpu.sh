@@ -11,6 +11,7 @@
 # the recorder and the game are started here and stopped by their own process
 # ids.
 #   bench/latency/run_idle_cpu.sh [BUILD_DIR] [SECONDS]
+# KEEP_RECORDING=FILE keeps the sink's recording (48000 Hz, 16-bit mono).
 set -euo pipefail
 build=$(realpath "${1:-build}")
 seconds=${2:-60}
@@ -85,6 +86,7 @@ sleep 10  # the answer, then the silence that closes the device
 idle_to=$(stat -c %s "$work/sink.raw")
 xdotool key --window "$wid" Left
 sleep 2
+[ -n "${KEEP_RECORDING:-}" ] && cp "$work/sink.raw" "$KEEP_RECORDING"
 kill "$rec_pid"
 wait "$rec_pid" 2>/dev/null || true
 rec_pid=""
@@ -98,9 +100,15 @@ ms = 48
 db = lambda v: 20 * math.log10(v / 32768) if v else -120.0
 # The first key's answer: its last sample of -40 dBFS or more.
 last = max((i for i in range(start, stop) if abs(samples[i]) >= 328), default=start)
+# Its faint tail, then silence; the stream ends about five seconds in.
 quiet = samples[last + 5 * ms:stop]
-print("silence after a key's answer: %.1f s, loudest sample %d (%.1f dBFS)"
-      % (len(quiet) / 48000, max(map(abs, quiet), default=0), db(max(map(abs, quiet), default=0))))
+loudest = max(range(len(quiet)), key=lambda i: abs(quiet[i]), default=0)
+late = samples[last + 1000 * ms:stop]
+print("after a key's answer: %.1f s, loudest sample %d (%.1f dBFS) %.3f s after its last of "
+      "-40 dBFS; from 1 s after it the loudest is %d (%.1f dBFS)"
+      % (len(quiet) / 48000, abs(quiet[loudest]) if quiet else 0,
+         db(abs(quiet[loudest]) if quiet else 0), (loudest + 5 * ms) / 48000,
+         max(map(abs, late), default=0), db(max(map(abs, late), default=0))))
 after = samples[stop:]
 first = next((i for i, v in enumerate(after) if abs(v) > 32), None)
 if first is None:
