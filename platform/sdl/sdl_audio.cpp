@@ -110,9 +110,10 @@ struct Audio {
     // Closed after a stretch of silence (not lost): the next block opens the
     // device again, with that block already waiting for its first callback.
     bool idle = false;
-    uint64_t opens = 0;           // devices opened so far
-    uint64_t watchedFrames = 0;   // framesWritten when the program last looked
-    uint64_t watchedSinceUs = 0;  // since when it has stayed so while sound waited
+    std::atomic<bool> stayOpen{false};  // a recording that must stay one file
+    uint64_t opens = 0;                 // devices opened so far
+    uint64_t watchedFrames = 0;         // framesWritten when the program last looked
+    uint64_t watchedSinceUs = 0;        // since when it has stayed so while sound waited
     // A looping tone, mixed into the device's output through its own
     // converter, so it starts and stops within a period like any sound.
     std::vector<uint8_t> loop;
@@ -317,7 +318,7 @@ void audioCallback(void* generation, Uint8* stream, int len) {
             a.idleReported = false;
         } else {
             a.silentFrames += frames;
-            if (!a.idleReported &&
+            if (!a.idleReported && !a.stayOpen &&
                 a.silentFrames >= static_cast<uint64_t>(a.spec.freq) * idleCloseMs / 1000) {
                 a.idleReported = true;
                 reportIdle = true;
@@ -793,6 +794,9 @@ void sdlAudioHold(bool hold) {
         SDL_LockAudioDevice(a.device);
     else
         SDL_UnlockAudioDevice(a.device);
+}
+void sdlAudioStayOpen(bool stay) {
+    sdl::audio().stayOpen = stay;
 }
 uint64_t sdlMonotonicMicros() {
     return sdl::monotonicMicros();

@@ -15,6 +15,9 @@ uint64_t sdlAudioProbeFirstSampleUs();  // 0 until it happens
 uint64_t sdlAudioProbeAudibleUs();
 uint64_t sdlAudioProbeSilenceUs();
 uint64_t sdlMonotonicMicros();
+// Keeps the device open through any silence (true), for a recording of the
+// disk driver that must stay one file: each open writes the file anew.
+void sdlAudioStayOpen(bool stay);
 
 struct AudioDeviceFigures {
     int rate = 0;                // frames per second the device plays (0: not open)
