@@ -407,14 +407,15 @@ int main(int argc, char** argv) {
     platform::headless::clearPlayedBlocks();
     std::string text;
     for (int i = 0; i < 20; ++i) text += std::string(longSentence) + ". ";
+    const uint64_t startMs = platform::backend().nowMs();
     double before = cpuSeconds();
     speech::speakText(text);
     double cpu = cpuSeconds() - before;
-    // The sink keeps only the newest blocks of a long run; its totals count them all.
-    uint64_t bytes = platform::headless::playedTotals().bytes;
-    const platform::AudioFormat played = platform::headless::audioFormat();
-    double audio = static_cast<double>(bytes) /
-                   (played.rate * std::max(1, played.bits / 8) * std::max(1, played.channels));
+    // How long it lasts as played: the virtual clock at the end of its last
+    // block (the sink keeps only the newest blocks, each with its own format).
+    const auto& played = platform::headless::playedBlocks();
+    const uint64_t endMs = played.empty() ? startMs : played.back().endMs;
+    double audio = static_cast<double>(endMs - startMs) / 1000.0;
     std::printf("%-78s %.1f s of audio in %.3f s of CPU: %.0f x real time\n",
                 "unit voice synthesis speed", audio, cpu, cpu > 0 ? audio / cpu : 0.0);
     return 0;
