@@ -307,6 +307,9 @@ int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("XDG_CONFIG_HOME", (r.dir + "/config").c_str(), 1);
     platform::useBackend(platform::sdlBackend());
+    // The session is measured as one recording: a device closed for a
+    // silence would begin the driver's file anew when it opened again.
+    platform::sdlAudioStayOpen(true);
     // What was said when, beside the recording (--raw FILE keeps FILE.transcript).
     if (!r.rawCopy.empty()) platform::transcriptOpen(r.rawCopy + ".transcript");
     console::setProgramExit(finish);

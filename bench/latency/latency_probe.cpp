@@ -2,12 +2,16 @@
 // (run with SDL_AUDIODRIVER=disk or pulseaudio; SDL_VIDEODRIVER=dummy is fine),
 // for the built-in path and for each engine back end (types 3, 4 and 5):
 //   key -> first sound: a key event, then the answer to it (the key's clip on the
-//        built-in path, a short word spoken by an engine); on SDL's disk driver
-//        also to the first AUDIBLE sample at the device (at least -40 dB of full
-//        scale, read back from the driver's file), which is what the player hears
+//        built-in path, a short word spoken by an engine), timed to the first
+//        AUDIBLE sample (at least -40 dB of full scale), not the first one
+//        handed over, which may be the faint start of a fade or a pause
+//   the same after an idle minute, once the device has closed for the silence
+//        and the answer opens it again
 //   key during speech -> silence: a key pressed while a long text is sounding
 // In the audio callback for everything that plays through the program's own
-// output. When PULSE_SERVER is set, also at the sound server's null sink
+// output: on SDL's disk driver that is the device's output, as the driver
+// writes each period to its file when the callback returns. When PULSE_SERVER
+// is set, also at the sound server's null sink
 // (recorded from its monitor, PROBE_MONITOR names the source): the only place
 // where Speech Dispatcher's sound (type 5) can be seen, as it does not pass
 // through the program. Prints median and 95th percentile of each; on the
@@ -189,54 +193,6 @@ class Monitor {
 Monitor monitor;
 bool monitoring = false;
 
-// When the audio callback had written each frame: the device's frame count,
-// looked at every half millisecond while the disk driver plays.
-class FrameClock {
-  public:
-    void start() {
-        running_ = true;
-        thread_ = std::thread([this] {
-            while (running_) {
-                const uint64_t frames = platform::sdlAudioFigures().framesWritten;
-                {
-                    std::lock_guard<std::mutex> g(lock_);
-                    if (marks_.empty() || marks_.back().second != frames)
-                        marks_.push_back({now(), frames});
-                }
-                std::this_thread::sleep_for(std::chrono::microseconds(500));
-            }
-        });
-    }
-    void stop() {
-        running_ = false;
-        if (thread_.joinable()) thread_.join();
-    }
-    // The first time the count was seen past `frame`, 0 if never.
-    uint64_t timeOf(uint64_t frame) {
-        std::lock_guard<std::mutex> g(lock_);
-        auto it = std::upper_bound(marks_.begin(), marks_.end(), frame,
-                                   [](uint64_t f, const auto& m) { return f < m.second; });
-        return it == marks_.end() ? 0 : it->first;
-    }
-
-  private:
-    std::atomic<bool> running_{false};
-    std::thread thread_;
-    std::mutex lock_;
-    std::vector<std::pair<uint64_t, uint64_t>> marks_;  // time, frames written
-};
-
-FrameClock frameClock;
-const char* diskFile = nullptr;  // the disk driver's file, when it is one to read back
-
-// A key -> sound round whose audible answer is looked for in the disk file once
-// the device has closed it.
-struct AudibleRound {
-    std::string what;
-    uint64_t keyUs;
-    uint64_t keyFrame;  // frames written when the key went in
-};
-std::vector<AudibleRound> audibleRounds;
 bool sinkIsOurs = false;  // the program's own output goes to the null sink too
 
 struct Figures {
@@ -258,7 +214,7 @@ void report(const std::string& what, std::vector<double> ms) {
     if (ms.empty()) return;
     std::sort(ms.begin(), ms.end());
     size_t p95 = static_cast<size_t>(std::ceil(0.95 * static_cast<double>(ms.size()))) - 1;
-    std::printf("%-62s median %6.1f ms   95%% %6.1f ms   (%zu runs)\n", what.c_str(),
+    std::printf("%-78s median %6.1f ms   95%% %6.1f ms   (%zu runs)\n", what.c_str(),
                 ms[ms.size() / 2], ms[p95], ms.size());
 }
 
@@ -272,19 +228,30 @@ double ms(uint64_t from, uint64_t to) {
     return static_cast<double>(to - from) / 1000.0;
 }
 
-// A key event, then `answer` speaks the answer to it.
-Figures keyToSound(const std::string& what, void (*answer)(uint8_t key), bool throughCallback) {
+int idleRounds = 0;    // rounds after an idle stretch, per sound path
+int idleSeconds = 60;  // how long each idle stretch lasts
+int idleRoundsRun = 0;
+int closedBeforeKey = 0;  // idle rounds in which the device had closed before the key
+
+// A key event, then `answer` speaks the answer to it. With `idleMs`, each
+// round first waits that long with nothing to play (pumping events, as the
+// play loop's wait for a key does).
+Figures keyToSound(void (*answer)(uint8_t key), bool throughCallback, int count = rounds,
+                   int idleMs = 0) {
     Figures f;
-    for (int r = 0; r < rounds; ++r) {
+    for (int r = 0; r < count; ++r) {
         settle();
+        if (idleMs > 0) {
+            for (int waited = 0; waited < idleMs; waited += 100) console::delayMs(100);
+            ++idleRoundsRun;
+            if (platform::sdlAudioFigures().rate == 0) ++closedBeforeKey;
+        }
         platform::sdlAudioProbeArm();
-        const uint64_t keyFrame = platform::sdlAudioFigures().framesWritten;
         uint64_t t0 = now();
-        if (throughCallback && diskFile) audibleRounds.push_back({what, t0, keyFrame});
         platform::sdlInjectKey('a');
         answer(console::readKey());
         if (throughCallback)
-            if (uint64_t t1 = waitFor(platform::sdlAudioProbeFirstSampleUs))
+            if (uint64_t t1 = waitFor(platform::sdlAudioProbeAudibleUs))
                 f.callback.push_back(ms(t0, t1));
         if (monitoring && (sinkIsOurs || !throughCallback))
             if (uint64_t t1 = monitor.firstSoundAfter(t0, 2000000)) f.sink.push_back(ms(t0, t1));
@@ -328,42 +295,12 @@ Figures keyToSilence(void (*start)(), bool throughCallback) {
     return f;
 }
 
-void reportBoth(const std::string& what, const Figures& f) {
-    report(what + " (callback)", f.callback);
-    report(what + " (sink)", f.sink);
-}
+const char* callbackPlace = "callback";  // "device" on the disk driver
 
-// Key -> first audible sample at the device, from what the disk driver wrote:
-// the first frame of at least -40 dB after the key's frame, at the time the
-// callback had written it. The file holds every frame since the device opened,
-// which is frame 0 of the count as long as the probe opened one device.
-void reportAudible() {
-    std::FILE* in = std::fopen(diskFile, "rb");
-    if (!in) return;
-    std::vector<int16_t> samples;
-    int16_t buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 2, 4096, in)) > 0;)
-        samples.insert(samples.end(), buffer, buffer + n);
-    std::fclose(in);
-    const uint64_t written = platform::sdlAudioFigures().framesWritten;
-    if (samples.size() + 4096 < written || samples.size() > written + 4096) {
-        std::printf("the disk file holds %zu frames, the device wrote %llu: no audible figures\n",
-                    samples.size(), static_cast<unsigned long long>(written));
-        return;
-    }
-    std::vector<std::string> order;
-    std::vector<std::vector<double>> figures;
-    for (const AudibleRound& r : audibleRounds) {
-        size_t at = std::find(order.begin(), order.end(), r.what) - order.begin();
-        if (at == order.size()) order.push_back(r.what), figures.emplace_back();
-        for (size_t i = r.keyFrame; i < samples.size(); ++i)
-            if (std::abs(samples[i]) >= audibleLevel) {
-                if (uint64_t t = frameClock.timeOf(i); t > r.keyUs)
-                    figures[at].push_back(ms(r.keyUs, t));
-                break;
-            }
-    }
-    for (size_t k = 0; k < order.size(); ++k) report(order[k] + " (device, audible)", figures[k]);
+void reportBoth(const std::string& what, const Figures& f, bool audible = false) {
+    const std::string tail = audible ? ", audible)" : ")";
+    report(what + " (" + callbackPlace + tail, f.callback);
+    report(what + " (sink" + tail, f.sink);
 }
 
 const char* longSentence =
@@ -384,35 +321,37 @@ void useEngine(const char* type) {
 void engineRounds(const char* type, const char* name, bool throughCallback) {
     useEngine(type);
     if (!speech::speechSettings().engineActive) {
-        std::printf("%-62s did not start\n", name);
+        std::printf("%-78s did not start\n", name);
         return;
     }
     if (!throughCallback && !monitoring) {
-        std::printf("%-62s needs the sound server (PULSE_SERVER)\n", name);
+        std::printf("%-78s needs the sound server (PULSE_SERVER)\n", name);
         return;
     }
     std::string label = std::string(name) + ": ";
-    reportBoth(label + "key -> first sound of a word",
-               keyToSound(
-                   label + "key -> first sound of a word",
-                   [](uint8_t) { speech::speakText("sete"); }, throughCallback));
+    auto word = [](uint8_t) { speech::speakText("sete"); };
+    reportBoth(label + "key -> first sound of a word", keyToSound(word, throughCallback), true);
     reportBoth(label + "key during speech -> silence",
                keyToSilence([] { speech::speakText(longSentence); }, throughCallback));
+    // Speech Dispatcher plays through the sound server, not the program's
+    // device: an idle program changes nothing on its path.
+    if (idleRounds > 0 && throughCallback)
+        reportBoth(label + "key after an idle stretch -> first sound of a word",
+                   keyToSound(word, throughCallback, idleRounds, idleSeconds * 1000), true);
 }
 
 }  // namespace
 
+// probe [ROUNDS [IDLE_ROUNDS [IDLE_SECONDS]]]
 int main(int argc, char** argv) {
     if (argc > 1) rounds = std::max(3, std::atoi(argv[1]));
+    if (argc > 2) idleRounds = std::max(0, std::atoi(argv[2]));
+    if (argc > 3) idleSeconds = std::max(1, std::atoi(argv[3]));
     platform::useBackend(platform::sdlBackend());
     console::setProgramExit([](int) {});
     const char* driver = std::getenv("SDL_AUDIODRIVER");
     sinkIsOurs = driver && std::string(driver) == "pulseaudio";
-    const char* file = std::getenv("SDL_DISKAUDIOFILE");
-    if (driver && std::string(driver) == "disk" && file && std::string(file) != "/dev/null") {
-        diskFile = file;
-        frameClock.start();
-    }
+    if (driver && std::string(driver) == "disk") callbackPlace = "device";
     if (std::getenv("PULSE_SERVER")) {
         const char* source = std::getenv("PROBE_MONITOR");
         monitoring = monitor.start(source ? source : "probe_null.monitor");
@@ -429,9 +368,11 @@ int main(int argc, char** argv) {
                 ms(started, now()), device.rate, device.periodFrames,
                 device.rate ? 1000.0 * device.periodFrames / device.rate : 0.0);
 
-    reportBoth("built-in: key -> first sample of its clip",
-               keyToSound(
-                   "built-in: key -> its clip", [](uint8_t key) { speech::speakChar(key); }, true));
+    auto clip = [](uint8_t key) { speech::speakChar(key); };
+    reportBoth("built-in: key -> its clip", keyToSound(clip, true), true);
+    if (idleRounds > 0)
+        reportBoth("built-in: key after an idle stretch -> its clip",
+                   keyToSound(clip, true, idleRounds, idleSeconds * 1000), true);
     reportBoth("built-in: key during a long clip -> silence",
                keyToSilence(
                    [] {
@@ -448,11 +389,9 @@ int main(int argc, char** argv) {
     useEngine(nullptr);
     speech::speechDone();
     if (monitoring) monitor.stop();
-    if (diskFile) {
-        sound::resetSound();  // the device closes, and with it the driver's file
-        frameClock.stop();
-        reportAudible();
-    }
+    if (idleRounds > 0)
+        std::printf("idle stretches of %d s: the device had closed before the key in %d of %d\n",
+                    idleSeconds, closedBeforeKey, idleRoundsRun);
 
     // Synthesis speed: the unit voice on the headless platform, where playing takes no real time.
     platform::useBackend(platform::headlessBackend());
@@ -468,13 +407,16 @@ int main(int argc, char** argv) {
     platform::headless::clearPlayedBlocks();
     std::string text;
     for (int i = 0; i < 20; ++i) text += std::string(longSentence) + ". ";
+    const uint64_t startMs = platform::backend().nowMs();
     double before = cpuSeconds();
     speech::speakText(text);
     double cpu = cpuSeconds() - before;
-    // The sink keeps only the newest blocks of a long run; its totals count them all.
-    uint64_t bytes = platform::headless::playedTotals().bytes;
-    double audio = static_cast<double>(bytes) / 11025.0;
-    std::printf("%-62s %.1f s of audio in %.3f s of CPU: %.0f x real time\n",
+    // How long it lasts as played: the virtual clock at the end of its last
+    // block (the sink keeps only the newest blocks, each with its own format).
+    const auto& played = platform::headless::playedBlocks();
+    const uint64_t endMs = played.empty() ? startMs : played.back().endMs;
+    double audio = static_cast<double>(endMs - startMs) / 1000.0;
+    std::printf("%-78s %.1f s of audio in %.3f s of CPU: %.0f x real time\n",
                 "unit voice synthesis speed", audio, cpu, cpu > 0 ? audio / cpu : 0.0);
     return 0;
 }

@@ -4,10 +4,16 @@
 # built-in path and engine types 3, 4 and 5. A PulseAudio server and a Speech
 # Dispatcher daemon (type 5 speaks through it) are started here, in a private
 # runtime folder, and stopped by their own process ids; nothing of the user's
-# session is used. Usage: run_latency_probe.sh [probe] [rounds]
+# session is used. After the quick rounds, IDLE_ROUNDS rounds per sound path
+# each wait IDLE_SECONDS with nothing to play (the device closes after a few
+# seconds) before the key. DRIVERS picks the runs ("disk pulseaudio").
+# Usage: run_latency_probe.sh [probe] [rounds] [idle-rounds] [idle-seconds]
 set -euo pipefail
 probe=$(realpath "${1:-build/bin/latency_probe}")
 rounds=${2:-20}
+idle_rounds=${3:-0}
+idle_seconds=${4:-60}
+drivers=${DRIVERS:-disk pulseaudio}
 work=$(mktemp -d)
 pulse_pid=""
 speechd_pid=""
@@ -57,7 +63,11 @@ speech-dispatcher -s -t 0 -C "$work/speechd" -c unix_socket -S "$socket" \
 speechd_pid=$!
 wait_for "$socket" 200 || echo "Speech Dispatcher did not start: type 5 is left out" >&2
 
-echo "== SDL disk driver"
-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/disk.raw" "$probe" "$rounds" 2> >(grep -v CRITICAL >&2)
-echo "== PulseAudio, null sink"
-SDL_AUDIODRIVER=pulseaudio "$probe" "$rounds" 2> >(grep -v CRITICAL >&2)
+for driver in $drivers; do
+  case $driver in
+    disk) echo "== SDL disk driver" ;;
+    pulseaudio) echo "== PulseAudio, null sink" ;;
+  esac
+  SDL_AUDIODRIVER=$driver SDL_DISKAUDIOFILE=/dev/null \
+    "$probe" "$rounds" "$idle_rounds" "$idle_seconds" 2> >(grep -v CRITICAL >&2)
+done

@@ -52,6 +52,10 @@ constexpr uint64_t stallAfterUs = 1000000;
 constexpr int stopFadeMs = 5;
 // The looping tone swells in and dies away over this long.
 constexpr int loopEdgeMs = 6;
+// After this long with nothing to play the device is closed, so an idle
+// program costs neither itself nor the sound server a wake-up every period;
+// the next sound opens it again.
+constexpr int idleCloseMs = 5000;
 
 struct Audio {
     std::mutex lock;
@@ -99,8 +103,17 @@ struct Audio {
     // is left open when another one is wanted.
     bool stalled = false;
     uint64_t openedAtFrames = 0;  // framesWritten when the device opened
-    uint64_t watchedFrames = 0;   // framesWritten when the program last looked
-    uint64_t watchedSinceUs = 0;  // since when it has stayed so while sound waited
+    // Frames the callback has written in a row with nothing to play, and
+    // whether it has told the program's thread that the device may close.
+    uint64_t silentFrames = 0;
+    bool idleReported = false;
+    // Closed after a stretch of silence (not lost): the next block opens the
+    // device again, with that block already waiting for its first callback.
+    bool idle = false;
+    std::atomic<bool> stayOpen{false};  // a recording that must stay one file
+    uint64_t opens = 0;                 // devices opened so far
+    uint64_t watchedFrames = 0;         // framesWritten when the program last looked
+    uint64_t watchedSinceUs = 0;        // since when it has stayed so while sound waited
     // A looping tone, mixed into the device's output through its own
     // converter, so it starts and stops within a period like any sound.
     std::vector<uint8_t> loop;
@@ -112,10 +125,11 @@ struct Audio {
     size_t loopFrames = 0;
     bool loopStopping = false;
     size_t loopStopFrames = 0;
-    // Latency probe: when the callback first played queued samples, and first
-    // played a whole buffer of silence, since the probe was armed.
+    // Latency probe: when the callback first played queued samples, first
+    // wrote a sample of at least -40 dB of full scale, and first played a whole
+    // buffer of silence, since the probe was armed.
     std::atomic<bool> probeArmed{false};
-    std::atomic<uint64_t> probeFirstSampleUs{0}, probeSilenceUs{0};
+    std::atomic<uint64_t> probeFirstSampleUs{0}, probeAudibleUs{0}, probeSilenceUs{0};
 };
 
 uint64_t monotonicMicros() {
@@ -254,11 +268,25 @@ void mixStopFade(Audio& a, Uint8* stream, int len) {
     }
 }
 
+// Whether a period of 16-bit output holds a sample a listener hears: at
+// least -40 dB of full scale.
+bool holdsAudible(const Uint8* stream, int len) {
+    constexpr int audible = 328;
+    for (int i = 0; i + 1 < len; i += 2) {
+        int16_t v;
+        std::memcpy(&v, stream + i, 2);
+        if (v >= audible || v <= -audible) return true;
+    }
+    return false;
+}
+
 void audioCallback(void* generation, Uint8* stream, int len) {
     Audio& a = audio();
     uint32_t finished[64];  // no allocation on the audio thread for the reports
     int finishedCount = 0;
     int filled = 0;
+    bool reportIdle = false;
+    bool audible = false;
     {
         std::lock_guard<std::mutex> guard(a.lock);
         if (reinterpret_cast<uintptr_t>(generation) != a.generation) {
@@ -279,17 +307,36 @@ void audioCallback(void* generation, Uint8* stream, int len) {
         if (held + filled < len)
             std::memset(stream + held + filled, a.spec.silence,
                         static_cast<size_t>(len - held - filled));
+        const bool sounding = held > 0 || filled > 0 || !a.blocks.empty() ||
+                              a.stopFadePos < a.stopFade.size() || !a.loop.empty();
         if (a.spec.format == AUDIO_S16SYS) mixStopFade(a, stream, len);
         mixLoop(a, stream, len);
-        a.framesWritten += static_cast<uint64_t>(len / a.frameBytes);
+        const uint64_t frames = static_cast<uint64_t>(len / a.frameBytes);
+        a.framesWritten += frames;
+        if (sounding) {
+            a.silentFrames = 0;
+            a.idleReported = false;
+        } else {
+            a.silentFrames += frames;
+            if (!a.idleReported && !a.stayOpen &&
+                a.silentFrames >= static_cast<uint64_t>(a.spec.freq) * idleCloseMs / 1000) {
+                a.idleReported = true;
+                reportIdle = true;
+            }
+        }
+        if (a.probeArmed && a.probeAudibleUs == 0 && a.spec.format == AUDIO_S16SYS)
+            audible = holdsAudible(stream, len);
     }
     if (a.probeArmed) {
         uint64_t expected = 0;
         if (filled > 0) a.probeFirstSampleUs.compare_exchange_strong(expected, monotonicMicros());
         expected = 0;
         if (filled == 0) a.probeSilenceUs.compare_exchange_strong(expected, monotonicMicros());
+        expected = 0;
+        if (audible) a.probeAudibleUs.compare_exchange_strong(expected, monotonicMicros());
     }
     for (int i = 0; i < finishedCount; ++i) postAudioDone(finished[i]);
+    if (reportIdle) postAudioIdle();
 }
 
 // The rate the device plays without converting, when SDL can tell.
@@ -310,7 +357,9 @@ int preferredRate(const std::string& utf8Name) {
     return preferred.freq;
 }
 
-bool openPhysical(Audio& a, const std::string& utf8Name) {
+// Opens a device and, unless `start` is false (the caller starts it once its
+// first sound is in place), starts its callback.
+bool openPhysical(Audio& a, const std::string& utf8Name, bool start = true) {
     SDL_AudioSpec want{};
     want.freq = preferredRate(utf8Name);
     want.format = AUDIO_S16SYS;
@@ -332,11 +381,15 @@ bool openPhysical(Audio& a, const std::string& utf8Name) {
         a.spec = have;
         a.frameBytes = SDL_AUDIO_BITSIZE(have.format) / 8 * have.channels;
         a.stalled = false;
+        a.idle = false;
+        a.silentFrames = 0;
+        a.idleReported = false;
+        ++a.opens;
         a.openedAtFrames = a.framesWritten.load();
         a.watchedFrames = a.openedAtFrames;
         a.watchedSinceUs = monotonicMicros();
     }
-    SDL_PauseAudioDevice(device, 0);
+    if (start) SDL_PauseAudioDevice(device, 0);
     return true;
 }
 
@@ -465,10 +518,10 @@ void closePhysical(Audio& a) {
 // Opens the named device, else the default one. After a failure, or after the
 // device was lost, no open is tried for a while: a machine without sound does
 // not pay an open for every sound, and sound comes back once a device does.
-bool openAgain(Audio& a, const std::string& utf8Name) {
+bool openAgain(Audio& a, const std::string& utf8Name, bool start = true) {
     const uint64_t now = monotonicMicros();
     if (now < a.nextOpenTry) return false;
-    if (openPhysical(a, utf8Name) || (!utf8Name.empty() && openPhysical(a, ""))) {
+    if (openPhysical(a, utf8Name, start) || (!utf8Name.empty() && openPhysical(a, "", start))) {
         a.nextOpenTry = 0;
         return true;
     }
@@ -505,7 +558,55 @@ void audioDeviceLost(SDL_AudioDeviceID which) {
     a.nextOpenTry = monotonicMicros() + reopenAfterUs;
 }
 
+// The callback has written nothing but silence for a while: unless a sound
+// began since, the device closes until the next one. Its last periods were
+// silent, so the stream ends without a click.
+void audioIdle() {
+    Audio& a = audio();
+    if (!a.device || a.stalled) return;
+    {
+        std::lock_guard<std::mutex> guard(a.lock);
+        if (!a.idleReported || !a.blocks.empty() || !a.loop.empty() ||
+            a.stopFadePos < a.stopFade.size())
+            return;
+    }
+    closePhysical(a);
+    a.idle = true;
+}
+
 namespace {
+
+// The first sound after the device was closed for silence. The block waits in
+// the queue, with a converter to the device's last format, before the device
+// opens, so the first period it plays already carries the sound.
+bool resumeWith(Audio& a, AudioBlock block) {
+    const SDL_AudioSpec last = a.spec;
+    {
+        std::lock_guard<std::mutex> guard(a.lock);
+        if (!makeConverter(a, a.source)) return false;
+        a.blocks.push_back(std::move(block));
+    }
+    if (!openAgain(a, a.wantedName, false)) {
+        // From now on as a device that could not be opened.
+        a.idle = false;
+        std::lock_guard<std::mutex> guard(a.lock);
+        a.blocks.clear();
+        SDL_FreeAudioStream(a.converter);
+        a.converter = nullptr;
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> guard(a.lock);
+        if (a.spec.freq != last.freq || a.spec.format != last.format ||
+            a.spec.channels != last.channels) {
+            // The device came back in another format.
+            makeConverter(a, a.source);
+            for (AudioBlock& b : a.blocks) b.fed = false;
+        }
+    }
+    SDL_PauseAudioDevice(a.device, 0);
+    return true;
+}
 
 // True once the callback of a stalled device has written again.
 bool stallOver(Audio& a) {
@@ -558,6 +659,12 @@ int sdlAudioOpen(const AudioFormat& format, const std::string& deviceName) {
     std::string name = text::cp1252ToUtf8(deviceName);
     if (a.device && name != a.wantedName) closePhysical(a);
     a.wantedName = name;
+    if (!a.device && a.idle) {
+        // Closed for silence: it opens with the first block of this format.
+        a.source = format;
+        a.formatKnown = true;
+        return 0;
+    }
     if (!a.device && !openAgain(a, name)) {
         // Without a device the blocks of this format are dropped; it is
         // remembered for the device that may come back.
@@ -572,10 +679,17 @@ int sdlAudioOpen(const AudioFormat& format, const std::string& deviceName) {
 
 void sdlAudioClose() {
     closePhysical(audio());
+    audio().idle = false;
 }
 
 bool sdlAudioQueue(const uint8_t* data, size_t bytes, uint32_t blockId) {
     Audio& a = audio();
+    if (!a.device && a.idle && a.formatKnown) {
+        AudioBlock b;
+        b.data.assign(data, data + bytes);
+        b.id = blockId;
+        return resumeWith(a, std::move(b));
+    }
     // The device was lost since the format was set: a block is dropped at
     // once, unless the default device can be opened again.
     if (!a.device) {
@@ -622,17 +736,26 @@ bool sdlLoopStart(const uint8_t* samples, size_t bytes, const AudioFormat& forma
     dropLoop(audio());
     if (format.bits != 8 || format.channels != 1 || bytes == 0 || !ensureAudio()) return false;
     Audio& a = audio();
-    if (!a.device && !openAgain(a, a.wantedName)) return false;
-    std::lock_guard<std::mutex> guard(a.lock);
-    if (a.spec.format != AUDIO_S16SYS) return false;
-    a.loopConverter =
-        SDL_NewAudioStream(AUDIO_U8, 1, format.rate, a.spec.format, a.spec.channels, a.spec.freq);
-    if (!a.loopConverter) return false;
-    a.loop.assign(samples, samples + bytes);
-    a.loopPos = 0;
-    a.loopFrames = 0;
-    a.loopMix.assign(a.spec.size, 0);
-    return true;
+    // A device opened here starts once the tone is in place, so its first
+    // period already carries it.
+    const bool opening = !a.device;
+    if (opening && !openAgain(a, a.wantedName, false)) return false;
+    bool started = false;
+    {
+        std::lock_guard<std::mutex> guard(a.lock);
+        if (a.spec.format == AUDIO_S16SYS)
+            a.loopConverter = SDL_NewAudioStream(AUDIO_U8, 1, format.rate, a.spec.format,
+                                                 a.spec.channels, a.spec.freq);
+        if (a.loopConverter) {
+            a.loop.assign(samples, samples + bytes);
+            a.loopPos = 0;
+            a.loopFrames = 0;
+            a.loopMix.assign(a.spec.size, 0);
+            started = true;
+        }
+    }
+    if (opening) SDL_PauseAudioDevice(a.device, 0);
+    return started;
 }
 
 }  // namespace sdl
@@ -640,11 +763,15 @@ bool sdlLoopStart(const uint8_t* samples, size_t bytes, const AudioFormat& forma
 void sdlAudioProbeArm() {
     sdl::Audio& a = sdl::audio();
     a.probeFirstSampleUs = 0;
+    a.probeAudibleUs = 0;
     a.probeSilenceUs = 0;
     a.probeArmed = true;
 }
 uint64_t sdlAudioProbeFirstSampleUs() {
     return sdl::audio().probeFirstSampleUs;
+}
+uint64_t sdlAudioProbeAudibleUs() {
+    return sdl::audio().probeAudibleUs;
 }
 uint64_t sdlAudioProbeSilenceUs() {
     return sdl::audio().probeSilenceUs;
@@ -652,8 +779,13 @@ uint64_t sdlAudioProbeSilenceUs() {
 AudioDeviceFigures sdlAudioFigures() {
     sdl::Audio& a = sdl::audio();
     std::lock_guard<std::mutex> guard(a.lock);
-    return {a.device ? a.spec.freq : 0, a.device ? a.spec.samples : 0, a.framesWritten.load(),
-            a.resetFrame.load(), static_cast<int>(a.givenUp.size())};
+    return {a.device ? a.spec.freq : 0,
+            a.device ? a.spec.samples : 0,
+            a.framesWritten.load(),
+            a.resetFrame.load(),
+            static_cast<int>(a.givenUp.size()),
+            a.openedAtFrames,
+            a.opens};
 }
 void sdlAudioHold(bool hold) {
     sdl::Audio& a = sdl::audio();
@@ -662,6 +794,9 @@ void sdlAudioHold(bool hold) {
         SDL_LockAudioDevice(a.device);
     else
         SDL_UnlockAudioDevice(a.device);
+}
+void sdlAudioStayOpen(bool stay) {
+    sdl::audio().stayOpen = stay;
 }
 uint64_t sdlMonotonicMicros() {
     return sdl::monotonicMicros();

@@ -17,6 +17,9 @@ namespace platform::sdl {
 // Starts the thread that opens the default device; called once the event
 // queue exists, as the device's completions travel on it.
 void startAudioOpener();
+// From the audio callback, through the event queue: the device has played
+// nothing but silence for a while and may close.
+void audioIdle();
 // SDL reported `which` removed.
 void audioDeviceLost(SDL_AudioDeviceID which);
 // Looks, as events are read, for a device whose callback stopped while sound

@@ -369,7 +369,9 @@ void translate(const SDL_Event& ev) {
             if (!ev.adevice.iscapture) audioDeviceLost(ev.adevice.which);
             return;
         default:
-            if (ev.type == s.wakeUpEvent && s.wakeUpEvent != 0) {
+            if (ev.type == s.wakeUpEvent && s.wakeUpEvent != 0 && ev.user.code == 2) {
+                audioIdle();
+            } else if (ev.type == s.wakeUpEvent && s.wakeUpEvent != 0) {
                 e.type = ev.user.code == 1 ? EventType::audioDone : EventType::wakeUp;
                 e.a = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ev.user.data1));
                 e.b = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ev.user.data2));
@@ -402,6 +404,13 @@ void postAudioDone(uint32_t blockId) {
     ev.type = st().wakeUpEvent;
     ev.user.code = 1;
     ev.user.data2 = reinterpret_cast<void*>(static_cast<uintptr_t>(blockId));
+    SDL_PushEvent(&ev);
+}
+
+void postAudioIdle() {
+    SDL_Event ev{};
+    ev.type = st().wakeUpEvent;
+    ev.user.code = 2;
     SDL_PushEvent(&ev);
 }
 

@@ -17,6 +17,9 @@ bool ensureEvents();
 // From SDL's audio thread: a block has been played; it comes back as an
 // audioDone event on the program's thread.
 void postAudioDone(uint32_t blockId);
+// From SDL's audio thread: the device has played only silence for a while;
+// the program's thread, as it reads events, closes it (`audioIdle`).
+void postAudioIdle();
 // On the program's thread: a block dropped unplayed is reported done next.
 void queueAudioDone(uint32_t blockId);
 

@@ -301,3 +301,127 @@ TEST_F(SdlDiskOutput, ATonePlaysOnTheOneDeviceAndStopsWithinTwoPeriods) {
 }
 
 }  // namespace
+
+namespace {
+
+// A few seconds without sound close the device: no callback runs and nothing
+// reaches the sound server until the next sound, which opens it again. The
+// disk driver writes each open's file anew, so each recording below is one
+// stretch of the device, read once it has closed.
+class SdlIdleOutput : public SdlDiskOutput {
+  protected:
+    // Pumps events (the close happens on the program's thread) until the
+    // device has closed, at most 15 s; false if it stayed open.
+    bool waitForIdleClose() {
+        for (int i = 0; i < 300; ++i) {
+            console::waitAndPump(50);
+            if (platform::sdlAudioFigures().rate == 0) return true;
+        }
+        return false;
+    }
+
+    // Half of full scale, 300 Hz, starting and ending at a zero crossing.
+    static std::vector<uint8_t> sine(const wav::Format& format, double seconds) {
+        std::vector<uint8_t> samples;
+        const int frames = static_cast<int>(seconds * format.rate);
+        for (int i = 0; i < frames; ++i) {
+            const double v = 0.5 * std::sin(2 * 3.14159265358979 * 300.0 * i / format.rate);
+            if (format.bits == 8) {
+                samples.push_back(static_cast<uint8_t>(std::lround(128 + 127 * v)));
+            } else {
+                const int16_t x = static_cast<int16_t>(std::lround(32767 * v));
+                samples.push_back(static_cast<uint8_t>(x & 0xff));
+                samples.push_back(static_cast<uint8_t>((x >> 8) & 0xff));
+            }
+        }
+        return samples;
+    }
+};
+
+TEST_F(SdlIdleOutput, SilenceClosesTheDeviceAndTheNextSoundOpensItWhole) {
+    const platform::AudioDeviceFigures device = startSpeech();
+    ASSERT_GT(device.rate, 0);
+    const size_t period = static_cast<size_t>(device.periodFrames);
+    const double slopeLimit = 0.5 * 32767 * 2 * 3.14159265358979 * 300.0 / device.rate;
+    // What comes after a pause: a clip's 16-bit samples, the unit voice's
+    // 8-bit ones, the looping tone (which keeps the device open while it
+    // lasts, longer than the pause that closes it).
+    const struct {
+        const char* what;
+        wav::Format format;  // rate 0: the tone
+        double seconds;
+    } cases[] = {
+        {"a 16-bit clip", {22050, 16, 1}, 0.4},
+        {"the unit voice's samples", {11025, 8, 1}, 0.4},
+        {"the tone", {0, 0, 0}, 6.0},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(waitForIdleClose()) << "before " << c.what << ": the device stayed open";
+        const platform::AudioDeviceFigures closed = platform::sdlAudioFigures();
+        // While closed, nothing is written at all.
+        console::delayMs(1000);
+        EXPECT_EQ(platform::sdlAudioFigures().framesWritten, closed.framesWritten) << c.what;
+        EXPECT_EQ(platform::sdlAudioFigures().opens, closed.opens) << c.what;
+        // The stretch just closed ended on silence: its last second is all zero.
+        const std::vector<int16_t> before = recorded();
+        ASSERT_EQ(before.size(), closed.framesWritten - closed.openedAtFrame) << c.what;
+        ASSERT_GT(before.size(), static_cast<size_t>(device.rate)) << c.what;
+        EXPECT_TRUE(
+            std::all_of(before.end() - device.rate, before.end(), [](int16_t s) { return s == 0; }))
+            << c.what << ": the device closed on sound";
+
+        uint64_t toneStop = 0;
+        if (c.format.rate == 0) {
+            console::playTone(440);
+            const uint64_t opens = platform::sdlAudioFigures().opens;
+            const auto end = std::chrono::steady_clock::now() +
+                             std::chrono::milliseconds(static_cast<int>(c.seconds * 1000));
+            bool stayedOpen = true;
+            while (std::chrono::steady_clock::now() < end) {
+                console::waitAndPump(20);
+                const platform::AudioDeviceFigures now = platform::sdlAudioFigures();
+                stayedOpen = stayedOpen && now.rate > 0 && now.opens == opens;
+            }
+            toneStop = platform::sdlAudioFigures().framesWritten;
+            console::stopTone();
+            EXPECT_TRUE(stayedOpen) << "the device closed under the tone";
+        } else {
+            const std::vector<uint8_t> samples = sine(c.format, c.seconds);
+            ASSERT_EQ(sound::playSamples(samples.data(), samples.size(), c.format), 0) << c.what;
+            while (sound::wavPlaying()) console::waitAndPump(5);
+        }
+        const platform::AudioDeviceFigures reopened = platform::sdlAudioFigures();
+        EXPECT_EQ(reopened.opens, closed.opens + 1) << c.what;
+        ASSERT_TRUE(waitForIdleClose()) << "after " << c.what << ": the device stayed open";
+        const std::vector<int16_t> after = recorded();
+
+        // Its sound comes in the device's first period, not after one of silence.
+        auto first =
+            std::find_if(after.begin(), after.end(), [](int16_t s) { return s > 327 || s < -327; });
+        ASSERT_NE(first, after.end()) << c.what << ": nothing was heard";
+        const size_t onset = static_cast<size_t>(first - after.begin());
+        auto last = std::find_if(after.rbegin(), after.rend(),
+                                 [](int16_t s) { return s > 327 || s < -327; });
+        const size_t end = static_cast<size_t>(after.rend() - last);
+        const size_t heard = end - onset;
+        if (c.format.rate == 0) {
+            // The tone swells in over 6 ms before it is heard, and sounds on to its stop.
+            EXPECT_LT(onset, period + static_cast<size_t>(device.rate) * 6 / 1000) << c.what;
+            EXPECT_GE(end + period, static_cast<size_t>(toneStop - reopened.openedAtFrame))
+                << c.what << ": the tone was cut before its stop";
+            continue;
+        }
+        const double expected = c.seconds * device.rate;
+        EXPECT_LT(onset, period) << c.what << ": the sound began " << onset << " frames in";
+        EXPECT_NEAR(static_cast<double>(heard), expected, 2.0 * period) << c.what;
+        // No step anywhere: nothing louder from one frame to the next than the sine's own slope.
+        int steepest = 0;
+        for (size_t i = 1; i < after.size(); ++i)
+            steepest = std::max(steepest, std::abs(after[i] - after[i - 1]));
+        // (8-bit samples add their own steps of 1/256 of full scale.)
+        EXPECT_LT(steepest, 1.5 * slopeLimit + (c.format.bits == 8 ? 812 : 300))
+            << c.what << ": a click";
+    }
+}
+
+}  // namespace
