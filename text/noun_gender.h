@@ -1,0 +1,16 @@
+// Whether a number written before a word agrees with it in the feminine
+// ("2 colunas" is "duas colunas", "21 linhas" "vinte e uma linhas"). Both voices
+// ask it of the word that follows a number. It is a guess from the ending (-a,
+// -\xe7\xe3o, -dade, -gem, -tude and their plurals) corrected by short lists:
+// nouns in -a that are masculine ("dia", "problema"), words in -a that are not
+// nouns ("para", "agora", "era"), and feminine nouns with other endings
+// ("vez", "cor", "parte", "noite"). Text is cp1252, any case.
+#pragma once
+
+#include <string_view>
+
+namespace text {
+
+bool isFeminineNoun(std::string_view word);
+
+}  // namespace text
