@@ -26,6 +26,8 @@
 #include "speech/unit_assembly.h"
 #include "speech/unit_voice.h"
 #include "text/chars.h"
+#include "text/noun_gender.h"
+#include "text/number_words.h"
 
 namespace speech {
 
@@ -132,7 +134,21 @@ void speakPhrase(const std::string& phrase) {
     }
 }
 
-void speakBuiltIn(std::string text) {
+// A phrase that ends in a single capital before " - " names a menu's key:
+// "E - estat\xedstica" is the letter E, not the conjunction. Returns the letter
+// and leaves the phrase without it; 0 for any other phrase.
+uint8_t menuLetter(std::string& phrase, const std::string& rest) {
+    if (rest.size() < 2 || rest[0] != '-' || rest[1] != ' ') return 0;
+    size_t end = phrase.size();
+    while (end > 0 && phrase[end - 1] == ' ') --end;
+    if (end == 0 || end == phrase.size()) return 0;
+    const auto letter = static_cast<uint8_t>(phrase[end - 1]);
+    if (letter < 'A' || letter > 'Z' || (end >= 2 && phrase[end - 2] != ' ')) return 0;
+    phrase.resize(end - 1);
+    return letter;
+}
+
+void speakBuiltIn(std::string text, bool feminineNumbers = false) {
     State& s = st();
     text += ' ';
     s.stopRequested = false;
@@ -158,7 +174,9 @@ void speakBuiltIn(std::string text) {
             if (number.find('-') != std::string::npos || number.size() >= 7)
                 spellText(number);
             else
-                speakNumberWords(numberToWords(std::stoll(number)), false);
+                speakNumberWords(numberToWords(std::stoll(number),
+                                               feminineNumbers || text::feminineNounFollows(text)),
+                                 false);
             continue;
         }
         if (isPhraseChar(c)) {
@@ -166,10 +184,12 @@ void speakBuiltIn(std::string text) {
             while (n < text.size() && isPhraseChar(static_cast<uint8_t>(text[n]))) ++n;
             std::string phrase = text.substr(0, n);
             text.erase(0, n);
+            const uint8_t letter = menuLetter(phrase, text);
             if (text::upperCp1252(phrase) == "WWW")
                 spellText(phrase);
-            else
+            else if (phrase.find_first_not_of(' ') != std::string::npos)
                 speakPhrase(phrase);
+            if (letter != 0 && !keyWaiting()) speakChar(letter);
             // A hyphen between two words is not spoken.
             if (text.size() >= 2 && text[0] == '-' && isWordByte(static_cast<uint8_t>(text[1])))
                 text.erase(0, 1);
@@ -275,7 +295,9 @@ void speechDone() {
     speech::closeDiphoneSynth();
 }
 
-void speakText(const std::string& original) {
+namespace {
+
+void speakTextAs(const std::string& original, bool feminineNumbers) {
     replay::Recorded said(replay::Kind::text, original);
     ensureStarted();
     State& s = st();
@@ -289,14 +311,24 @@ void speakText(const std::string& original) {
         // answering): then this text takes the built-in path.
         if (!engineLost()) {
             if (!keyWaiting() && !speechMuted()) {
-                engineSpeak(text);
+                // An engine reads digits in the masculine: it is given the words.
+                engineSpeak(feminineNumbers && !text.empty() && text::isDigit(text[0])
+                                ? text::numberWords(std::stoull(text), text::kPortugueseNumberWords,
+                                                    text::kPortugueseFeminineNumberWords)
+                                : text);
                 s.waitBeforeClip = true;
             }
             // Given up while it took this text: the built-in path speaks it.
             if (!engineLost()) return;
         }
     }
-    speakBuiltIn(text);
+    speakBuiltIn(text, feminineNumbers);
+}
+
+}  // namespace
+
+void speakText(const std::string& original) {
+    speakTextAs(original, false);
 }
 
 void writeAndSpeak(const std::string& text) {
@@ -311,6 +343,12 @@ void writelnAndSpeak(const std::string& text) {
 
 void writeAndSpeakNumber(long long n) {
     writeAndSpeak(std::to_string(n));
+}
+
+void writeAndSpeakFeminineNumber(long long n) {
+    const std::string digits = std::to_string(n);
+    console::write(digits);
+    speakTextAs(digits, true);
 }
 
 bool isSpeaking() {

@@ -180,4 +180,17 @@ bool isFeminineNoun(std::string_view original) {
     return !listed(kMasculineInA, singular) && !listed(kNotNounsInA, singular);
 }
 
+bool feminineNounFollows(std::string_view rest) {
+    auto word = [&rest](size_t from) {
+        while (from < rest.size() && rest[from] == ' ') ++from;
+        size_t end = from;
+        while (end < rest.size() && isWordByte(static_cast<uint8_t>(rest[end]))) ++end;
+        return rest.substr(from, end - from);
+    };
+    std::string_view first = word(0);
+    if (lowerCp1252(first) == "mil")
+        first = word(static_cast<size_t>(first.data() - rest.data()) + first.size());
+    return isFeminineNoun(first);
+}
+
 }  // namespace text

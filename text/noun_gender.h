@@ -12,5 +12,8 @@
 namespace text {
 
 bool isFeminineNoun(std::string_view word);
+// Whether the text after a number begins (after blanks) with a feminine noun,
+// looking past "mil": "2 mil casas" is "duas mil casas".
+bool feminineNounFollows(std::string_view rest);
 
 }  // namespace text

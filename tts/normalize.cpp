@@ -509,14 +509,6 @@ bool readUnit(std::string_view text, size_t& p, bool one, std::string& out) {
     return false;
 }
 
-// The word after a number agrees with it: "2 colunas", "21 linhas", "2 mil casas".
-bool feminineAfter(std::string_view text, size_t p) {
-    p = skipSpaces(text, p);
-    std::string_view word = lettersAt(text, p);
-    if (text::lowerCp1252(word) == "mil") word = lettersAt(text, skipSpaces(text, p + 3));
-    return text::isFeminineNoun(word);
-}
-
 }  // namespace
 
 std::string characterName(char c) {
@@ -564,7 +556,7 @@ std::string normalizeText(std::string_view input) {
             const size_t start = p;
             size_t end = p;
             readNumber(text, end);
-            out += " " + readNumber(text, p, feminineAfter(text, end)) + " ";
+            out += " " + readNumber(text, p, text::feminineNounFollows(text.substr(end))) + " ";
             bool decimal = false;
             // Decimal parts: "3,14" and "1.5".
             while (p + 1 < text.size() && (text[p] == ',' || text[p] == '.') &&
