@@ -28,6 +28,7 @@
 #include "text/chars.h"
 #include "text/noun_gender.h"
 #include "text/number_words.h"
+#include "text/units.h"
 
 namespace speech {
 
@@ -134,6 +135,30 @@ void speakPhrase(const std::string& phrase) {
     }
 }
 
+// "14h30", "9h", "12h15min" after the digits of a number: the words of the
+// hours and minutes, all of them number-word clips, taken from `rest`; "" when
+// the number is not an hour.
+std::string hoursAfter(long long hour, size_t digits, std::string& rest) {
+    if (digits > 2 || hour > 24 || rest.empty() || rest[0] != 'h') return {};
+    size_t end = 1;
+    while (end < rest.size() && end < 4 && isDigit(static_cast<uint8_t>(rest[end]))) ++end;
+    const size_t minuteDigits = end - 1;
+    if (minuteDigits != 0 && minuteDigits != 2) return {};
+    const int minute = minuteDigits ? std::stoi(rest.substr(1, 2)) : 0;
+    const bool named = minuteDigits && rest.compare(end, 3, "min") == 0;
+    if (named) end += 3;
+    if (minute > 59 || (end < rest.size() && (isWordByte(static_cast<uint8_t>(rest[end])) ||
+                                              isDigit(static_cast<uint8_t>(rest[end])))))
+        return {};
+    std::string words = numberToWords(hour, true) + (hour == 1 ? " hora" : " horas");
+    if (minute != 0) {
+        words += " e " + numberToWords(minute);
+        if (named) words += minute == 1 ? " minuto" : " minutos";
+    }
+    rest.erase(0, end);
+    return words;
+}
+
 // A phrase that ends in a single capital before " - " names a menu's key:
 // "E - estat\xedstica" is the letter E, not the conjunction. Returns the letter
 // and leaves the phrase without it; 0 for any other phrase.
@@ -171,12 +196,21 @@ void speakBuiltIn(std::string text, bool feminineNumbers = false) {
                 ++n;
             std::string number = text.substr(0, n);
             text.erase(0, n);
-            if (number.find('-') != std::string::npos || number.size() >= 7)
+            if (number.find('-') != std::string::npos || number.size() >= 7) {
                 spellText(number);
-            else
-                speakNumberWords(numberToWords(std::stoll(number),
-                                               feminineNumbers || text::feminineNounFollows(text)),
-                                 false);
+                continue;
+            }
+            const long long value = std::stoll(number);
+            std::string words = hoursAfter(value, number.size(), text);
+            size_t unitLength = 0;
+            const text::UnitName* unit = words.empty() ? text::unitAt(text, unitLength) : nullptr;
+            if (words.empty())
+                words = numberToWords(value, feminineNumbers || text::feminineNounFollows(text));
+            speakNumberWords(words, false);
+            if (unit) {
+                text.erase(0, unitLength);
+                if (!keyWaiting()) speakPhrase(value == 1 ? unit->one : unit->many);
+            }
             continue;
         }
         if (isPhraseChar(c)) {

@@ -4,6 +4,7 @@
 
 #include "text/noun_gender.h"
 #include "text/number_words.h"
+#include "text/units.h"
 #include "tts/latin1.h"
 #include "tts/numbers.h"
 #include "tts/word_lists.h"
@@ -472,41 +473,14 @@ bool readMoney(std::string_view text, size_t& p, std::string& out) {
     return true;
 }
 
-struct Unit {
-    std::string_view sign;
-    const char* one;
-    const char* many;
-};
-
-// Written after a number, case as shown.
-constexpr Unit kUnits[] = {
-    {"km/h", "quil\xf4metro por hora", "quil\xf4metros por hora"},
-    {"km", "quil\xf4metro", "quil\xf4metros"},
-    {"cm", "cent\xedmetro", "cent\xedmetros"},
-    {"mm", "mil\xedmetro", "mil\xedmetros"},
-    {"m", "metro", "metros"},
-    {"kg", "quilo", "quilos"},
-    {"mg", "miligrama", "miligramas"},
-    {"g", "grama", "gramas"},
-    {"ml", "mililitro", "mililitros"},
-    {"l", "litro", "litros"},
-    {"min", "minuto", "minutos"},
-    {"GB", "gigabyte", "gigabytes"},
-    {"MB", "megabyte", "megabytes"},
-    {"KB", "quilobyte", "quilobytes"},
-};
-
 // A unit written after a number (at `p`, maybe after one blank): its name.
 bool readUnit(std::string_view text, size_t& p, bool one, std::string& out) {
-    const size_t at = p < text.size() && text[p] == ' ' ? p + 1 : p;
-    for (const Unit& u : kUnits) {
-        if (text.substr(at, u.sign.size()) != u.sign || !endsHere(text, at + u.sign.size()))
-            continue;
-        out += std::string(one ? u.one : u.many) + " ";
-        p = at + u.sign.size();
-        return true;
-    }
-    return false;
+    size_t length = 0;
+    const text::UnitName* unit = text::unitAt(text.substr(p), length);
+    if (!unit) return false;
+    out += std::string(one ? unit->one : unit->many) + " ";
+    p += length;
+    return true;
 }
 
 }  // namespace

@@ -76,6 +76,43 @@ TEST_F(SpeakText, NumbersAgreeWithTheNounAfterThem) {
     }
 }
 
+// Hours written with "h" are all number-word clips; a unit after a number is
+// its name, in the unit voice.
+TEST_F(SpeakText, HoursAndUnitsAfterANumber) {
+    start();
+    const struct {
+        std::string text;
+        std::vector<std::string> heard;
+    } cases[] = {
+        {"14h30", {"numwords _quatorz _horas _e _trinta"}},
+        {"9h", {"numwords _nove _horas"}},
+        {"1h", {"numwords _uma _hora"}},
+        {"2h05", {"numwords _duas _horas _e _cinco"}},
+        {"12h15min", {"numwords _doze _horas _e _quinze _minutos"}},
+        {"14h61", {"numwords _quatorz", "units", "numwords _sessent _e _um"}},  // no minute 61
+        {"5 km", {"numwords _cinco", "units"}},
+        {"5 mesas", {"numwords _cinco", "units"}},
+    };
+    for (const auto& c : cases) {
+        clearTranscript();
+        speech::speakText(c.text);
+        EXPECT_EQ(heard(events()), c.heard) << c.text;
+    }
+    // The unit's name goes to the unit voice: the same units as the word said.
+    clearTranscript();
+    speech::speakText("5 km");
+    const std::vector<std::string> withUnit = eventsOf({"units"});
+    clearTranscript();
+    speech::speakText("5 quil\xf4metros");
+    EXPECT_EQ(withUnit, eventsOf({"units"}));
+    clearTranscript();
+    speech::speakText("5 km");
+    const std::vector<std::string> again = eventsOf({"units"});
+    clearTranscript();
+    speech::speakText("5 kms");
+    EXPECT_NE(again, eventsOf({"units"})) << "kms is no unit";
+}
+
 TEST_F(SpeakText, FeminineNumberOfTheStatistics) {
     start();
     const struct {
