@@ -302,6 +302,46 @@ std::string spelled(std::string_view word) {
     return out;
 }
 
+// Foreign words a Brazilian meets every day, respelled the way they are said
+// here, for the rules to read: the accent marks the stressed vowel.
+struct Respelling {
+    std::string_view word;  // lower case, as written
+    const char* said;
+};
+
+constexpr Respelling kForeignWords[] = {
+    {"download", "daunl\xf4udi"},
+    {"downloads", "daunl\xf4udis"},
+    {"e-mail", "im\xeaiu"},
+    {"e-mails", "im\xeaius"},
+    {"email", "im\xeaiu"},
+    {"emails", "im\xeaius"},
+    {"game", "gueime"},
+    {"games", "gueimes"},
+    {"mouse", "m\xe1uzi"},
+    {"mouses", "m\xe1uzis"},
+    {"online", "onl\xe1ini"},
+    {"show", "x\xf4u"},
+    {"shows", "x\xf4us"},
+    {"site", "s\xe1iti"},
+    {"sites", "s\xe1itis"},
+    {"software",
+     "s\xf3"
+     "ftuer"},
+    {"softwares",
+     "s\xf3"
+     "ftuers"},
+    {"wi-fi", "uaif\xe1i"},
+    {"wifi", "uaif\xe1i"},
+};
+
+const char* foreignRespelling(std::string_view word) {
+    const std::string lower = text::lowerCp1252(word);
+    for (const Respelling& r : kForeignWords)
+        if (r.word == lower) return r.said;
+    return nullptr;
+}
+
 // ---- numbers with a meaning: times, dates, money, units ----
 
 size_t digitsAt(std::string_view text, size_t p) {
@@ -565,6 +605,8 @@ std::string normalizeText(std::string_view input) {
                        numberAfter(text, p + 1)) {
                 out += "n\xfamero ";  // "n\xba 42"
                 ++p;
+            } else if (const char* said = foreignRespelling(word)) {
+                out += said;
             } else if (word.size() == 1 && isUpperLetter(word[0]) && text.substr(p, 3) == " - ") {
                 out += characterName(word[0]);  // a menu's letter: "E - estat\xedstica"
             } else {
