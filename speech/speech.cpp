@@ -205,7 +205,8 @@ void speakBuiltIn(std::string text, bool feminineNumbers = false) {
             size_t unitLength = 0;
             const text::UnitName* unit = words.empty() ? text::unitAt(text, unitLength) : nullptr;
             if (words.empty())
-                words = numberToWords(value, feminineNumbers || text::feminineNounFollows(text));
+                words = numberToWords(
+                    value, feminineNumbers || text::feminineNounFollows(text, value == 1));
             speakNumberWords(words, false);
             if (unit) {
                 text.erase(0, unitLength);

@@ -180,17 +180,28 @@ bool isFeminineNoun(std::string_view original) {
     return !listed(kMasculineInA, singular) && !listed(kNotNounsInA, singular);
 }
 
-bool feminineNounFollows(std::string_view rest) {
-    auto word = [&rest](size_t from) {
+bool feminineNounFollows(std::string_view rest, bool one) {
+    auto skipBlanks = [&rest](size_t from) {
         while (from < rest.size() && rest[from] == ' ') ++from;
+        return from;
+    };
+    auto wordAt = [&rest](size_t from) {
         size_t end = from;
         while (end < rest.size() && isWordByte(static_cast<uint8_t>(rest[end]))) ++end;
         return rest.substr(from, end - from);
     };
-    std::string_view first = word(0);
-    if (lowerCp1252(first) == "mil")
-        first = word(static_cast<size_t>(first.data() - rest.data()) + first.size());
-    return isFeminineNoun(first);
+    size_t at = skipBlanks(0);
+    std::string_view noun = wordAt(at);
+    if (lowerCp1252(noun) == "mil") {
+        at = skipBlanks(at + noun.size());
+        noun = wordAt(at);
+        one = false;
+    }
+    if (noun.empty() || !isFeminineNoun(noun)) return false;
+    const bool plural = lowerCp1252(noun.back()) == 's';
+    if (!one) return plural;
+    const size_t after = skipBlanks(at + noun.size());
+    return !plural && !(after < rest.size() && isDigit(static_cast<uint8_t>(rest[after])));
 }
 
 }  // namespace text

@@ -12,8 +12,11 @@
 namespace text {
 
 bool isFeminineNoun(std::string_view word);
-// Whether the text after a number begins (after blanks) with a feminine noun,
-// looking past "mil": "2 mil casas" is "duas mil casas".
-bool feminineNounFollows(std::string_view rest);
+// Whether the text after a number begins (after blanks) with a feminine noun
+// that the number counts, looking past "mil": "2 mil casas" is "duas mil
+// casas". A count of one takes a noun in the singular and any other count one
+// in the plural, so the labels of "linha 2 coluna 3" and "linha 1 coluna 2"
+// stay masculine: a singular noun after 2, a number after the noun after 1.
+bool feminineNounFollows(std::string_view rest, bool one);
 
 }  // namespace text

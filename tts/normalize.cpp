@@ -570,7 +570,11 @@ std::string normalizeText(std::string_view input) {
             const size_t start = p;
             size_t end = p;
             readNumber(text, end);
-            out += " " + readNumber(text, p, text::feminineNounFollows(text.substr(end))) + " ";
+            out += " " +
+                   readNumber(text, p,
+                              text::feminineNounFollows(text.substr(end),
+                                                        text.substr(start, end - start) == "1")) +
+                   " ";
             bool decimal = false;
             // Decimal parts: "3,14" and "1.5".
             while (p + 1 < text.size() && (text[p] == ',' || text[p] == '.') &&

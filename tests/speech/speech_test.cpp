@@ -68,6 +68,9 @@ TEST_F(SpeakText, NumbersAgreeWithTheNounAfterThem) {
         {"1200 casas", {"numwords _mil _e _duzentas"}},
         {"1234 casas", {"numwords _mil _duzentas _e _trinta _e _quatro"}},
         {"1234 dias", {"numwords _mil _duzento _e _trinta _e _quatro"}},
+        {"linha 2 coluna 3", {"numwords _dois", "numwords _tres"}},
+        {"linha 1 coluna 2", {"numwords _um", "numwords _dois"}},
+        {"1 coluna", {"numwords _uma"}},
     };
     for (const auto& c : cases) {
         clearTranscript();
