@@ -166,35 +166,10 @@ constexpr Context kContexts[] = {
 
 // Titles and street words come before a name: the capital after them is the
 // name, not the start of a sentence.
-constexpr std::string_view kBeforeNames[] = {"AL",
-                                             "AV",
-                                             "D",
-                                             "DR",
-                                             "DRA",
-                                             "DRS",
-                                             "EST",
-                                             "EXMA",
-                                             "EXMO",
-                                             "FR",
-                                             "ILMA",
-                                             "ILMO",
-                                             "PE",
-                                             "PROF",
-                                             "PROFA",
-                                             "PROFS",
-                                             "P\xc7"
-                                             "A",
-                                             "R",
-                                             "REVMO",
-                                             "ROD",
-                                             "SEC",
-                                             "SR",
-                                             "SRA",
-                                             "SRAS",
-                                             "SRS",
-                                             "SRTA",
-                                             "STA",
-                                             "STO"};
+constexpr std::string_view kBeforeNames[] = {
+    "AL",   "AV",   "D",   "DR",   "DRA",   "DRS",   "EST",       "EXMA", "EXMO",  "FR",
+    "ILMA", "ILMO", "PE",  "PROF", "PROFA", "PROFS", "P\xc7\x41", "R",    "REVMO", "ROD",
+    "SEC",  "SR",   "SRA", "SRAS", "SRS",   "SRTA",  "STA",       "STO"};
 
 // Words that name a letter before it: "letra D. Agora" is the letter.
 constexpr std::string_view kLetterNouns[] = {
@@ -325,12 +300,8 @@ constexpr Respelling kForeignWords[] = {
     {"shows", "x\xf4us"},
     {"site", "s\xe1iti"},
     {"sites", "s\xe1itis"},
-    {"software",
-     "s\xf3"
-     "ftuer"},
-    {"softwares",
-     "s\xf3"
-     "ftuers"},
+    {"software", "s\xf3\x66tuer"},
+    {"softwares", "s\xf3\x66tuers"},
     {"wi-fi", "uaif\xe1i"},
     {"wifi", "uaif\xe1i"},
 };
