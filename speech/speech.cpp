@@ -222,7 +222,7 @@ void speakBuiltIn(std::string text, bool feminineNumbers = false) {
             const uint8_t letter = menuLetter(phrase, text);
             if (text::upperCp1252(phrase) == "WWW")
                 spellText(phrase);
-            else if (phrase.find_first_not_of(' ') != std::string::npos)
+            else if (letter == 0 || phrase.find_first_not_of(' ') != std::string::npos)
                 speakPhrase(phrase);
             if (letter != 0 && !keyWaiting()) speakChar(letter);
             // A hyphen between two words is not spoken.
