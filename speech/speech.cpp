@@ -145,15 +145,14 @@ std::string hoursAfter(long long hour, size_t digits, std::string& rest) {
     const size_t minuteDigits = end - 1;
     if (minuteDigits != 0 && minuteDigits != 2) return {};
     const int minute = minuteDigits ? std::stoi(rest.substr(1, 2)) : 0;
-    const bool named = minuteDigits && rest.compare(end, 3, "min") == 0;
-    if (named) end += 3;
+    if (minuteDigits && rest.compare(end, 3, "min") == 0) end += 3;
     if (minute > 59 || (end < rest.size() && (isWordByte(static_cast<uint8_t>(rest[end])) ||
                                               isDigit(static_cast<uint8_t>(rest[end])))))
         return {};
     std::string words = numberToWords(hour, true) + (hour == 1 ? " hora" : " horas");
     if (minute != 0) {
         words += " e " + numberToWords(minute);
-        if (named) words += minute == 1 ? " minuto" : " minutos";
+        words += minute == 1 ? " minuto" : " minutos";
     }
     rest.erase(0, end);
     return words;

@@ -143,26 +143,51 @@ enum class Licence {
     always,
     month,         // a number before or after: "25 dez. 2026", "dez. de 2026"
     numberBefore,  // "5 min.", "2\xaa ed."
-    numberAfter,   // "cap. 3", "tel. 3333-4444"
-    name,          // a capital after, not a letter named: "D. Pedro", "R. Augusta"
-    nameOrOf,      // the same, or "de" after: "R. das Flores", "Est. de S\xe3o Paulo"
-    example,       // a colon or a lower-case word after: "Ex.: casa"
+    numberAfter,   // "cap. 3", "vol. 2"
+    name,          // a capital after, not a letter named: "D. Pedro", "Pe. Jos\xe9"
+    nameOrOf,      // the same, or "de", "das"... after: "R. das Flores"
+    nameOrThe,     // the same, or "da", "do"... after (not "de"): "Est. do Mar"
+    beforeDe,      // "de" after: "Est. de S\xe3o Paulo"
+    example,       // a colon, a number or a lower-case word after: "Ex.: casa", "Ex. 1"
+    weekday,       // beside another day and "a" or "e": "seg. a sex."
+    never,
 };
 
 struct Context {
     std::string_view word;  // upper case
-    Licence licence;
+    Licence licence;        // when the list's expansion is meant
+    Licence other = Licence::never;
+    const char* otherReading = nullptr;  // what is meant there instead, looked at first
 };
 
 constexpr Context kContexts[] = {
-    {"AL", Licence::nameOrOf},      {"CAP", Licence::numberAfter}, {"CEL", Licence::numberAfter},
-    {"D", Licence::name},           {"DEZ", Licence::month},       {"ED", Licence::numberBefore},
-    {"EST", Licence::nameOrOf},     {"EX", Licence::example},      {"MAR", Licence::month},
-    {"MIN", Licence::numberBefore}, {"NOV", Licence::month},       {"OUT", Licence::month},
-    {"PE", Licence::name},          {"R", Licence::nameOrOf},      {"SEC", Licence::nameOrOf},
-    {"SEG", Licence::numberBefore}, {"SET", Licence::month},       {"TEL", Licence::numberAfter},
+    {"AL", Licence::nameOrOf},
+    {"CAP", Licence::numberAfter},
+    {"CEL", Licence::always, Licence::name, "coronel"},
+    {"D", Licence::name},
+    {"DEZ", Licence::month},
+    {"DOM", Licence::weekday},
+    {"ED", Licence::numberBefore, Licence::name, "edif\xed\x63io"},
+    {"EST", Licence::beforeDe, Licence::nameOrThe, "estrada"},
+    {"EX", Licence::example},
+    {"MAR", Licence::month},
+    {"MIN", Licence::numberBefore},
+    {"NOV", Licence::month},
+    {"OUT", Licence::month},
+    {"PE", Licence::name},
+    {"QUA", Licence::weekday},
+    {"QUI", Licence::weekday},
+    {"R", Licence::nameOrOf},
+    {"SEC", Licence::nameOrOf},
+    {"SEG", Licence::numberBefore, Licence::weekday, "segunda"},
+    {"SET", Licence::month},
+    {"SEX", Licence::weekday},
+    {"S\xc1\x42", Licence::weekday},
+    {"TER", Licence::weekday},
     {"VOL", Licence::numberAfter},
 };
+
+constexpr std::string_view kWeekdays[] = {"DOM", "SEG", "TER", "QUA", "QUI", "SEX", "S\xc1\x42"};
 
 // Titles and street words come before a name: the capital after them is the
 // name, not the start of a sentence.
@@ -183,10 +208,15 @@ bool among(const std::string_view (&list)[N], std::string_view word) {
     return false;
 }
 
-Licence licenceOf(std::string_view upper) {
+const Context* contextOf(std::string_view upper) {
     for (const Context& c : kContexts)
-        if (c.word == upper) return c.licence;
-    return Licence::always;
+        if (c.word == upper) return &c;
+    return nullptr;
+}
+
+Licence licenceOf(std::string_view upper) {
+    const Context* c = contextOf(upper);
+    return c ? c->licence : Licence::always;
 }
 
 size_t skipSpaces(std::string_view text, size_t p) {
@@ -211,9 +241,13 @@ std::string_view wordBefore(std::string_view text, size_t end) {
     return text.substr(start, end - start);
 }
 
-bool isOf(std::string_view word) {
+bool isThe(std::string_view word) {
     const std::string w = text::lowerCp1252(word);
-    return w == "de" || w == "da" || w == "do" || w == "das" || w == "dos";
+    return w == "da" || w == "do" || w == "das" || w == "dos";
+}
+
+bool isOf(std::string_view word) {
+    return isThe(word) || text::lowerCp1252(word) == "de";
 }
 
 // A number ends before `start`, maybe with "de" between: "25 dez.", "25 de dez.".
@@ -232,12 +266,37 @@ bool numberAfter(std::string_view text, size_t p) {
     return p < text.size() && isDigit(text[p]);
 }
 
-// Whether the word [start, end) followed by "." at `end` is an abbreviation here.
-bool licensed(std::string_view text, size_t start, size_t end, std::string_view upper) {
+// A day of the week, written short with its full stop, ends before `end`.
+bool weekdayBefore(std::string_view text, size_t end) {
+    while (end > 0 && text[end - 1] == ' ') --end;
+    if (end == 0 || text[end - 1] != '.') return false;
+    return among(kWeekdays, text::upperCp1252(wordBefore(text, end - 1)));
+}
+
+// "a" or "e" between two days: "seg. a sex.", "ter. e qui.".
+bool isDayJoin(std::string_view word) {
+    const std::string w = text::lowerCp1252(word);
+    return w == "a" || w == "e" || w == "\xe0";
+}
+
+bool weekdayAfter(std::string_view text, size_t p) {
+    p = skipSpaces(text, p);
+    const std::string_view join = lettersAt(text, p);
+    if (!isDayJoin(join)) return false;
+    p = skipSpaces(text, p + join.size());
+    const std::string_view day = lettersAt(text, p);
+    return p + day.size() < text.size() && text[p + day.size()] == '.' &&
+           among(kWeekdays, text::upperCp1252(day));
+}
+
+// Whether `licence` holds for the word [start, end) with its full stop at `end`.
+bool holds(Licence licence, std::string_view text, size_t start, size_t end) {
     const size_t after = end + 1;
     const size_t next = skipSpaces(text, after);
     const bool capitalNext = next > after && next < text.size() && isUpperLetter(text[next]);
-    switch (licenceOf(upper)) {
+    const std::string_view nextWord = next > after ? lettersAt(text, next) : std::string_view();
+    const bool letterNamed = among(kLetterNouns, text::lowerCp1252(wordBefore(text, start)));
+    switch (licence) {
         case Licence::always:
             return true;
         case Licence::month:
@@ -247,16 +306,48 @@ bool licensed(std::string_view text, size_t start, size_t end, std::string_view 
         case Licence::numberAfter:
             return numberAfter(text, after);
         case Licence::name:
+            return capitalNext && !letterNamed;
         case Licence::nameOrOf:
-            return (capitalNext || (licenceOf(upper) == Licence::nameOrOf && next > after &&
-                                    isOf(lettersAt(text, next)))) &&
-                   !among(kLetterNouns, text::lowerCp1252(wordBefore(text, start)));
+            return (capitalNext || isOf(nextWord)) && !letterNamed;
+        case Licence::nameOrThe:
+            return (capitalNext || isThe(nextWord)) && !letterNamed;
+        case Licence::beforeDe:
+            return text::lowerCp1252(nextWord) == "de";
         case Licence::example:
             return (after < text.size() && text[after] == ':') ||
-                   (next > after && next < text.size() && isTextLetter(text[next]) &&
-                    !isUpperLetter(text[next]));
+                   (next > after && next < text.size() &&
+                    (isDigit(text[next]) ||
+                     (isTextLetter(text[next]) && !isUpperLetter(text[next]))));
+        case Licence::weekday: {
+            const std::string_view before = wordBefore(text, start);
+            return weekdayAfter(text, after) ||
+                   (isDayJoin(before) &&
+                    weekdayBefore(text, static_cast<size_t>(before.data() - text.data())));
+        }
+        case Licence::never:
+            return false;
     }
     return false;
+}
+
+// What the word [start, end) with its full stop at `end` says here: its
+// expansion, another reading the context calls for, or "" for none.
+// `beforeName` tells that what follows is a name, not a new sentence. A
+// reading before a name wants the abbreviation written with its capital, as
+// titles are: "Cel. Souza", but "o cel. Depois".
+std::string expansionHere(std::string_view text, size_t start, size_t end, std::string_view word,
+                          std::string_view upper, bool& beforeName) {
+    const Context* c = contextOf(upper);
+    beforeName = among(kBeforeNames, upper);
+    if (c && c->otherReading) {
+        const bool named = c->other == Licence::name || c->other == Licence::nameOrThe;
+        if ((!named || isUpperLetter(word[0])) && holds(c->other, text, start, end)) {
+            beforeName = beforeName || named;
+            return c->otherReading;
+        }
+    }
+    if (!holds(c ? c->licence : Licence::always, text, start, end)) return {};
+    return findAbbreviation(word);
 }
 
 // The letters of a word from `pos` with hyphens inside; false when one of them
@@ -336,7 +427,7 @@ std::string hoursWords(int hour) {
     return cardinalWords(static_cast<uint64_t>(hour), true) + (hour == 1 ? " hora" : " horas");
 }
 
-// "14h30", "9h", "12h15min", "2h05": the hours, "e" and the minutes.
+// "14h30", "9h", "12h15min", "2h05": the hours, "e" and the minutes, named.
 bool readHours(std::string_view text, size_t& p, std::string& out) {
     const size_t h = digitsAt(text, p);
     if (h == 0 || h > 2 || p + h >= text.size() || text[p + h] != 'h') return false;
@@ -346,13 +437,12 @@ bool readHours(std::string_view text, size_t& p, std::string& out) {
     if (hour > 24 || (m != 0 && m != 2)) return false;
     const int minute = m ? valueOf(text.substr(q, 2)) : 0;
     q += m;
-    const bool minutesWord = m != 0 && text.substr(q, 3) == "min";
-    if (minutesWord) q += 3;
+    if (m != 0 && text.substr(q, 3) == "min") q += 3;
     if (minute > 59 || !endsHere(text, q)) return false;
     out += " " + hoursWords(hour);
     if (minute != 0) {
         out += " e " + cardinalWords(static_cast<uint64_t>(minute));
-        if (minutesWord) out += minute == 1 ? " minuto" : " minutos";
+        out += minute == 1 ? " minuto" : " minutos";
     }
     out += " ";
     p = q;
@@ -379,8 +469,7 @@ const char* const kMonths[12] = {"janeiro",  "fevereiro", "mar\xe7o", "abril",
                                  "maio",     "junho",     "julho",    "agosto",
                                  "setembro", "outubro",   "novembro", "dezembro"};
 
-// "25/12/2026", "05/01/27", "31/03": a day, its month and the year. Without a
-// year both parts have two digits, so "1/2" stays a fraction.
+// "25/12/2026", "05/01/27", "31/03", "1/5": a day, its month and the year.
 bool readDate(std::string_view text, size_t& p, std::string& out) {
     const size_t d = digitsAt(text, p);
     if (d == 0 || d > 2 || p + d >= text.size() || text[p + d] != '/') return false;
@@ -395,7 +484,6 @@ bool readDate(std::string_view text, size_t& p, std::string& out) {
         if (y != 2 && y != 4) return false;
     }
     if (day < 1 || day > 31 || month < 1 || month > 12) return false;
-    if (y == 0 && (d != 2 || m != 2)) return false;
     const size_t end = y ? q + 1 + y : q;
     if (end < text.size() && (isDigit(text[end]) || text[end] == '/' || isTextLetter(text[end])))
         return false;
@@ -471,6 +559,8 @@ bool readMoney(std::string_view text, size_t& p, std::string& out) {
     if (whole != 0 || cents == 0) {
         words = cardinalWords(whole);
         if (scale) words += " " + std::string(scale->word) + (scale->takesDe ? " de" : "");
+        // "dois milh\xf5es de reais": the amount ends in a scale that is a noun.
+        if (!scale && whole >= 1000000 && whole % 1000000 == 0) words += " de";
         words += " ";
         words += whole == 1 && !scale ? currency->one : currency->many;
     }
@@ -564,17 +654,24 @@ std::string normalizeText(std::string_view input) {
             // A full stop, then a blank, a mark or the end: maybe an abbreviation.
             const bool stop = p < text.size() && text[p] == '.' &&
                               (p + 1 == text.size() || std::strchr(" ,;:)!?", text[p + 1]));
+            bool beforeName = false;
             const std::string expansion =
-                stop && licensed(text, start, p, upper) ? findAbbreviation(word) : std::string();
+                stop ? expansionHere(text, start, p, word, upper, beforeName) : std::string();
             if (!expansion.empty()) {
+                // A month between numbers is joined to them: "5 set. 2025" is
+                // "cinco de setembro de dois mil e vinte e cinco".
+                const bool month = licenceOf(upper) == Licence::month;
+                const std::string_view before = wordBefore(text, start);
+                if (month && !before.empty() && !isTextLetter(before.back())) out += "de ";
                 out += expansion;
+                const size_t afterStop = skipSpaces(text, p + 1);
+                if (month && afterStop < text.size() && isDigit(text[afterStop])) out += " de";
                 // The full stop also ends the sentence at the end of the text
                 // and before a capital, unless a name follows a title.
                 const size_t next = skipSpaces(text, p + 1);
                 const bool endsSentence =
-                    p + 1 == text.size() ||
-                    (next > p + 1 && next < text.size() && isUpperLetter(text[next]) &&
-                     !among(kBeforeNames, upper));
+                    p + 1 == text.size() || (next > p + 1 && next < text.size() &&
+                                             isUpperLetter(text[next]) && !beforeName);
                 if (!endsSentence) ++p;
             } else if (upper == "N" && p < text.size() && text[p] == '\xba' &&
                        numberAfter(text, p + 1)) {
@@ -582,8 +679,11 @@ std::string normalizeText(std::string_view input) {
                 ++p;
             } else if (const char* said = foreignRespelling(word)) {
                 out += said;
-            } else if (word.size() == 1 && isUpperLetter(word[0]) && text.substr(p, 3) == " - ") {
-                out += characterName(word[0]);  // a menu's letter: "E - estat\xedstica"
+            } else if (word.size() == 1 && isUpperLetter(word[0]) &&
+                       (text.substr(p, 3) == " - " ||
+                        among(kLetterNouns, text::lowerCp1252(wordBefore(text, start))))) {
+                // A letter named: a menu's key, "E - estat\xedstica", or "tecla E".
+                out += characterName(word[0]);
             } else {
                 // A listed abbreviation with a full stop that leads elsewhere
                 // ("Sr.Silva") is kept whole; a word that only looks like one

@@ -87,11 +87,12 @@ TEST_F(SpeakText, HoursAndUnitsAfterANumber) {
         std::string text;
         std::vector<std::string> heard;
     } cases[] = {
-        {"14h30", {"numwords _quatorz _horas _e _trinta"}},
+        {"14h30", {"numwords _quatorz _horas _e _trinta _minutos"}},
         {"9h", {"numwords _nove _horas"}},
         {"1h", {"numwords _uma _hora"}},
-        {"2h05", {"numwords _duas _horas _e _cinco"}},
+        {"2h05", {"numwords _duas _horas _e _cinco _minutos"}},
         {"12h15min", {"numwords _doze _horas _e _quinze _minutos"}},
+        {"8h01", {"numwords _oito _horas _e _um _minuto"}},
         {"14h61", {"numwords _quatorz", "units", "numwords _sessent _e _um"}},  // no minute 61
         {"5 km", {"numwords _cinco", "units"}},
         {"5 mesas", {"numwords _cinco", "units"}},
