@@ -203,6 +203,11 @@ void speakBuiltIn(std::string text, bool feminineNumbers = false) {
             std::string words = hoursAfter(value, number.size(), text);
             size_t unitLength = 0;
             const text::UnitName* unit = words.empty() ? text::unitAt(text, unitLength) : nullptr;
+            // A sign in the unit ("\xb0", "km/h") is still read by its clip.
+            if (unit && !std::all_of(unit->sign.begin(), unit->sign.end(), [](char ch) {
+                    return text::isAsciiLetter(static_cast<uint8_t>(ch));
+                }))
+                unit = nullptr;
             if (words.empty())
                 words = numberToWords(
                     value, feminineNumbers || text::feminineNounFollows(text, value == 1));

@@ -51,8 +51,8 @@ std::string buildWords(uint64_t n, const NumberWordTable& table,
         const bool joined = groups[i] < 100 || groups[i] % 100 == 0;
         if (i == last && i != first && joined) result += std::string(table.join) + " ";
         const FeminineNumberWords* agreeing = i >= kThousands ? feminine : nullptr;
-        // A thousand at the head is "mil"; "um" stays before the larger scales.
-        if (!(i == first && i == kThousands && groups[i] == 1))
+        // A thousand is "mil" ("um milh\xe3o e mil"); "um" stays before the larger scales.
+        if (!(i == kThousands && groups[i] == 1))
             result += groupWords(groups[i], table, agreeing) + (i < kGroups - 1 ? " " : "");
         if (i < kGroups - 1)
             result += std::string(groups[i] == 1 ? table.scaleOne[i] : table.scaleMany[i]) + " ";

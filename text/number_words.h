@@ -6,7 +6,8 @@
 // only when that group is below 100 or a round hundred, as Brazilians say it:
 // 1001 "mil e um", 1100 "mil e cem", 2500 "dois mil e quinhentos", but 1234
 // "mil duzentos e trinta e quatro" and 1200300 "um milh\xe3o duzentos mil e
-// trezentos". A thousand alone at the head is "mil", a million "um milh\xe3o".
+// trezentos". A thousand is "mil" wherever it stands (1001000 "um milh\xe3o e
+// mil"), a million "um milh\xe3o".
 // Text is cp1252.
 #pragma once
 

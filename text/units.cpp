@@ -22,6 +22,8 @@ constexpr UnitName kUnits[] = {
     {"GB", "gigabyte", "gigabytes"},
     {"MB", "megabyte", "megabytes"},
     {"KB", "quilobyte", "quilobytes"},
+    {"\xb0\x43", "grau", "graus"},  // Celsius goes without saying
+    {"\xb0", "grau", "graus"},
 };
 
 }  // namespace

@@ -24,17 +24,17 @@ const char* const kOrdinalTens[] = {"",
                                     "quinquag\xe9simo",
                                     "sexag\xe9simo",
                                     "septuag\xe9simo",
-                                    "octag\xe9simo",
+                                    "octog\xe9simo",
                                     "nonag\xe9simo"};
 const char* const kOrdinalHundreds[] = {"",
                                         "cent\xe9simo",
                                         "ducent\xe9simo",
                                         "tricent\xe9simo",
-                                        "quadrigent\xe9simo",
+                                        "quadringent\xe9simo",
                                         "quingent\xe9simo",
                                         "seiscent\xe9simo",
-                                        "septigent\xe9simo",
-                                        "octigent\xe9simo",
+                                        "septingent\xe9simo",
+                                        "octingent\xe9simo",
                                         "nongent\xe9simo"};
 const char* const kOrdinalThousand = "mil\xe9simo";
 constexpr char kMasculineOrdinal = '\xba';

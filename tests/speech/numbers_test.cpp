@@ -52,7 +52,7 @@ TEST(NumberWords, SharedBuilderGoldenTable) {
         {100000, "C Ks "},
         {1000000, "u1 M "},  // "um" stays before the larger scales
         {1000001, "u1 M & u1"},
-        {1001000, "u1 M & u1 K "},
+        {1001000, "u1 M & K "},  // a thousand is "mil" anywhere
         {1002003, "u1 M u2 Ks & u3"},
         {1200000, "u1 M & c2 Ks "},
         {1250000, "u1 M c2 & d5 Ks "},
@@ -101,6 +101,7 @@ TEST(NumberWords, SharedBuilderFeminine) {
         {1001, "K & F1"},
         {2000, "F2 Ks "},
         {201000, "f2 & F1 Ks "},
+        {1001000, "u1 M & K "},
         {2000000, "u2 Ms "},  // the millions stay masculine
         {200000000, "c2 Ms "},
         {2002002, "u2 Ms F2 Ks & F2"},

@@ -96,6 +96,7 @@ TEST_F(SpeakText, HoursAndUnitsAfterANumber) {
         {"14h61", {"numwords _quatorz", "units", "numwords _sessent _e _um"}},  // no minute 61
         {"5 km", {"numwords _cinco", "units"}},
         {"5 mesas", {"numwords _cinco", "units"}},
+        {"80 km/h", {"numwords _oitenta", "units", "char 47", "units"}},  // a sign keeps its clip
     };
     for (const auto& c : cases) {
         clearTranscript();
