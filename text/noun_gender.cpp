@@ -9,8 +9,9 @@ namespace text {
 
 namespace {
 
-// Sorted in byte order, searched by bisection. A word ending in "a" takes
-// the masculine when it, or its singular, is listed in one of the first two.
+// Each list is sorted in byte order and searched by bisection. A word in -a
+// or -as is feminine unless it, or its singular, is in one of the first two.
+
 // Masculine nouns in -a.
 constexpr std::string_view kMasculineInA[] = {
     "aroma",   "atleta",   "carma",   "cinema",     "clima",   "colega",  "cometa",  "dia",
@@ -164,13 +165,8 @@ bool isFeminineNoun(std::string_view original) {
     // "a", "as", "da", "na": articles and prepositions, never the noun.
     if (word.size() < 3) return false;
     if (listed(kFeminineOthers, word)) return true;
-    for (std::string_view ending : {"\xe7\xe3o",
-                                    "\xe7\xf5"
-                                    "es",
-                                    "s\xe3o",
-                                    "s\xf5"
-                                    "es",
-                                    "dade", "dades", "gem", "gens", "tude", "tudes"})
+    for (std::string_view ending : {"\xe7\xe3o", "\xe7\xf5\x65s", "s\xe3o", "s\xf5\x65s", "dade",
+                                    "dades", "gem", "gens", "tude", "tudes"})
         if (endsWith(word, ending)) return true;
     std::string_view singular = word;
     if (endsWith(singular, "as")) singular.remove_suffix(1);

@@ -1,5 +1,6 @@
 #include "speech/numbers.h"
 #include "speech_fixture.h"
+#include "text/noun_gender.h"
 #include "text/number_words.h"
 
 namespace {
@@ -125,6 +126,36 @@ TEST(NumberWords, FeminineTable) {
          "es "},
     };
     for (const auto& c : cases) EXPECT_EQ(speech::numberToWords(c.n, true), c.words) << c.n;
+}
+
+TEST(NounGender, FeminineNounsByEndingAndList) {
+    const struct {
+        const char* word;
+        bool feminine;
+    } cases[] = {
+        {"colunas", true},         {"Linha", true},   {"C\xc9LULAS", true},  // any case
+        {"op\xe7\xf5\x65s", true}, {"cidade", true},  {"imagens", true},
+        {"vezes", true},           {"m\xe3os", true}, {"dias", false},  // masculine in -a
+        {"problema", false},       {"para", false},   {"agora", false},
+        {"estava", false},         {"a", false},      {"as", false},
+        {"casos", false},          {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(text::isFeminineNoun(c.word), c.feminine) << c.word;
+}
+
+TEST(NounGender, OnlyANounThatIsCounted) {
+    const struct {
+        const char* rest;
+        bool one;
+        bool feminine;
+    } cases[] = {
+        {" colunas", false, true},   {" coluna 3", false, false},  // "linha 2 coluna 3": a label
+        {" coluna", true, true},     {" coluna 2", true, false},  {" colunas", true, false},
+        {" mil casas", false, true}, {" mil casas", true, true},  // "1 mil casas" counts thousands
+        {", casas", false, false},   {"", false, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(text::feminineNounFollows(c.rest, c.one), c.feminine) << c.rest << " " << c.one;
 }
 
 TEST(NumberWords, Table) {
