@@ -636,7 +636,7 @@ void sayStatistics() {
     for (int r = 0; r < 9; ++r)
         for (int c = 0; c < 9; ++c) ++count[suvars::cellValue(c, r)];
     const int x = console::whereX(), y = console::whereY();
-    speech::writeAndSpeakNumber(count[0]);
+    speech::writeAndSpeakFeminineNumber(count[0]);  // agrees with the cells that follow
     sumsg::showMessage("SUCELVAZ", 0);
     for (int d = 1; d <= 9; ++d) {
         console::gotoXY(x, y + d);

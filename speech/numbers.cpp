@@ -38,6 +38,9 @@ std::string wordKey(std::string word) {
             c = 'o';
     }
     if (word == "dezessete") word = "dezeset";
+    // The feminine hundreds would lose their ending to the cut ("_trezent"
+    // is trezentos): their clips are named by the whole word.
+    if (word.size() > 5 && word.ends_with("entas")) return "_" + word;
     return ("_" + word).substr(0, 8);
 }
 
@@ -54,8 +57,11 @@ void playWords(const std::vector<uint8_t>& buffer, const wav::Format& format) {
 
 }  // namespace
 
-std::string numberToWords(long long n) {
-    return text::numberWords(n <= 0 ? 0 : static_cast<uint64_t>(n), numberWordTable);
+std::string numberToWords(long long n, bool feminine) {
+    const uint64_t value = n <= 0 ? 0 : static_cast<uint64_t>(n);
+    return feminine
+               ? text::numberWords(value, numberWordTable, text::kPortugueseFeminineNumberWords)
+               : text::numberWords(value, numberWordTable);
 }
 
 std::vector<std::string> numberWordKeys(const std::string& words, bool feminine) {

@@ -8,9 +8,11 @@
 
 namespace speech {
 
-// Portuguese words for 0 <= n < 10^15, separated by blanks (cp1252).
-std::string numberToWords(long long n);
-// The clip keys a word text is played with.
+// Portuguese words for 0 <= n < 10^15, separated by blanks (cp1252); agreeing
+// with a feminine noun when `feminine` ("duas", "vinte e uma", "duzentas").
+std::string numberToWords(long long n, bool feminine = false);
+// The clip keys a word text is played with; `feminine` turns a last "um" or
+// "dois" into "uma" or "duas" (the words of numberToWords(n, true) need not).
 std::vector<std::string> numberWordKeys(const std::string& words, bool feminine);
 void speakNumberWords(const std::string& words, bool feminine);
 void speakTimeValue(int hour, int minute);

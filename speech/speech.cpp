@@ -26,6 +26,9 @@
 #include "speech/unit_assembly.h"
 #include "speech/unit_voice.h"
 #include "text/chars.h"
+#include "text/noun_gender.h"
+#include "text/number_words.h"
+#include "text/units.h"
 
 namespace speech {
 
@@ -133,7 +136,44 @@ void speakPhrase(const std::string& phrase) {
     }
 }
 
-void speakBuiltIn(std::string text) {
+// "14h30", "9h", "12h15min" after the digits of a number: the words of the
+// hours and minutes, all of them number-word clips, taken from `rest`; "" when
+// the number is not an hour.
+std::string hoursAfter(long long hour, size_t digits, std::string& rest) {
+    if (digits > 2 || hour > 24 || rest.empty() || rest[0] != 'h') return {};
+    size_t end = 1;
+    while (end < rest.size() && end < 4 && isDigit(static_cast<uint8_t>(rest[end]))) ++end;
+    const size_t minuteDigits = end - 1;
+    if (minuteDigits != 0 && minuteDigits != 2) return {};
+    const int minute = minuteDigits ? std::stoi(rest.substr(1, 2)) : 0;
+    if (minuteDigits && rest.compare(end, 3, "min") == 0) end += 3;
+    if (minute > 59 || (end < rest.size() && (isWordByte(static_cast<uint8_t>(rest[end])) ||
+                                              isDigit(static_cast<uint8_t>(rest[end])))))
+        return {};
+    std::string words = numberToWords(hour, true) + (hour == 1 ? " hora" : " horas");
+    if (minute != 0) {
+        words += " e " + numberToWords(minute);
+        words += minute == 1 ? " minuto" : " minutos";
+    }
+    rest.erase(0, end);
+    return words;
+}
+
+// A phrase that ends in a single capital before " - " names a menu's key:
+// "E - estat\xedstica" is the letter E, not the conjunction. Returns the letter
+// and leaves the phrase without it; 0 for any other phrase.
+uint8_t menuLetter(std::string& phrase, const std::string& rest) {
+    if (rest.size() < 2 || rest[0] != '-' || rest[1] != ' ') return 0;
+    size_t end = phrase.size();
+    while (end > 0 && phrase[end - 1] == ' ') --end;
+    if (end == 0 || end == phrase.size()) return 0;
+    const auto letter = static_cast<uint8_t>(phrase[end - 1]);
+    if (letter < 'A' || letter > 'Z' || (end >= 2 && phrase[end - 2] != ' ')) return 0;
+    phrase.resize(end - 1);
+    return letter;
+}
+
+void speakBuiltIn(std::string text, bool feminineNumbers = false) {
     State& s = st();
     text += ' ';
     s.stopRequested = false;
@@ -156,10 +196,27 @@ void speakBuiltIn(std::string text) {
                 ++n;
             std::string number = text.substr(0, n);
             text.erase(0, n);
-            if (number.find('-') != std::string::npos || number.size() >= 7)
+            if (number.find('-') != std::string::npos || number.size() >= 7) {
                 spellText(number);
-            else
-                speakNumberWords(numberToWords(std::stoll(number)), false);
+                continue;
+            }
+            const long long value = std::stoll(number);
+            std::string words = hoursAfter(value, number.size(), text);
+            size_t unitLength = 0;
+            const text::UnitName* unit = words.empty() ? text::unitAt(text, unitLength) : nullptr;
+            // A sign in the unit ("\xb0", "km/h") is still read by its clip.
+            if (unit && !std::all_of(unit->sign.begin(), unit->sign.end(), [](char ch) {
+                    return text::isAsciiLetter(static_cast<uint8_t>(ch));
+                }))
+                unit = nullptr;
+            if (words.empty())
+                words = numberToWords(
+                    value, feminineNumbers || text::feminineNounFollows(text, value == 1));
+            speakNumberWords(words, false);
+            if (unit) {
+                text.erase(0, unitLength);
+                if (!keyWaiting()) speakPhrase(value == 1 ? unit->one : unit->many);
+            }
             continue;
         }
         if (isPhraseChar(c)) {
@@ -167,10 +224,12 @@ void speakBuiltIn(std::string text) {
             while (n < text.size() && isPhraseChar(static_cast<uint8_t>(text[n]))) ++n;
             std::string phrase = text.substr(0, n);
             text.erase(0, n);
+            const uint8_t letter = menuLetter(phrase, text);
             if (text::upperCp1252(phrase) == "WWW")
                 spellText(phrase);
-            else
+            else if (letter == 0 || phrase.find_first_not_of(' ') != std::string::npos)
                 speakPhrase(phrase);
+            if (letter != 0 && !keyWaiting()) speakChar(letter);
             // A hyphen between two words is not spoken.
             if (text.size() >= 2 && text[0] == '-' && isWordByte(static_cast<uint8_t>(text[1])))
                 text.erase(0, 1);
@@ -284,7 +343,9 @@ void speechDone() {
     speech::closeDiphoneSynth();
 }
 
-void speakText(const std::string& original) {
+namespace {
+
+void speakTextAs(const std::string& original, bool feminineNumbers) {
     replay::Recorded said(replay::Kind::text, original);
     ensureStarted();
     State& s = st();
@@ -298,14 +359,24 @@ void speakText(const std::string& original) {
         // answering): then this text takes the built-in path.
         if (!engineLost()) {
             if (!keyWaiting() && !speechMuted()) {
-                engineSpeak(text);
+                // An engine reads digits in the masculine: it is given the words.
+                engineSpeak(feminineNumbers && !text.empty() && text::isDigit(text[0])
+                                ? text::numberWords(std::stoull(text), text::kPortugueseNumberWords,
+                                                    text::kPortugueseFeminineNumberWords)
+                                : text);
                 s.waitBeforeClip = true;
             }
             // Given up while it took this text: the built-in path speaks it.
             if (!engineLost()) return;
         }
     }
-    speakBuiltIn(text);
+    speakBuiltIn(text, feminineNumbers);
+}
+
+}  // namespace
+
+void speakText(const std::string& original) {
+    speakTextAs(original, false);
 }
 
 void writeAndSpeak(const std::string& text) {
@@ -320,6 +391,12 @@ void writelnAndSpeak(const std::string& text) {
 
 void writeAndSpeakNumber(long long n) {
     writeAndSpeak(std::to_string(n));
+}
+
+void writeAndSpeakFeminineNumber(long long n) {
+    const std::string digits = std::to_string(n);
+    console::write(digits);
+    speakTextAs(digits, true);
 }
 
 bool isSpeaking() {

@@ -33,6 +33,9 @@ void speakText(const std::string& text);
 void writeAndSpeak(const std::string& text);
 void writelnAndSpeak(const std::string& text);
 void writeAndSpeakNumber(long long n);
+// The same, agreeing with the feminine noun that the caller says next: "duas"
+// before "c\xe9lulas vazias".
+void writeAndSpeakFeminineNumber(long long n);
 
 bool isSpeaking();
 void stopSpeech();

@@ -7,15 +7,16 @@ namespace {
 constexpr int kGroups = 5;  // 15 digits
 constexpr int kThousands = 3;
 
-// The words of 0 <= group < 1000 ("" for 0).
-std::string groupWords(int group, const NumberWordTable& table) {
+// The words of 0 <= group < 1000 ("" for 0), feminine when `feminine` is given.
+std::string groupWords(int group, const NumberWordTable& table,
+                       const FeminineNumberWords* feminine) {
     if (group == 0) return {};
     if (group == 100) return table.hundredAlone;
     const std::string join = std::string(" ") + table.join + " ";
     const int h = group / 100, t = group / 10 % 10, u = group % 10;
     std::string words;
     if (h != 0) {
-        words = table.hundreds[h];
+        words = feminine && h >= 2 ? feminine->hundreds[h] : table.hundreds[h];
         if (t == 0 && u == 0) return words;
         words += join;
     }
@@ -25,12 +26,13 @@ std::string groupWords(int group, const NumberWordTable& table) {
         if (u == 0) return words;
         words += join;
     }
+    if (feminine && u == 1) return words + feminine->one;
+    if (feminine && u == 2) return words + feminine->two;
     return words + table.units[u];
 }
 
-}  // namespace
-
-std::string numberWords(uint64_t n, const NumberWordTable& table) {
+std::string buildWords(uint64_t n, const NumberWordTable& table,
+                       const FeminineNumberWords* feminine) {
     if (n == 0) return table.units[0];
     if (n >= kNumberWordsLimit) return {};
     int groups[kGroups];
@@ -45,14 +47,28 @@ std::string numberWords(uint64_t n, const NumberWordTable& table) {
     std::string result;
     for (int i = first; i <= last; ++i) {
         if (groups[i] == 0) continue;
-        if (i == last && i != first) result += std::string(table.join) + " ";
-        // A thousand at the head is "mil"; "um" stays before the larger scales.
-        if (!(i == first && i == kThousands && groups[i] == 1))
-            result += groupWords(groups[i], table) + (i < kGroups - 1 ? " " : "");
+        // "mil e cem", "mil e vinte", but "mil duzentos e trinta".
+        const bool joined = groups[i] < 100 || groups[i] % 100 == 0;
+        if (i == last && i != first && joined) result += std::string(table.join) + " ";
+        const FeminineNumberWords* agreeing = i >= kThousands ? feminine : nullptr;
+        // A thousand is "mil" ("um milh\xe3o e mil"); "um" stays before the larger scales.
+        if (!(i == kThousands && groups[i] == 1))
+            result += groupWords(groups[i], table, agreeing) + (i < kGroups - 1 ? " " : "");
         if (i < kGroups - 1)
             result += std::string(groups[i] == 1 ? table.scaleOne[i] : table.scaleMany[i]) + " ";
     }
     return result;
+}
+
+}  // namespace
+
+std::string numberWords(uint64_t n, const NumberWordTable& table) {
+    return buildWords(n, table, nullptr);
+}
+
+std::string numberWords(uint64_t n, const NumberWordTable& table,
+                        const FeminineNumberWords& feminine) {
+    return buildWords(n, table, &feminine);
 }
 
 }  // namespace text

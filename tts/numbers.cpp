@@ -24,17 +24,17 @@ const char* const kOrdinalTens[] = {"",
                                     "quinquag\xe9simo",
                                     "sexag\xe9simo",
                                     "septuag\xe9simo",
-                                    "octag\xe9simo",
+                                    "octog\xe9simo",
                                     "nonag\xe9simo"};
 const char* const kOrdinalHundreds[] = {"",
                                         "cent\xe9simo",
                                         "ducent\xe9simo",
                                         "tricent\xe9simo",
-                                        "quadrigent\xe9simo",
+                                        "quadringent\xe9simo",
                                         "quingent\xe9simo",
                                         "seiscent\xe9simo",
-                                        "septigent\xe9simo",
-                                        "octigent\xe9simo",
+                                        "septingent\xe9simo",
+                                        "octingent\xe9simo",
                                         "nongent\xe9simo"};
 const char* const kOrdinalThousand = "mil\xe9simo";
 constexpr char kMasculineOrdinal = '\xba';
@@ -46,8 +46,9 @@ bool at(std::string_view text, size_t pos, std::string_view what) {
 
 }  // namespace
 
-std::string cardinalWords(uint64_t value) {
-    return text::numberWords(value, kWords);
+std::string cardinalWords(uint64_t value, bool feminine) {
+    return feminine ? text::numberWords(value, kWords, text::kPortugueseFeminineNumberWords)
+                    : text::numberWords(value, kWords);
 }
 
 std::string ordinalWords(uint64_t value, bool feminine) {
@@ -68,7 +69,7 @@ std::string ordinalWords(uint64_t value, bool feminine) {
     return result;
 }
 
-std::string readNumber(std::string_view text, size_t& pos) {
+std::string readNumber(std::string_view text, size_t& pos, bool feminine) {
     size_t runEnd = pos;
     bool dashed = false;
     while (runEnd < text.size() && (isDigit(text[runEnd]) || text[runEnd] == '-')) {
@@ -103,24 +104,24 @@ std::string readNumber(std::string_view text, size_t& pos) {
             break;
         }
     }
-    if (pos >= text.size() || text[pos] == ' ') return zeros + cardinalWords(value);
+    if (pos >= text.size() || text[pos] == ' ') return zeros + cardinalWords(value, feminine);
     if (text[pos] == kMasculineOrdinal || text[pos] == kFeminineOrdinal) {
-        const bool feminine = text[pos] == kFeminineOrdinal;
+        const bool feminineSign = text[pos] == kFeminineOrdinal;
         ++pos;
-        return ordinalWords(value, feminine);
+        return ordinalWords(value, feminineSign);
     }
-    for (const bool feminine : {false, true}) {
-        const char letter = feminine ? 'a' : 'o';
+    for (const bool feminineEnding : {false, true}) {
+        const char letter = feminineEnding ? 'a' : 'o';
         if (at(text, pos, std::string{letter, '.'})) {
             pos += 2;
-            return ordinalWords(value, feminine);
+            return ordinalWords(value, feminineEnding);
         }
         if (at(text, pos, std::string{letter, 's', '.'})) {
             pos += 3;
-            return ordinalWords(value, feminine) + "s";
+            return ordinalWords(value, feminineEnding) + "s";
         }
     }
-    return zeros + cardinalWords(value);
+    return zeros + cardinalWords(value, feminine);
 }
 
 }  // namespace tts

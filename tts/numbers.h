@@ -10,9 +10,10 @@
 namespace tts {
 
 // Reads the number starting at `pos` (a digit), moves `pos` past what it used
-// and returns the words.
-std::string readNumber(std::string_view text, size_t& pos);
-std::string cardinalWords(uint64_t value);
+// and returns the words; a cardinal agrees with a feminine noun when
+// `feminine` ("duas", "duzentas").
+std::string readNumber(std::string_view text, size_t& pos, bool feminine = false);
+std::string cardinalWords(uint64_t value, bool feminine = false);
 std::string ordinalWords(uint64_t value, bool feminine);
 
 }  // namespace tts

@@ -164,6 +164,37 @@ TEST_F(Commands, ZeroCommandEmptiesEntriesAndGoesHome) {
     EXPECT_EQ(row(t.screens[1], 3).substr(49), "L=1 C=1");
 }
 
+// The count of empty cells agrees with "células vazias": the number words say
+// "duas", "vinte e uma", not "dois", "vinte e um"; the digits' counts stay as they are.
+TEST_F(Commands, StatisticsCountTheEmptyCellsInTheFeminine) {
+    const struct {
+        int empty;
+        const char* words;
+    } cases[] = {
+        {1, "numwords _uma"},
+        {2, "numwords _duas"},
+        {21, "numwords _vinte _e _uma"},
+        {22, "numwords _vinte _e _duas"},
+        {23, "numwords _vinte _e _tres"},
+    };
+    for (const auto& c : cases) {
+        std::string board = solution;
+        for (int i = 0; i < c.empty; ++i) board[static_cast<size_t>(i * 3 % 81)] = '.';
+        puzzle("facil", "exemplo.sud", board);
+        std::filesystem::remove(workFile());
+        const Transcript t = run(newEasyGame() + "E\n");
+        std::vector<std::string> said;
+        for (const auto& e : t.events)
+            if (e.kind == "say" || e.kind == "numwords" || e.kind == "clip")
+                said.push_back(e.text());
+        // The count, its words, then the message.
+        const auto message = std::find(said.begin(), said.end(), say("SUCELVAZ"));
+        ASSERT_GE(message - said.begin(), 2) << c.empty;
+        EXPECT_EQ(*(message - 2), "say " + std::to_string(c.empty));
+        EXPECT_EQ(*(message - 1), c.words) << c.empty << " empty cells";
+    }
+}
+
 TEST_F(Commands, StatisticsStandOneDigitALine) {
     puzzle("facil", "exemplo.sud", easyPuzzle);
     const Transcript t = run(newEasyGame() + "E\nscreen\n");

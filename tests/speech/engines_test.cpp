@@ -154,6 +154,17 @@ TEST_F(Engines, ActiveEngineGetsTheWholeText) {
     EXPECT_EQ(recorder.spoken.size(), 1u) << "a waiting key drops the text";
 }
 
+// An engine reads digits in the masculine: a feminine count reaches it as words.
+TEST_F(Engines, FeminineCountReachesTheEngineAsWords) {
+    speech::registerEngine(EngineKind::speechService, recordingEngine);
+    settings("[TRADUTOR]\nSAPI=Sim\n");
+    start();
+    for (long long n : {2LL, 21LL, 46LL}) speech::writeAndSpeakFeminineNumber(n);
+    EXPECT_EQ(recorder.spoken,
+              (std::vector<std::string>{"duas", "vinte e uma", "quarenta e seis"}));
+    EXPECT_TRUE(eventsOf({"numwords"}).empty());
+}
+
 TEST_F(Engines, StartWaitsForTheQueueAndSpeakingAsksForSoundToo) {
     speech::registerEngine(EngineKind::speechService, recordingEngine);
     recorder.queuedPolls = 3;

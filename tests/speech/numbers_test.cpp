@@ -1,5 +1,6 @@
 #include "speech/numbers.h"
 #include "speech_fixture.h"
+#include "text/noun_gender.h"
 #include "text/number_words.h"
 
 namespace {
@@ -43,24 +44,118 @@ TEST(NumberWords, SharedBuilderGoldenTable) {
         {1000, "K "},  // a thousand at the head is "mil"
         {1001, "K & u1"},
         {1100, "K & C"},
-        {1234, "K & c2 & d3 & u4"},  // the joining word before the last group
+        {1020, "K & d2"},          // the joining word before a last group below 100
+        {1200, "K & c2"},          // or a round hundred
+        {1234, "K c2 & d3 & u4"},  // and before no other
+        {2500, "u2 Ks & c5"},
         {2000, "u2 Ks "},
         {21000, "d2 & u1 Ks "},
         {100000, "C Ks "},
         {1000000, "u1 M "},  // "um" stays before the larger scales
         {1000001, "u1 M & u1"},
-        {1001000, "u1 M & u1 K "},
+        {1001000, "u1 M & K "},  // a thousand is "mil" anywhere
         {1002003, "u1 M u2 Ks & u3"},
+        {1200000, "u1 M & c2 Ks "},
+        {1250000, "u1 M c2 & d5 Ks "},
+        {1000100, "u1 M & C"},
+        {1200100, "u1 M c2 Ks & C"},
         {2000000, "u2 Ms "},
-        {123456789, "c1 & d2 & u3 Ms c4 & d5 & u6 Ks & c7 & d8 & u9"},
+        {123456789, "c1 & d2 & u3 Ms c4 & d5 & u6 Ks c7 & d8 & u9"},
         {1000000000, "u1 B "},
         {2000000000000, "u2 Ts "},
         {999999999999999,
-         "c9 & d9 & u9 Ts c9 & d9 & u9 Bs c9 & d9 & u9 Ms c9 & d9 & u9 Ks & c9 & d9 & u9"},
+         "c9 & d9 & u9 Ts c9 & d9 & u9 Bs c9 & d9 & u9 Ms c9 & d9 & u9 Ks c9 & d9 & u9"},
         {text::kNumberWordsLimit, ""},  // 16 digits have no words
         {UINT64_MAX, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(text::numberWords(c.n, words), c.words) << c.n;
+}
+
+// The feminine words agree in the thousands and the units only.
+TEST(NumberWords, SharedBuilderFeminine) {
+    const text::NumberWordTable words = {
+        {"Z", "u1", "u2", "u3", "u4", "u5", "u6", "u7", "u8", "u9"},
+        {"t10", "t11", "t12", "t13", "t14", "t15", "t16", "t17", "t18", "t19"},
+        {"", "", "d2", "d3", "d4", "d5", "d6", "d7", "d8", "d9"},
+        {"", "c1", "c2", "c3", "c4", "c5", "c6", "c7", "c8", "c9"},
+        "C",
+        {"T", "B", "M", "K"},
+        {"Ts", "Bs", "Ms", "Ks"},
+        "&"};
+    const text::FeminineNumberWords feminine = {
+        "F1", "F2", {"", "", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9"}};
+    const struct {
+        uint64_t n;
+        const char* words;
+    } cases[] = {
+        {0, "Z"},
+        {1, "F1"},
+        {2, "F2"},
+        {3, "u3"},
+        {12, "t12"},  // the teens do not change
+        {21, "d2 & F1"},
+        {100, "C"},
+        {101, "c1 & F1"},
+        {200, "f2"},
+        {352, "f3 & d5 & F2"},
+        {1000, "K "},
+        {1001, "K & F1"},
+        {2000, "F2 Ks "},
+        {201000, "f2 & F1 Ks "},
+        {1001000, "u1 M & K "},
+        {2000000, "u2 Ms "},  // the millions stay masculine
+        {200000000, "c2 Ms "},
+        {2002002, "u2 Ms F2 Ks & F2"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(text::numberWords(c.n, words, feminine), c.words) << c.n;
+}
+
+TEST(NumberWords, FeminineTable) {
+    const struct {
+        long long n;
+        const char* words;
+    } cases[] = {
+        {1, "uma"},
+        {2, "duas"},
+        {22, "vinte e duas"},
+        {200, "duzentas"},
+        {1001, "mil e uma"},
+        {2200, "duas mil e duzentas"},
+        {2000000,
+         "dois milh\xf5"
+         "es "},
+    };
+    for (const auto& c : cases) EXPECT_EQ(speech::numberToWords(c.n, true), c.words) << c.n;
+}
+
+TEST(NounGender, FeminineNounsByEndingAndList) {
+    const struct {
+        const char* word;
+        bool feminine;
+    } cases[] = {
+        {"colunas", true},         {"Linha", true},   {"C\xc9LULAS", true},  // any case
+        {"op\xe7\xf5\x65s", true}, {"cidade", true},  {"imagens", true},
+        {"vezes", true},           {"m\xe3os", true}, {"dias", false},  // masculine in -a
+        {"problema", false},       {"para", false},   {"agora", false},
+        {"estava", false},         {"a", false},      {"as", false},
+        {"casos", false},          {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(text::isFeminineNoun(c.word), c.feminine) << c.word;
+}
+
+TEST(NounGender, OnlyANounThatIsCounted) {
+    const struct {
+        const char* rest;
+        bool one;
+        bool feminine;
+    } cases[] = {
+        {" colunas", false, true},   {" coluna 3", false, false},  // "linha 2 coluna 3": a label
+        {" coluna", true, true},     {" coluna 2", true, false},  {" colunas", true, false},
+        {" mil casas", false, true}, {" mil casas", true, true},  // "1 mil casas" counts thousands
+        {", casas", false, false},   {"", false, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(text::feminineNounFollows(c.rest, c.one), c.feminine) << c.rest << " " << c.one;
 }
 
 TEST(NumberWords, Table) {
@@ -79,7 +174,7 @@ TEST(NumberWords, Table) {
         {1000, "mil "},
         {1001, "mil e um"},
         {1500, "mil e quinhentos"},
-        {1550, "mil e quinhentos e cinquenta"},
+        {1550, "mil quinhentos e cinquenta"},
         {2024, "dois mil e vinte e quatro"},
         {100000, "cem mil "},
         {1000000, "um milh\xe3o "},
@@ -91,7 +186,7 @@ TEST(NumberWords, Table) {
          "novecentos e noventa e nove trilh\xf5"
          "es novecentos e noventa e nove bilh\xf5"
          "es novecentos e noventa e nove milh\xf5"
-         "es novecentos e noventa e nove mil e "
+         "es novecentos e noventa e nove mil "
          "novecentos e noventa e nove"},
         {1000000000000000LL, ""},
         {-1, "zero"},
@@ -115,6 +210,9 @@ TEST(NumberWords, ClipKeys) {
         {"vinte e um", true, {"_vinte", "_e", "_uma"}},
         {"dois", true, {"_duas"}},
         {"duzentos", true, {"_duzento"}},
+        {"duzentas", false, {"_duzentas"}},  // the cut key belongs to duzentos
+        {"trezentas e duas", false, {"_trezentas", "_e", "_duas"}},
+        {"novecentas", false, {"_novecentas"}},
         {"quatrocentos e cinquenta", false, {"_quatroc", "_e", "_cinquen"}},
         {"um trilh\xe3o ", false, {"_um", "_trilhao"}},
         {"dois trilh\xf5"

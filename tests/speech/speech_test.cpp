@@ -28,7 +28,7 @@ TEST_F(SpeakText, TokenTable) {
         {"1234567",
          {"spell 1234567", "char 49", "char 50", "char 51", "char 52", "char 53", "char 54",
           "char 55"}},
-        {"123456", {"numwords _cento _e _vinte _e _tres _mil _e _quatroc _e _cinquen _e _seis"}},
+        {"123456", {"numwords _cento _e _vinte _e _tres _mil _quatroc _e _cinquen _e _seis"}},
         {"12-34", {"spell 12-34", "char 49", "char 50", "char 45", "char 51", "char 52"}},
         {"-5", {"clip _MENOS", "numwords _cinco"}},
         {"a - b", {"units", "char 45", "units"}},
@@ -42,6 +42,113 @@ TEST_F(SpeakText, TokenTable) {
         {"\t", {"clip _FON9"}},
         {"(", {"char 40"}},
         {"\r\n", {}},
+    };
+    for (const auto& c : cases) {
+        clearTranscript();
+        speech::speakText(c.text);
+        EXPECT_EQ(heard(events()), c.heard) << c.text;
+    }
+}
+
+// The number words of a text: a number agrees with a feminine noun after it.
+TEST_F(SpeakText, NumbersAgreeWithTheNounAfterThem) {
+    start();
+    const struct {
+        std::string text;
+        std::vector<std::string> numbers;
+    } cases[] = {
+        {"2 colunas", {"numwords _duas"}},
+        {"21 linhas", {"numwords _vinte _e _uma"}},
+        {"200 casas", {"numwords _duzentas"}},
+        {"322 vezes", {"numwords _trezentas _e _vinte _e _duas"}},
+        {"2 mil pessoas", {"numwords _duas"}},
+        {"2 dias", {"numwords _dois"}},
+        {"de 1 a 9", {"numwords _um", "numwords _nove"}},
+        {"2, casas", {"numwords _dois"}},
+        {"1200 casas", {"numwords _mil _e _duzentas"}},
+        {"1234 casas", {"numwords _mil _duzentas _e _trinta _e _quatro"}},
+        {"1234 dias", {"numwords _mil _duzento _e _trinta _e _quatro"}},
+        {"linha 2 coluna 3", {"numwords _dois", "numwords _tres"}},
+        {"linha 1 coluna 2", {"numwords _um", "numwords _dois"}},
+        {"1 coluna", {"numwords _uma"}},
+    };
+    for (const auto& c : cases) {
+        clearTranscript();
+        speech::speakText(c.text);
+        EXPECT_EQ(eventsOf({"numwords"}), c.numbers) << c.text;
+    }
+}
+
+// Hours written with "h" are all number-word clips; a unit after a number is
+// its name, in the unit voice.
+TEST_F(SpeakText, HoursAndUnitsAfterANumber) {
+    start();
+    const struct {
+        std::string text;
+        std::vector<std::string> heard;
+    } cases[] = {
+        {"14h30", {"numwords _quatorz _horas _e _trinta _minutos"}},
+        {"9h", {"numwords _nove _horas"}},
+        {"1h", {"numwords _uma _hora"}},
+        {"2h05", {"numwords _duas _horas _e _cinco _minutos"}},
+        {"12h15min", {"numwords _doze _horas _e _quinze _minutos"}},
+        {"8h01", {"numwords _oito _horas _e _um _minuto"}},
+        {"14h61", {"numwords _quatorz", "units", "numwords _sessent _e _um"}},  // no minute 61
+        {"5 km", {"numwords _cinco", "units"}},
+        {"5 mesas", {"numwords _cinco", "units"}},
+        {"80 km/h", {"numwords _oitenta", "units", "char 47", "units"}},  // a sign keeps its clip
+    };
+    for (const auto& c : cases) {
+        clearTranscript();
+        speech::speakText(c.text);
+        EXPECT_EQ(heard(events()), c.heard) << c.text;
+    }
+    // The unit's name goes to the unit voice: the same units as the word said.
+    clearTranscript();
+    speech::speakText("5 km");
+    const std::vector<std::string> withUnit = eventsOf({"units"});
+    clearTranscript();
+    speech::speakText("5 quil\xf4metros");
+    EXPECT_EQ(withUnit, eventsOf({"units"}));
+    clearTranscript();
+    speech::speakText("5 km");
+    const std::vector<std::string> again = eventsOf({"units"});
+    clearTranscript();
+    speech::speakText("5 kms");
+    EXPECT_NE(again, eventsOf({"units"})) << "kms is no unit";
+}
+
+TEST_F(SpeakText, FeminineNumberOfTheStatistics) {
+    start();
+    const struct {
+        long long n;
+        std::string words;
+    } cases[] = {
+        {2, "numwords _duas"},
+        {22, "numwords _vinte _e _duas"},
+        {46, "numwords _quarent _e _seis"},
+        {1, "numwords _uma"},
+        {0, "clip _zero"},
+    };
+    for (const auto& c : cases) {
+        clearTranscript();
+        speech::writeAndSpeakFeminineNumber(c.n);
+        EXPECT_EQ(eventsOf({"numwords", "clip"}), std::vector<std::string>{c.words}) << c.n;
+    }
+}
+
+// A capital alone before " - " is a menu's key: its name, not a word.
+TEST_F(SpeakText, MenuLetterBeforeADashIsNamed) {
+    start();
+    const struct {
+        std::string text;
+        std::vector<std::string> heard;
+    } cases[] = {
+        {"E - sair", {"char 69", "char 45", "units"}},
+        {"tecle E - sair", {"units", "char 69", "char 45", "units"}},
+        {"a - b", {"units", "char 45", "units"}},      // lower case: a word
+        {"PE - sair", {"units", "char 45", "units"}},  // two letters: a word
+        {"E-mail", {"units", "units"}},                // no blank after the dash
     };
     for (const auto& c : cases) {
         clearTranscript();

@@ -48,7 +48,9 @@ std::vector<std::string> requiredKeys() {
           "_dezeset", "_dezoito", "_dezenov", "_vinte", "_trinta", "_quarent", "_cinquen",
           "_sessent", "_setenta", "_oitenta", "_noventa", "_cem", "_cento", "_duzento", "_trezent",
           "_quatroc", "_quinhen", "_seiscen", "_setecen", "_oitocen", "_novecen", "_e", "_mil",
-          "_milhao", "_milhoes", "_bilhao", "_bilhoes", "_trilhao", "_trilhoe",
+          "_milhao", "_milhoes", "_bilhao", "_bilhoes", "_trilhao", "_trilhoe", "_duzentas",
+          "_trezentas", "_quatrocentas", "_quinhentas", "_seiscentas", "_setecentas", "_oitocentas",
+          "_novecentas",
           // date
           "_Domingo", "_Segunda", "_Terca", "_Quarta", "_Quinta", "_Sexta", "_Sabado", "_Janeiro",
           "_Feverei", "_Marco", "_Abril", "_Maio", "_Junho", "_Julho", "_Agosto", "_Setembr",
