@@ -1,0 +1,72 @@
+// Figures that tell speakers apart in a recording: pitch by autocorrelation,
+// active level, syllables of a text, the melody at a sentence's end, and how
+// often the pitch jumps from one piece of sound to the next inside a sentence.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace speakers {
+
+constexpr int kHopMs = 10;    // one pitch or level frame every 10 ms
+constexpr int kFrameMs = 40;  // over 40 ms of sound
+
+// Pitch in Hz of `n` samples by normalised autocorrelation between minHz and
+// maxHz, 0 when the best lag does not repeat the frame clearly (unvoiced,
+// noise, silence).
+double framePitch(const float* x, size_t n, int rate, double minHz = 60, double maxHz = 450);
+
+// The pitch of every 10 ms frame (40 ms windows), 0 where it is unvoiced or
+// quieter than `gateDbfs`.
+std::vector<double> pitchTrack(const std::vector<float>& samples, int rate,
+                               double gateDbfs = -45.0);
+
+// RMS level of every 10 ms frame, dBFS (full scale 1.0); -120 for silence.
+std::vector<double> frameLevels(const std::vector<float>& samples, int rate);
+
+// The level of the frames that are speech: the power mean of the frames above
+// `gateDbfs`, in dBFS; -120 when there are none.
+double activeLevelDbfs(const std::vector<double>& levels, double gateDbfs = -45.0);
+
+// Seconds of speech: from the first to the last frame above the gate, less
+// every quiet stretch longer than `pauseMs` inside (pauses are not speech).
+double activeSeconds(const std::vector<double>& levels, double gateDbfs = -45.0, int pauseMs = 100);
+
+// The value below which the fraction `p` (0..1) of the values lies, by
+// linear interpolation; 0 for none.
+double percentile(std::vector<double> values, double p);
+// Only the values above 0 (the voiced frames of a track).
+std::vector<double> voiced(const std::vector<double>& track);
+double semitones(double hz, double referenceHz);
+
+// Syllables of Portuguese words in cp1252: one per vowel nucleus; i and u
+// beside another vowel are glides unless accented; "ão", "ãe", "õe", "ai" etc.
+// are one. Digits and signs are not counted (spell numbers out first).
+int syllablesOf(std::string_view cp1252Text);
+// The syllables of each word, in order (words without a vowel left out).
+std::vector<int> wordSyllables(std::string_view cp1252Text);
+
+// The melody at a sentence's end, from its pitch track (10 ms frames, 0 where
+// unvoiced) and its syllables word by word. The voiced span is shared among the
+// syllables in proportion; the last stressed syllable is taken as the last
+// word's next-to-last one (its last for a word of one syllable).
+// Rise: that syllable's median pitch over the sentence's median, semitones.
+double questionRise(const std::vector<double>& track, const std::vector<int>& syllablesByWord);
+// Fall: the median over the other words of each word's median pitch, less
+// the last word's median pitch, semitones (positive: the last word is lower).
+double statementFall(const std::vector<double>& track, const std::vector<int>& syllablesByWord);
+
+// One piece of sound in the order played: the sentence it belongs to, its
+// median pitch (0: no voiced frame) and whether it is a cell's digit, which is
+// meant to sound in a voice of its own.
+struct Piece {
+    int sentence = 0;
+    double medianHz = 0;
+    bool cellDigit = false;
+};
+// Adjacent pieces of one sentence whose median pitches differ by more than
+// `limitSemitones`; a pair with a cell's digit or an unvoiced piece is not counted.
+int speakerChanges(const std::vector<Piece>& pieces, double limitSemitones = 3.0);
+
+}  // namespace speakers
