@@ -276,7 +276,10 @@ double questionRise(const std::vector<double>& track, const std::vector<int>& by
     if (total == 0 || byWord.empty()) return 0;
     const std::vector<double> slices = sliceMedians(track, total);
     const int stressed = byWord.back() >= 2 ? total - 2 : total - 1;
-    return semitones(slices[size_t(stressed)], percentile(voiced(track), 0.5));
+    // A question may peak on the stressed syllable or carry its rise on to the end.
+    double peak = 0;
+    for (size_t k = size_t(stressed); k < slices.size(); ++k) peak = std::max(peak, slices[k]);
+    return semitones(peak, percentile(voiced(track), 0.5));
 }
 
 double statementFall(const std::vector<double>& track, const std::vector<int>& byWord) {
@@ -296,15 +299,24 @@ double statementFall(const std::vector<double>& track, const std::vector<int>& b
     return semitones(percentile(voiced(words), 0.5), lastWord);
 }
 
-int speakerChanges(const std::vector<Piece>& pieces, double limitSemitones) {
-    int changes = 0;
-    for (size_t i = 1; i < pieces.size(); ++i) {
-        const Piece &a = pieces[i - 1], &b = pieces[i];
-        if (a.sentence != b.sentence || a.cellDigit || b.cellDigit) continue;
-        if (a.medianHz <= 0 || b.medianHz <= 0) continue;
-        if (std::fabs(semitones(b.medianHz, a.medianHz)) > limitSemitones) ++changes;
+std::vector<size_t> speakerChangesAt(const std::vector<Piece>& pieces, double limitSemitones) {
+    std::vector<size_t> at;
+    // Each piece against the last one before it that counts; a digit or an
+    // unvoiced piece in between does not hide a change of speaker.
+    size_t before = pieces.size();
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const Piece& p = pieces[i];
+        if (p.cellDigit || p.medianHz <= 0) continue;
+        if (before < pieces.size() && pieces[before].sentence == p.sentence &&
+            std::fabs(semitones(p.medianHz, pieces[before].medianHz)) > limitSemitones)
+            at.push_back(i);
+        before = i;
     }
-    return changes;
+    return at;
+}
+
+int speakerChanges(const std::vector<Piece>& pieces, double limitSemitones) {
+    return int(speakerChangesAt(pieces, limitSemitones).size());
 }
 
 }  // namespace speakers

@@ -51,7 +51,8 @@ std::vector<int> wordSyllables(std::string_view cp1252Text);
 // unvoiced) and its syllables word by word. The voiced span is shared among the
 // syllables in proportion; the last stressed syllable is taken as the last
 // word's next-to-last one (its last for a word of one syllable).
-// Rise: that syllable's median pitch over the sentence's median, semitones.
+// Rise: the highest median pitch of that syllable and those after it over the
+// sentence's median, semitones.
 double questionRise(const std::vector<double>& track, const std::vector<int>& syllablesByWord);
 // Fall: the median over the other words of each word's median pitch, less
 // the last word's median pitch, semitones (positive: the last word is lower).
@@ -65,8 +66,11 @@ struct Piece {
     double medianHz = 0;
     bool cellDigit = false;
 };
-// Adjacent pieces of one sentence whose median pitches differ by more than
-// `limitSemitones`; a pair with a cell's digit or an unvoiced piece is not counted.
+// Pieces of one sentence whose median pitch differs by more than
+// `limitSemitones` from the piece before; a cell's digit and unvoiced pieces
+// are passed over (the pieces on either side are compared). The index of the
+// piece each change arrives at.
+std::vector<size_t> speakerChangesAt(const std::vector<Piece>& pieces, double limitSemitones = 3.0);
 int speakerChanges(const std::vector<Piece>& pieces, double limitSemitones = 3.0);
 
 }  // namespace speakers

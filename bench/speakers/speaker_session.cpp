@@ -9,8 +9,16 @@
 // the syllable rate, the rise of questions, the fall of statements and the
 // speaker changes inside a sentence.
 //
-//   speaker_session [--keep DIR] [--only NAME]
-//   speaker_session --play OUTDIR --speed N [--engine T]   (one game, used by the above)
+//   speaker_session [--keep DIR [--reuse]] [--only NAME]
+//
+// --keep DIR keeps every recording, transcript and WAV there, with each game's
+// pieces listed in NAME/pieces.tsv; --reuse measures what DIR already holds
+// instead of playing again. --only NAME plays one game (built-in-1..5,
+// velna-3, espeak-3, and units-only-3, velna-only-3, espeak-only-3: the same
+// with an empty sound folder, so that the game's messages are said by the
+// voice that says the rest).
+//   speaker_session --play OUTDIR --speed N [--engine T] [--no-message-clips]
+//                                          (one game, used by the above)
 //
 // Where each piece of sound lies in the recording: the program runs on a copy
 // of the SDL back end whose audio calls note, for every block queued, the
@@ -30,7 +38,8 @@
 // Syllables: vowel nuclei of the texts said (numbers spelled out first); the
 // rate is syllables over active time (audible frames, pauses over 100 ms left
 // out). Question rise: the last word's stressed syllable (its next-to-last
-// one; the voiced span shared among the syllables in proportion) over the
+// one; the voiced span shared among the syllables in proportion), or of a
+// syllable after it if higher, over the
 // sentence's median; statement fall: the median of the other words' medians
 // over the last word's. A speaker change: adjacent pieces of one sentence whose
 // medians differ by more than 3 semitones, a cell's digit excepted. A sentence:
@@ -219,7 +228,7 @@ void playKeys() {
     std::_Exit(0);
 }
 
-int playOneGame(const std::string& out, int speed, int engine) {
+int playOneGame(const std::string& out, int speed, int engine, bool messageClips) {
     Game& g = game();
     g.out = out;
     std::filesystem::create_directories(out);
@@ -227,8 +236,13 @@ int playOneGame(const std::string& out, int speed, int engine) {
     g.transcript = out + "/transcript.txt";
     std::filesystem::create_directories(g.dir + "/config/Kirano");
     std::ofstream ini(g.dir + "/config/Kirano/Kirano.ini", std::ios::binary);
-    ini << "[QUADRIM]\r\nARQTRAB=" << g.dir << "/quadrim.tmp\r\n[TRADUTOR]\r\nVELOCIDADE=" << speed
-        << "\r\n";
+    ini << "[QUADRIM]\r\nARQTRAB=" << g.dir << "/quadrim.tmp\r\n";
+    // An empty sound folder: every message is said by the voice that says the rest.
+    if (!messageClips) {
+        std::filesystem::create_directories(g.dir + "/no-clips");
+        ini << "DIRQUADRIM=" << g.dir << "/no-clips/\r\n";
+    }
+    ini << "[TRADUTOR]\r\nVELOCIDADE=" << speed << "\r\n";
     if (engine > 0) ini << "SAPI=Sim\r\n[SERVFALA]\r\nTIPOSAPI=" << engine << "\r\n";
     ini.close();
     setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -423,7 +437,7 @@ Recording readGame(const std::string& dir) {
         std::string kind, text;
         std::vector<Token> tokens;
         size_t nextToken = 0;
-        bool afterKeyLast = false;
+        std::string key;  // a message clip's
     };
     std::vector<Piece> pieces;
     std::vector<size_t> pieceLine;  // the "sound" line of each piece
@@ -437,7 +451,7 @@ Recording readGame(const std::string& dir) {
     for (size_t i = 0; i < lines.size(); ++i) {
         const Line& l = lines[i];
         auto newUtterance = [&](const std::string& kind, const std::string& text) {
-            utterances.push_back({kind, text, tokensOf(text), 0, false});
+            utterances.push_back({kind, text, tokensOf(text), 0, {}});
             utteranceKeyCount.push_back(keys);
         };
         auto nextToken = [&](char kind) {
@@ -465,12 +479,15 @@ Recording readGame(const std::string& dir) {
         } else if (l.kind == "clip") {
             const auto t = clipTexts().find(l.detail);
             pieceText = t == clipTexts().end() ? "" : t->second;
-            if (l.detail[0] == '_') {
+            if (pieceText.empty()) {
+                speaker = Speaker::other;  // a jingle, not words
+            } else if (l.detail[0] == '_') {
                 speaker = Speaker::signs;
                 if (!inSay) newUtterance("clip", pieceText);
             } else {
                 speaker = Speaker::messages;
                 newUtterance("clip", pieceText);
+                utterances.back().key = l.detail;
                 inSay = false;
             }
         } else if (l.kind == "char") {
@@ -506,8 +523,9 @@ Recording readGame(const std::string& dir) {
             if (speaker != Speaker::velna && speaker != Speaker::espeak) pieceText.clear();
         }
     }
-    // Sentences: utterances joined until a key or a sentence end; a cell's
-    // digit is a lone digit said or spelled last before the next key.
+    // Sentences: utterances joined until a key or a sentence end. A cell's
+    // digit is a lone digit said or spelled last before the next key, and
+    // first after the key or after the refusal to change a clue.
     std::vector<int> sentenceOf(utterances.size(), 0);
     int sentence = -1;
     for (size_t u = 0; u < utterances.size(); ++u) {
@@ -525,7 +543,12 @@ Recording readGame(const std::string& dir) {
         const std::string& t = utterances[u].text;
         const bool lastBeforeKey =
             u + 1 == utterances.size() || utteranceKeyCount[u + 1] != utteranceKeyCount[u];
+        const bool firstAfterKey = u == 0 || utteranceKeyCount[u - 1] != utteranceKeyCount[u];
+        const bool afterRefusal =
+            u > 0 && (utterances[u - 1].key == "SUNAOPOS" ||
+                      text::utf8ToCp1252(utterances[u - 1].text) == "N\xe3o posso alterar pistas");
         return t.size() == 1 && t[0] >= '1' && t[0] <= '9' && lastBeforeKey &&
+               (firstAfterKey || afterRefusal) &&
                (utterances[u].kind == "say" || utterances[u].kind == "spell" ||
                 utterances[u].kind == "engine");
     };
@@ -595,9 +618,10 @@ void addMelody(Figures& f, const std::string& text, const std::vector<double>& t
     const std::vector<int> bySyllable = speakers::wordSyllables(spokenWords(text));
     const std::string t = trimmed(text);
     if (t.empty() || bySyllable.size() < 2) return;
+    // What does not ask is a statement (the game's messages end without a stop).
     if (t.back() == '?')
         f.rises.push_back(speakers::questionRise(track, bySyllable));
-    else if (t.back() == '.' || t.back() == '!')
+    else
         f.falls.push_back(speakers::statementFall(track, bySyllable));
 }
 
@@ -638,7 +662,9 @@ void printHeader() {
 }
 
 // The game's figures, speaker by speaker; the sentences it said.
-void reportGame(const std::string& source, const Recording& r) {
+void reportGame(const std::string& source, const Recording& r, const std::string& listPath) {
+    std::ofstream list(listPath);
+    list << "begin s\tend s\tspeaker\tmedian Hz\tsentence\tcell digit\ttext\n";
     std::map<Speaker, Figures> bySpeaker;
     std::vector<speakers::Piece> order;
     std::map<int, std::vector<double>> sentenceTrack;
@@ -654,6 +680,10 @@ void reportGame(const std::string& source, const Recording& r) {
             f.seconds += speakers::activeSeconds(a.levels);
         }
         order.push_back({p.sentence, speakers::percentile(v, 0.5), p.cellDigit});
+        list << double(p.begin) / r.rate << '\t' << double(p.end) / r.rate << '\t'
+             << kSpeakerNames[int(p.speaker)] << '\t' << int(order.back().medianHz) << '\t'
+             << p.sentence << '\t' << (p.cellDigit ? "yes" : "") << '\t' << p.text << '\t'
+             << r.sentences[size_t(p.sentence)].text << '\n';
         std::vector<double>& t = sentenceTrack[p.sentence];
         t.insert(t.end(), a.track.begin(), a.track.end());
         sentenceLast[p.sentence] = p.speaker;
@@ -661,16 +691,17 @@ void reportGame(const std::string& source, const Recording& r) {
     for (const auto& [s, track] : sentenceTrack)
         addMelody(bySpeaker[sentenceLast[s]], r.sentences[size_t(s)].text, track);
     // Changes go to the speaker of the piece a sentence changes to.
-    for (size_t i = 1; i < order.size(); ++i)
-        if (speakers::speakerChanges({order[i - 1], order[i]}) > 0)
-            ++bySpeaker[r.pieces[i].speaker].changes;
+    for (size_t i : speakers::speakerChangesAt(order)) ++bySpeaker[r.pieces[i].speaker].changes;
     for (const auto& [speaker, f] : bySpeaker) printRow(source, kSpeakerNames[int(speaker)], f);
     std::fflush(stdout);
 }
 
 // ---------------------------------------------------------------- references
 
-int runProgram(const std::vector<std::string>& args, const std::string& stdoutPath = {}) {
+// Runs a program from an argument vector (no shell) and waits for it; its
+// output goes to `stdoutPath` when one is given, its errors too when `quiet`.
+int runProgram(const std::vector<std::string>& args, const std::string& stdoutPath = {},
+               bool quiet = false) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -679,6 +710,7 @@ int runProgram(const std::vector<std::string>& args, const std::string& stdoutPa
     if (!stdoutPath.empty())
         posix_spawn_file_actions_addopen(&actions, 1, stdoutPath.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (quiet && !stdoutPath.empty()) posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_t pid = 0;
     const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -737,9 +769,10 @@ std::string selfPath() {
 struct Config {
     std::string name;
     int speed, engine;
+    bool messageClips = true;
 };
 
-int measureAll(std::string keep, const std::string& only) {
+int measureAll(std::string keep, const std::string& only, bool reuse) {
     const bool scratch = keep.empty();
     if (scratch) {
         char pattern[] = "/tmp/speaker-session-XXXXXX";
@@ -750,12 +783,18 @@ int measureAll(std::string keep, const std::string& only) {
     for (int s = 1; s <= 5; ++s) configs.push_back({"built-in-" + std::to_string(s), s, 0});
     configs.push_back({"velna-3", 3, 3});
     configs.push_back({"espeak-3", 3, 4});
+    // Without the message clips the voice of the rest says everything, the
+    // game's questions too.
+    configs.push_back({"units-only-3", 3, 0, false});
+    configs.push_back({"velna-only-3", 3, 3, false});
+    configs.push_back({"espeak-only-3", 3, 4, false});
     if (!only.empty()) std::erase_if(configs, [&](const Config& c) { return c.name != only; });
     // The games run side by side, each in a process of its own (SDL's drivers
     // and the program's modules are one per process).
     std::vector<pid_t> children;
     for (const Config& c : configs) {
         const std::string out = keep + "/" + c.name;
+        if (reuse && std::filesystem::exists(out + "/blocks.tsv")) continue;
         std::filesystem::create_directories(out);
         std::vector<std::string> args = {selfPath(),
                                          "--play",
@@ -764,6 +803,7 @@ int measureAll(std::string keep, const std::string& only) {
                                          std::to_string(c.speed),
                                          "--engine",
                                          std::to_string(c.engine)};
+        if (!c.messageClips) args.push_back("--no-message-clips");
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -786,8 +826,8 @@ int measureAll(std::string keep, const std::string& only) {
     std::set<std::string> seen;
     for (const Config& c : configs) {
         const Recording r = readGame(keep + "/" + c.name);
-        reportGame(c.name, r);
-        if (c.engine == 0 && c.speed == 3)
+        reportGame(c.name, r, keep + "/" + c.name + "/pieces.tsv");
+        if (c.name == "units-only-3")
             for (const Piece& p : r.pieces) {
                 const std::string& t = r.sentences[size_t(p.sentence)].text;
                 if (speakers::syllablesOf(spokenWords(t)) >= 2 && seen.insert(t).second)
@@ -805,12 +845,17 @@ int measureAll(std::string keep, const std::string& only) {
     std::filesystem::create_directories(leticiaDir);
     std::ofstream tsv(leticiaDir + "/sentences.tsv");
     for (size_t i = 0; i < sentences.size(); ++i) {
-        runProgram({"espeak-ng", "-v", "mb-br4", "-w", espeakDir + "/" + std::to_string(i) + ".wav",
-                    sentences[i]});
+        const std::string wavPath = espeakDir + "/" + std::to_string(i) + ".wav";
+        // The text is one argument of the program's own: no shell sees it.
+        if (!reuse || !std::filesystem::exists(wavPath))
+            runProgram({"espeak-ng", "-v", "mb-br4", "-w", wavPath, sentences[i]}, "/dev/null",
+                       true);
         tsv << i << "\tsentence\t" << sentences[i] << "\n";
     }
     tsv.close();
-    runProgram({KIRANO_RHVOICE_SAY, leticiaDir + "/sentences.tsv", leticiaDir}, "/dev/null");
+    if (std::strlen(KIRANO_RHVOICE_SAY) > 0)
+        runProgram({KIRANO_RHVOICE_SAY, leticiaDir + "/sentences.tsv", leticiaDir}, "/dev/null",
+                   true);
     reportReference("espeak-ng mb-br4", espeakDir, sentences);
     reportReference("RHVoice Letícia", leticiaDir, sentences);
     std::printf("\n%zu sentences said by the references\n", sentences.size());
@@ -825,7 +870,9 @@ int measureAll(std::string keep, const std::string& only) {
 
 int main(int argc, char** argv) {
     std::string play, keep, only;
+    bool reuse = false;
     int speed = 3, engine = 0;
+    bool messageClips = true;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--play" && i + 1 < argc)
@@ -836,15 +883,20 @@ int main(int argc, char** argv) {
             engine = std::atoi(argv[++i]);
         else if (a == "--keep" && i + 1 < argc)
             keep = argv[++i];
+        else if (a == "--no-message-clips")
+            messageClips = false;
+        else if (a == "--reuse")
+            reuse = true;
         else if (a == "--only" && i + 1 < argc)
             only = argv[++i];
         else {
             std::fprintf(stderr,
-                         "usage: speaker_session [--keep DIR] [--only NAME]\n"
-                         "       speaker_session --play OUTDIR --speed 1-5 [--engine TYPE]\n");
+                         "usage: speaker_session [--keep DIR [--reuse]] [--only NAME]\n"
+                         "       speaker_session --play OUTDIR --speed 1-5 [--engine TYPE] "
+                         "[--no-message-clips]\n");
             return 2;
         }
     }
-    if (!play.empty()) return playOneGame(play, std::clamp(speed, 1, 5), engine);
-    return measureAll(keep, only);
+    if (!play.empty()) return playOneGame(play, std::clamp(speed, 1, 5), engine, messageClips);
+    return measureAll(keep, only, reuse && !keep.empty());
 }
