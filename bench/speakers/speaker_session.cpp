@@ -340,6 +340,7 @@ struct Piece {
     int sentence = 0;
     bool cellDigit = false;
     uint64_t begin = 0, end = 0;  // device frames
+    size_t source = 0;            // the transcript line that began it
 };
 
 struct Sentence {
@@ -447,6 +448,7 @@ Recording readGame(const std::string& dir) {
     size_t keys = 0;
     Speaker speaker = Speaker::other;
     std::string pieceText;
+    size_t sourceLine = 0;
     bool inSay = false;
     for (size_t i = 0; i < lines.size(); ++i) {
         const Line& l = lines[i];
@@ -461,6 +463,7 @@ Recording readGame(const std::string& dir) {
                 ++s.nextToken;
             return s.nextToken < s.tokens.size() ? s.tokens[s.nextToken++].text : std::string();
         };
+        if (l.kind != "sound" && l.kind != "stop") sourceLine = i;
         if (l.kind == "key") {
             ++keys;
             inSay = false;
@@ -516,11 +519,13 @@ Recording readGame(const std::string& dir) {
             Piece p;
             p.speaker = utterances.empty() ? Speaker::other : speaker;
             p.text = pieceText;
+            p.source = sourceLine;
             pieces.push_back(p);
             pieceLine.push_back(i);
             pieceUtterance.push_back(int(utterances.size()) - 1);
-            // A number said in pieces of one buffer each: the text goes with the first.
-            if (speaker != Speaker::velna && speaker != Speaker::espeak) pieceText.clear();
+            // A number said in buffers of its own, or an engine's text in
+            // many: the text goes with the first.
+            pieceText.clear();
         }
     }
     // Sentences: utterances joined until a key or a sentence end. A cell's
@@ -579,9 +584,17 @@ Recording readGame(const std::string& dir) {
         p.end = std::min<uint64_t>(pieceEnd[k], r.samples.size());
         p.sentence = sentenceOf[size_t(pieceUtterance[k])];
         p.cellDigit = cellDigit(size_t(pieceUtterance[k]));
-        if (p.end > p.begin + uint64_t(r.rate) / 50 && p.speaker != Speaker::other)
-            r.pieces.push_back(p);
+        if (p.end <= p.begin || p.speaker == Speaker::other) continue;
+        // An engine's text arrives in many buffers: one piece.
+        const bool engine = p.speaker == Speaker::velna || p.speaker == Speaker::espeak;
+        if (engine && !r.pieces.empty() && r.pieces.back().source == p.source) {
+            r.pieces.back().end = std::max(r.pieces.back().end, p.end);
+            continue;
+        }
+        r.pieces.push_back(p);
     }
+    std::erase_if(r.pieces,
+                  [&](const Piece& p) { return p.end < p.begin + uint64_t(r.rate) / 50; });
     return r;
 }
 
@@ -614,12 +627,14 @@ void addLevels(Figures& f, const std::vector<double>& levels) {
         }
 }
 
-void addMelody(Figures& f, const std::string& text, const std::vector<double>& track) {
+// A sentence's melody, from the words `text` that `track` says; `question`:
+// the sentence asks.
+void addMelody(Figures& f, bool question, const std::string& text,
+               const std::vector<double>& track) {
     const std::vector<int> bySyllable = speakers::wordSyllables(spokenWords(text));
-    const std::string t = trimmed(text);
-    if (t.empty() || bySyllable.size() < 2) return;
+    if (bySyllable.size() < 2) return;
     // What does not ask is a statement (the game's messages end without a stop).
-    if (t.back() == '?')
+    if (question)
         f.rises.push_back(speakers::questionRise(track, bySyllable));
     else
         f.falls.push_back(speakers::statementFall(track, bySyllable));
@@ -667,8 +682,15 @@ void reportGame(const std::string& source, const Recording& r, const std::string
     list << "begin s\tend s\tspeaker\tmedian Hz\tsentence\tcell digit\ttext\n";
     std::map<Speaker, Figures> bySpeaker;
     std::vector<speakers::Piece> order;
-    std::map<int, std::vector<double>> sentenceTrack;
-    std::map<int, Speaker> sentenceLast;
+    // Each sentence's words and pitch by speaker: its melody is its main
+    // speaker's, the one that says the most of it (not the sign clip that
+    // says its question mark).
+    struct Part {
+        std::string text;
+        std::vector<double> track;
+        int syllables = 0;
+    };
+    std::map<int, std::map<Speaker, Part>> sentenceParts;
     for (const Piece& p : r.pieces) {
         const Analysed a = analysePiece(r.samples, p.begin, p.end, r.rate);
         Figures& f = bySpeaker[p.speaker];
@@ -684,12 +706,18 @@ void reportGame(const std::string& source, const Recording& r, const std::string
              << kSpeakerNames[int(p.speaker)] << '\t' << int(order.back().medianHz) << '\t'
              << p.sentence << '\t' << (p.cellDigit ? "yes" : "") << '\t' << p.text << '\t'
              << r.sentences[size_t(p.sentence)].text << '\n';
-        std::vector<double>& t = sentenceTrack[p.sentence];
-        t.insert(t.end(), a.track.begin(), a.track.end());
-        sentenceLast[p.sentence] = p.speaker;
+        Part& part = sentenceParts[p.sentence][p.speaker];
+        part.text += " " + p.text;
+        part.track.insert(part.track.end(), a.track.begin(), a.track.end());
+        part.syllables += syllablesOfUtf8(p.text);
     }
-    for (const auto& [s, track] : sentenceTrack)
-        addMelody(bySpeaker[sentenceLast[s]], r.sentences[size_t(s)].text, track);
+    for (const auto& [s, parts] : sentenceParts) {
+        auto main = parts.begin();
+        for (auto it = parts.begin(); it != parts.end(); ++it)
+            if (it->second.syllables > main->second.syllables) main = it;
+        addMelody(bySpeaker[main->first], trimmed(r.sentences[size_t(s)].text).ends_with('?'),
+                  main->second.text, main->second.track);
+    }
     // Changes go to the speaker of the piece a sentence changes to.
     for (size_t i : speakers::speakerChangesAt(order)) ++bySpeaker[r.pieces[i].speaker].changes;
     for (const auto& [speaker, f] : bySpeaker) printRow(source, kSpeakerNames[int(speaker)], f);
@@ -755,7 +783,7 @@ void reportReference(const std::string& source, const std::string& dir,
         f.pitches.insert(f.pitches.end(), v.begin(), v.end());
         f.syllables += syllablesOfUtf8(sentences[i]);
         f.seconds += speakers::activeSeconds(a.levels);
-        addMelody(f, sentences[i], a.track);
+        addMelody(f, trimmed(sentences[i]).ends_with('?'), sentences[i], a.track);
     }
     printRow(source, "(whole voice)", f);
     std::fflush(stdout);
