@@ -91,6 +91,8 @@ using namespace std::chrono_literals;
 
 // ---------------------------------------------------------------- one game
 
+std::string trimmed(std::string s);
+
 // Keys pressed once the program has been silent a while: start-up to an easy
 // game, moves over clues and empty cells, entries, the assistance commands,
 // and the way out through its question.
@@ -228,6 +230,40 @@ void playKeys() {
     std::_Exit(0);
 }
 
+// The settings file `from` with the keys of `own` in place of its own ones
+// (sections it lacks are added at its end), written to `to` with CR LF lines.
+void writeSettings(const std::string& from,
+                   std::map<std::string, std::map<std::string, std::string>> own,
+                   const std::string& to) {
+    std::ifstream in(from, std::ios::binary);
+    std::ofstream out(to, std::ios::binary);
+    std::string section;
+    auto flush = [&] {
+        for (const auto& [key, value] : own[section]) out << key << "=" << value << "\r\n";
+        own.erase(section);
+    };
+    for (std::string line; std::getline(in, line);) {
+        line = trimmed(line);
+        if (!line.empty() && line[0] == '[') {
+            flush();
+            section = line.substr(1, line.find(']') - 1);
+            out << line << "\r\n";
+            continue;
+        }
+        const size_t eq = line.find('=');
+        const auto mine = own.find(section);
+        if (eq != std::string::npos && line[0] != ';' && mine != own.end() &&
+            mine->second.count(line.substr(0, eq)))
+            continue;
+        out << line << "\r\n";
+    }
+    flush();
+    for (const auto& [name, keys] : own) {
+        out << "[" << name << "]\r\n";
+        for (const auto& [key, value] : keys) out << key << "=" << value << "\r\n";
+    }
+}
+
 int playOneGame(const std::string& out, int speed, int engine, bool messageClips) {
     Game& g = game();
     g.out = out;
@@ -235,16 +271,20 @@ int playOneGame(const std::string& out, int speed, int engine, bool messageClips
     g.dir = out + "/home";
     g.transcript = out + "/transcript.txt";
     std::filesystem::create_directories(g.dir + "/config/Kirano");
-    std::ofstream ini(g.dir + "/config/Kirano/Kirano.ini", std::ios::binary);
-    ini << "[QUADRIM]\r\nARQTRAB=" << g.dir << "/quadrim.tmp\r\n";
+    // The shipped settings, as a player has them, with this game's own keys.
+    std::map<std::string, std::map<std::string, std::string>> own;
+    own["QUADRIM"]["ARQTRAB"] = g.dir + "/quadrim.tmp";
     // An empty sound folder: every message is said by the voice that says the rest.
     if (!messageClips) {
         std::filesystem::create_directories(g.dir + "/no-clips");
-        ini << "DIRQUADRIM=" << g.dir << "/no-clips/\r\n";
+        own["QUADRIM"]["DIRQUADRIM"] = g.dir + "/no-clips/";
     }
-    ini << "[TRADUTOR]\r\nVELOCIDADE=" << speed << "\r\n";
-    if (engine > 0) ini << "SAPI=Sim\r\n[SERVFALA]\r\nTIPOSAPI=" << engine << "\r\n";
-    ini.close();
+    own["TRADUTOR"]["VELOCIDADE"] = std::to_string(speed);
+    if (engine > 0) {
+        own["TRADUTOR"]["SAPI"] = "Sim";
+        own["SERVFALA"]["TIPOSAPI"] = std::to_string(engine);
+    }
+    writeSettings(KIRANO_SHIPPED_INI, own, g.dir + "/config/Kirano/Kirano.ini");
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", (out + "/device.raw").c_str(), 1);
     setenv("SDL_VIDEODRIVER", "dummy", 1);
