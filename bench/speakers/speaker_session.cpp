@@ -16,8 +16,10 @@
 // instead of playing again. --only NAME plays one game (built-in-1..5,
 // velna-3, espeak-3, and units-only-3, velna-only-3, espeak-only-3: the same
 // with an empty sound folder, so that the game's messages are said by the
-// voice that says the rest).
+// voice that says the rest; cortafala-5 and rapidinho-5: speed 5 with one of
+// the sound output's fast modes on).
 //   speaker_session --play OUTDIR --speed N [--engine T] [--no-message-clips]
+//                   [--fast CORTAFALA|RAPIDINHO]
 //                                          (one game, used by the above)
 //
 // Where each piece of sound lies in the recording: the program runs on a copy
@@ -264,7 +266,9 @@ void writeSettings(const std::string& from,
     }
 }
 
-int playOneGame(const std::string& out, int speed, int engine, bool messageClips) {
+// `fastKey`: CORTAFALA or RAPIDINHO, turned on at this speed; empty for none.
+int playOneGame(const std::string& out, int speed, int engine, bool messageClips,
+                const std::string& fastKey) {
     Game& g = game();
     g.out = out;
     std::filesystem::create_directories(out);
@@ -280,6 +284,7 @@ int playOneGame(const std::string& out, int speed, int engine, bool messageClips
         own["QUADRIM"]["DIRQUADRIM"] = g.dir + "/no-clips/";
     }
     own["TRADUTOR"]["VELOCIDADE"] = std::to_string(speed);
+    if (!fastKey.empty()) own["SINTETIZADOR"][fastKey + std::to_string(speed)] = "Sim";
     if (engine > 0) {
         own["TRADUTOR"]["SAPI"] = "Sim";
         own["SERVFALA"]["TIPOSAPI"] = std::to_string(engine);
@@ -838,6 +843,7 @@ struct Config {
     std::string name;
     int speed, engine;
     bool messageClips = true;
+    std::string fastKey;  // CORTAFALA or RAPIDINHO on at its speed
 };
 
 int measureAll(std::string keep, const std::string& only, bool reuse) {
@@ -856,6 +862,9 @@ int measureAll(std::string keep, const std::string& only, bool reuse) {
     configs.push_back({"units-only-3", 3, 0, false});
     configs.push_back({"velna-only-3", 3, 3, false});
     configs.push_back({"espeak-only-3", 3, 4, false});
+    // The sound output's fast modes, which the shipped settings leave off.
+    configs.push_back({"cortafala-5", 5, 0, true, "CORTAFALA"});
+    configs.push_back({"rapidinho-5", 5, 0, true, "RAPIDINHO"});
     if (!only.empty()) std::erase_if(configs, [&](const Config& c) { return c.name != only; });
     // The games run side by side, each in a process of its own (SDL's drivers
     // and the program's modules are one per process).
@@ -872,6 +881,7 @@ int measureAll(std::string keep, const std::string& only, bool reuse) {
                                          "--engine",
                                          std::to_string(c.engine)};
         if (!c.messageClips) args.push_back("--no-message-clips");
+        if (!c.fastKey.empty()) args.insert(args.end(), {"--fast", c.fastKey});
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -941,6 +951,7 @@ int main(int argc, char** argv) {
     bool reuse = false;
     int speed = 3, engine = 0;
     bool messageClips = true;
+    std::string fastKey;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--play" && i + 1 < argc)
@@ -951,6 +962,8 @@ int main(int argc, char** argv) {
             engine = std::atoi(argv[++i]);
         else if (a == "--keep" && i + 1 < argc)
             keep = argv[++i];
+        else if (a == "--fast" && i + 1 < argc)
+            fastKey = argv[++i];
         else if (a == "--no-message-clips")
             messageClips = false;
         else if (a == "--reuse")
@@ -961,10 +974,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr,
                          "usage: speaker_session [--keep DIR [--reuse]] [--only NAME]\n"
                          "       speaker_session --play OUTDIR --speed 1-5 [--engine TYPE] "
-                         "[--no-message-clips]\n");
+                         "[--no-message-clips] [--fast CORTAFALA|RAPIDINHO]\n");
             return 2;
         }
     }
-    if (!play.empty()) return playOneGame(play, std::clamp(speed, 1, 5), engine, messageClips);
+    if (!fastKey.empty() && fastKey != "CORTAFALA" && fastKey != "RAPIDINHO") return 2;
+    if (!play.empty())
+        return playOneGame(play, std::clamp(speed, 1, 5), engine, messageClips, fastKey);
     return measureAll(keep, only, reuse && !keep.empty());
 }
