@@ -315,6 +315,30 @@ std::vector<size_t> speakerChangesAt(const std::vector<Piece>& pieces, double li
     return at;
 }
 
+std::vector<Span> placePieces(const std::vector<uint64_t>& pieceStarts,
+                              const std::vector<QueuedBlock>& blocks, int deviceRate) {
+    std::vector<Span> spans(pieceStarts.size());
+    uint64_t playedTo = 0;
+    size_t owner = 0;
+    for (const QueuedBlock& b : blocks) {
+        if (b.reset) {
+            playedTo = b.queuedAtFrame;
+            for (Span& s : spans)
+                if (s.end > playedTo) s.end = std::max(s.begin, playedTo);
+            continue;
+        }
+        while (owner + 1 < pieceStarts.size() && pieceStarts[owner + 1] < b.transcriptBytes)
+            ++owner;
+        if (pieceStarts.empty() || pieceStarts[owner] >= b.transcriptBytes) continue;
+        const uint64_t start = std::max(playedTo, b.queuedAtFrame);
+        const uint64_t length = b.rate > 0 ? b.frames * uint64_t(deviceRate) / uint64_t(b.rate) : 0;
+        spans[owner].begin = std::min(spans[owner].begin, start);
+        spans[owner].end = std::max(spans[owner].end, start + length);
+        playedTo = start + length;
+    }
+    return spans;
+}
+
 int speakerChanges(const std::vector<Piece>& pieces, double limitSemitones) {
     return int(speakerChangesAt(pieces, limitSemitones).size());
 }

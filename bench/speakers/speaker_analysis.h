@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -72,5 +73,24 @@ struct Piece {
 // piece each change arrives at.
 std::vector<size_t> speakerChangesAt(const std::vector<Piece>& pieces, double limitSemitones = 3.0);
 int speakerChanges(const std::vector<Piece>& pieces, double limitSemitones = 3.0);
+
+// What the audio device was given, in order: a block of sound, or a stop.
+struct QueuedBlock {
+    uint64_t transcriptBytes = 0;  // how much of the transcript was written when it came
+    uint64_t queuedAtFrame = 0;    // the device's count of frames written then
+    uint64_t frames = 0;           // its length in frames of its own rate
+    int rate = 0;                  // that rate
+    bool reset = false;            // a stop: what was queued ends at queuedAtFrame
+};
+// Device frames [begin, end) of a piece; begin > end when nothing of it was queued.
+struct Span {
+    uint64_t begin = UINT64_MAX, end = 0;
+};
+// Where each piece lies in the device's output at `deviceRate`. A piece
+// starts at the transcript offset `pieceStarts[k]` (ascending) and owns the
+// blocks that came after it was written and before the next one was. A block
+// plays once the one before it has ended, or at once when the device is idle.
+std::vector<Span> placePieces(const std::vector<uint64_t>& pieceStarts,
+                              const std::vector<QueuedBlock>& blocks, int deviceRate);
 
 }  // namespace speakers

@@ -106,13 +106,7 @@ const char* const kKeys[] = {"n",     "n",    "f",     "Down",   "Down", "Up", "
 constexpr auto kIdle = 800ms;
 constexpr auto kGiveUp = 25s;
 
-struct Block {
-    uint64_t transcriptBytes;  // how much of the transcript was written when it was queued
-    uint64_t queuedAtFrame;    // the device's frame count then
-    uint64_t frames;           // its length in source frames
-    int rate;                  // its source rate
-    bool reset = false;        // not a block: a stop, at queuedAtFrame
-};
+using Block = speakers::QueuedBlock;
 
 struct Game {
     std::string out, dir, transcript;
@@ -603,30 +597,14 @@ Recording readGame(const std::string& dir) {
                 utterances[u].kind == "engine");
     };
     // Where each piece lies: its blocks in the order queued.
-    std::vector<uint64_t> pieceBegin(pieces.size(), UINT64_MAX), pieceEnd(pieces.size(), 0);
-    uint64_t playedTo = 0;
-    size_t owner = 0;
-    for (const Block& b : blocks) {
-        if (b.reset) {
-            playedTo = b.queuedAtFrame;
-            for (size_t k = 0; k < pieces.size(); ++k)
-                if (pieceEnd[k] > playedTo) pieceEnd[k] = std::max(pieceBegin[k], playedTo);
-            continue;
-        }
-        while (owner + 1 < pieces.size() && lines[pieceLine[owner + 1]].at < b.transcriptBytes)
-            ++owner;
-        if (pieces.empty() || lines[pieceLine[owner]].at >= b.transcriptBytes) continue;
-        const uint64_t start = std::max(playedTo, b.queuedAtFrame);
-        const uint64_t length = b.rate > 0 ? b.frames * uint64_t(r.rate) / uint64_t(b.rate) : 0;
-        pieceBegin[owner] = std::min(pieceBegin[owner], start);
-        pieceEnd[owner] = std::max(pieceEnd[owner], start + length);
-        playedTo = start + length;
-    }
+    std::vector<uint64_t> starts;
+    for (size_t line : pieceLine) starts.push_back(lines[line].at);
+    const std::vector<speakers::Span> spans = speakers::placePieces(starts, blocks, r.rate);
     for (size_t k = 0; k < pieces.size(); ++k) {
-        if (pieceBegin[k] == UINT64_MAX || pieceUtterance[k] < 0) continue;
+        if (spans[k].begin > spans[k].end || pieceUtterance[k] < 0) continue;
         Piece p = pieces[k];
-        p.begin = std::min<uint64_t>(pieceBegin[k], r.samples.size());
-        p.end = std::min<uint64_t>(pieceEnd[k], r.samples.size());
+        p.begin = std::min<uint64_t>(spans[k].begin, r.samples.size());
+        p.end = std::min<uint64_t>(spans[k].end, r.samples.size());
         p.sentence = sentenceOf[size_t(pieceUtterance[k])];
         p.cellDigit = cellDigit(size_t(pieceUtterance[k]));
         if (p.end <= p.begin || p.speaker == Speaker::other) continue;

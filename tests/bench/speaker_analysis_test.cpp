@@ -177,6 +177,45 @@ TEST(SpeakerAnalysis, SpeakerChangesInsideASentence) {
     for (const Case& c : cases) EXPECT_EQ(speakers::speakerChanges(c.pieces), c.changes) << c.what;
 }
 
+TEST(SpeakerAnalysis, PiecesPlacedInTheDeviceOutput) {
+    using speakers::QueuedBlock;
+    const int device = 48000;
+    // Pieces begin at transcript offsets 100, 200 and 300.
+    const std::vector<uint64_t> starts = {100, 200, 300};
+    struct Case {
+        const char* what;
+        std::vector<QueuedBlock> blocks;
+        std::vector<std::pair<uint64_t, uint64_t>> spans;
+    } cases[] = {
+        {"a block before any piece belongs to none, two blocks make one piece",
+         {{50, 0, 1000, device}, {150, 1000, 11025, 11025}, {150, 1000, 11025, 11025}},
+         {{1000, 97000}, {UINT64_MAX, 0}, {UINT64_MAX, 0}}},
+        {"queued while the one before plays, a piece follows it",
+         {{150, 0, 4800, device}, {250, 10, 4800, device}},
+         {{0, 4800}, {4800, 9600}, {UINT64_MAX, 0}}},
+        {"queued on an idle device, a piece starts at once",
+         {{150, 0, 4800, device}, {250, 20000, 4800, device}},
+         {{0, 4800}, {20000, 24800}, {UINT64_MAX, 0}}},
+        {"a stop ends what was queued, and what follows starts after it",
+         {{150, 0, 48000, device},
+          {150, 0, 48000, device},
+          {160, 30000, 0, 0, true},
+          {350, 30010, 480, device}},
+         {{0, 30000}, {UINT64_MAX, 0}, {30010, 30490}}},
+        {"a stop before a piece plays leaves it nothing",
+         {{250, 1000, 48000, device}, {260, 1000, 0, 0, true}},
+         {{UINT64_MAX, 0}, {1000, 1000}, {UINT64_MAX, 0}}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<speakers::Span> got = speakers::placePieces(starts, c.blocks, device);
+        ASSERT_EQ(got.size(), c.spans.size()) << c.what;
+        for (size_t k = 0; k < got.size(); ++k) {
+            EXPECT_EQ(got[k].begin, c.spans[k].first) << c.what << ", piece " << k;
+            EXPECT_EQ(got[k].end, c.spans[k].second) << c.what << ", piece " << k;
+        }
+    }
+}
+
 TEST(SpeakerAnalysis, PercentilesAndSemitones) {
     EXPECT_DOUBLE_EQ(speakers::percentile({5, 1, 3, 2, 4}, 0.5), 3.0);
     EXPECT_DOUBLE_EQ(speakers::percentile({1, 2, 3, 4, 5}, 0.1), 1.4);
