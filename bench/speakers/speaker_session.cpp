@@ -39,14 +39,16 @@
 // p10 in semitones. Level: the power mean of the 10 ms frames above -45 dBFS.
 // Syllables: vowel nuclei of the texts said (numbers spelled out first); the
 // rate is syllables over active time (audible frames, pauses over 100 ms left
-// out). Question rise: the last word's stressed syllable (its next-to-last
-// one; the voiced span shared among the syllables in proportion), or of a
-// syllable after it if higher, over the
-// sentence's median; statement fall: the median of the other words' medians
-// over the last word's. A speaker change: adjacent pieces of one sentence whose
-// medians differ by more than 3 semitones, a cell's digit excepted. A sentence:
-// what the program says between two keys, up to a full stop, question mark or
-// exclamation mark.
+// out). Melody, on each sentence's main speaker (the one that says most of
+// its syllables), the voiced span shared among the syllables in proportion:
+// a question's rise is the highest median of the last word's stressed
+// syllable (its next-to-last one) and those after it, over the sentence's
+// median; every other sentence of two words or more is a statement, and its
+// fall is the median of the other words' medians over the last word's. A
+// speaker change: a piece of a sentence whose median differs by more than 3
+// semitones from the piece before it, a cell's digit and unvoiced pieces
+// passed over. A sentence: what the program says between two keys, up to a
+// full stop, question mark or exclamation mark.
 #include <SDL.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -890,7 +892,8 @@ int measureAll(std::string keep, const std::string& only, bool reuse) {
                     sentences.push_back(t);
             }
     }
-    // Sentences the figures were taken on, said by the references too.
+    // Sentences that show the mixing of speakers and the melody well, said by
+    // the references too.
     for (const char* t : {"Linha 3, coluna 5. Parab\xc3\xa9ns!", "Quer abandonar o jogo?",
                           "O Sr. Silva chegou \xc3\xa0s 3 horas? Sim, e trouxe 1.250 reais para "
                           "a Av. Brasil."})
