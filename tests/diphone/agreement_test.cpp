@@ -199,7 +199,10 @@ TEST(UnitSounds, ThePhoneticStringInTheStrictAlphabet) {
         {"[m/U~y /t/u ]", "m 'u~ j t u", "a nasal vowel before its glide"},
         {"[l/E^y /tch/i ]", "l 'e j tS i", "E^ is a stressed closed e"},
         {"[x/A /v/i ]", "S 'a v i", "x is S"},
-        {"[_d ]", "_", "a spelled letter is a clip, not a sound of the units"},
+        {"[_d ]", "d 'e", "a spelled letter is its clip, which says the letter's name"},
+        {"[_s_r ]", "'E s i 'E X i", "each spelled letter keeps its name's stress"},
+        {"[_E ]", "'E", "an upper-case letter says the same name"},
+        {"[_# ]", "_", "another spelled character matches no sound"},
         {"[s/I~] [s/i~]", "s 'i~ s 'i~", "each word group has its stress"},
     };
     for (const Row& r : kRows) {

@@ -1,5 +1,7 @@
 #include "tools/vozcheck/unit_sounds.h"
 
+#include <algorithm>
+
 #include "diphone/phonetic_tokens.h"
 
 namespace {
@@ -23,6 +25,20 @@ std::string consonant(char c) {
         default:
             return std::string(1, c);
     }
+}
+
+// A spelled letter is played from its character clip, which says the letter's
+// name (data/clips.tsv: "bê", "érre", "éh", ...); these are the sounds of those
+// names. The stressed vowel is the one after the quote.
+std::string_view letterName(char letter) {
+    static const char* const kNames[26] = {
+        "'a",     "b 'e",         "s 'e",     "d 'e",          "'E",     "'E f i", "Z 'e",
+        "a g 'a", "'i",           "Z 'O t 6", "k 'a",          "'E l i", "'e m i", "'e n i",
+        "'O",     "p 'e",         "k 'e",     "'E X i",        "'E s i", "t 'e",   "'u",
+        "v 'e",   "d 'a b l i u", "S 'i s",   "'i p s i l o~", "z 'e"};
+    if (letter >= 'A' && letter <= 'Z') letter = static_cast<char>(letter - 'A' + 'a');
+    if (letter < 'a' || letter > 'z') return {};
+    return kNames[letter - 'a'];
 }
 
 }  // namespace
@@ -62,8 +78,19 @@ SaidSounds saidFromPhonetic(std::string_view p) {
         }
         if (c == '_') {  // a spelled letter or pause, played from a clip
             if (i + 1 < p.size() &&
-                std::string_view(",.:;").find(p[i + 1]) == std::string_view::npos)
-                out.push_back({"_", false});
+                std::string_view(",.:;").find(p[i + 1]) == std::string_view::npos) {
+                const std::string_view name = letterName(p[i + 1]);
+                if (name.empty()) out.push_back({"_", false});
+                for (size_t at = 0; at < name.size();) {
+                    const size_t end = std::min(name.find(' ', at), name.size());
+                    std::string_view sound = name.substr(at, end - at);
+                    const bool stressed = sound.front() == '\'';
+                    if (stressed) sound.remove_prefix(1);
+                    out.push_back({std::string(sound), stressed});
+                    groupStressed = groupStressed || stressed;
+                    at = end + 1;
+                }
+            }
             i += 2;
             continue;
         }

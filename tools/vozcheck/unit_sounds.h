@@ -3,8 +3,9 @@
 // from it: a plain e or o is open, with ^ closed, ~ nasal; a^ is 6; an upper
 // case vowel is stressed (the one vowel of an unmarked word group too). The
 // voice has one r for the tap and the coda: it is R before a consonant or at the
-// end of a word group, r before a vowel. A spelled letter (a clip, not a unit)
-// is the sound "_".
+// end of a word group, r before a vowel. A spelled letter, played from its
+// character clip, is the sounds of the letter's name that the clip says; any
+// other spelled character is the sound "_", which no expected sound matches.
 #pragma once
 
 #include <functional>
