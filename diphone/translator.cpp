@@ -656,6 +656,35 @@ std::string prepareText(std::string_view text) {
     return prepare(text, false);
 }
 
+// After "eu" these words are the verb, whose stressed e or o is open, where
+// the noun of the same spelling is closed ("o jogo", "eu jogo").
+struct VerbAfterEu {
+    std::string_view word;
+    std::string_view verb;
+};
+constexpr VerbAfterEu kVerbsAfterEu[] = {{"jogo", "jo'go"},
+                                         {"gosto", "go'sto"},
+                                         {"almo\xe7o", "almo'\xe7o"},
+                                         {"esfor\xe7o", "esfo'r\xe7o"},
+                                         {"acordo", "aco'rdo"},
+                                         {"choro", "cho'ro"},
+                                         {"olho", "o'lho"},
+                                         {"troco", "tro'co"},
+                                         {"posto", "po'sto"},
+                                         {"come\xe7o", "come'\xe7o"},
+                                         {"erro", "e'rro"},
+                                         {"peso", "pe'so"},
+                                         {"governo", "gove'rno"},
+                                         {"apelo", "ape'lo"},
+                                         {"selo", "se'lo"}};
+
+const VerbAfterEu* verbAfterEu(const std::string& previous, const std::string& word) {
+    if (previous != "eu") return nullptr;
+    for (const VerbAfterEu& v : kVerbsAfterEu)
+        if (v.word == word) return &v;
+    return nullptr;
+}
+
 std::string translateToPhonetic(std::string_view text) {
     const std::string prepared = prepare(text, true);
     std::string out;
@@ -664,6 +693,7 @@ std::string translateToPhonetic(std::string_view text) {
         return out;
     }
     size_t i = 0;
+    std::string previous;
     while (true) {
         while (i < prepared.size() && prepared[i] == ' ') ++i;
         if (i >= prepared.size()) break;
@@ -688,7 +718,11 @@ std::string translateToPhonetic(std::string_view text) {
             word = first;
             ++i;
         }
-        translateWord(word, vowels, accented, out);
+        if (const VerbAfterEu* v = verbAfterEu(previous, word))
+            translateWord(std::string(v->verb), vowels, true, out);
+        else
+            translateWord(word, vowels, accented, out);
+        previous = std::move(word);
     }
     return out;
 }

@@ -193,6 +193,8 @@ TEST(UnitSounds, ThePhoneticStringInTheStrictAlphabet) {
         {"[k/A /z/a^ /s]", "k 'a z 6 s", "a^ is 6, upper case is the stress"},
         {"[m/a /r]", "m 'a R", "one vowel, unmarked, is the stressed one; a final r is R"},
         {"[p/O /r/t/a^ ]", "p 'O R t 6", "plain o is open; r before a consonant is R"},
+        {"[t/O /r/ya^ ]", "t 'O r j 6", "r before the glide y is the tap its unit $RYACIRC plays"},
+        {"[p/O /r/y/a^ ]", "p 'O r j 6", "and so before a y on its own"},
         {"[k/o^ /r/a /s/A~w ]", "k o r a s '6~ w", "o^ closed, r before a vowel the tap, ão"},
         {"[rr/O^ /m/e~y ]", "X 'o m e~ j", "rr is X, e~y the nasal diphthong"},
         {"[tch/I /a^ ]", "tS 'i 6", "tch is tS"},

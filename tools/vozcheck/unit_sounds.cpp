@@ -134,7 +134,9 @@ SaidSounds saidFromPhonetic(std::string_view p) {
         }
         if (c == 'r') {
             const char next = nextLetter(i + 1);
-            out.push_back({next && isVowelLetter(next) ? "r" : "R", false});
+            // The voice plays an r before a vowel or the glide y (as in $RYACIRC)
+            // as the tap.
+            out.push_back({next && (isVowelLetter(next) || next == 'y') ? "r" : "R", false});
             ++i;
             continue;
         }
