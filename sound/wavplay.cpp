@@ -255,6 +255,14 @@ int queuedBlocks() {
     return st().queued;
 }
 
+std::string fastVersionOf(const std::string& path) {
+    if (!st().options.fastMode) return {};
+    const size_t slash = path.find_last_of('/');
+    const size_t name = slash == std::string::npos ? 0 : slash + 1;
+    std::string fast = path.substr(0, name) + "rapido/" + path.substr(name);
+    return platform::fileExists(text::cp1252ToUtf8(fast)) ? fast : std::string();
+}
+
 int playWavFile(const std::string& path) {
     ensureStarted();
     State& s = st();
@@ -262,16 +270,10 @@ int playWavFile(const std::string& path) {
         stopWav();
         return 0;
     }
-    if (s.options.fastMode) {
-        size_t slash = path.find_last_of('/');
-        std::string fast =
-            (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "rapido/" +
-            path.substr(slash == std::string::npos ? 0 : slash + 1);
-        if (platform::fileExists(text::cp1252ToUtf8(fast))) {
-            WavOverride recorded;
-            recorded.fastMode(false);
-            return playWavFile(fast);
-        }
+    if (const std::string fast = fastVersionOf(path); !fast.empty()) {
+        WavOverride recorded;
+        recorded.fastMode(false);
+        return playWavFile(fast);
     }
     const std::string file = text::cp1252ToUtf8(path);
     wav::Layout layout;
