@@ -170,6 +170,15 @@ int queueSamples(const uint8_t* data, size_t length, int rate, int bits, int cha
             piece.assign(from, from + n);
             out = compressSpeech(piece.data(), n, bits, rate);
             from = piece.data();
+            // The compressed sound stops wherever its last kept period ends:
+            // at the end of the sound, fade its last 3 ms to silence.
+            if (done + n == length) {
+                const size_t fade = std::min<size_t>(out, static_cast<size_t>(rate) * 3 / 1000);
+                for (size_t i = 0; i < fade; ++i) {
+                    uint8_t& v = piece[out - fade + i];
+                    v = static_cast<uint8_t>(128 + (int(v) - 128) * int(fade - 1 - i) / int(fade));
+                }
+            }
         }
         queueBlock(from, out);
         done += n;
