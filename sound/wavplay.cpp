@@ -170,6 +170,15 @@ int queueSamples(const uint8_t* data, size_t length, int rate, int bits, int cha
             piece.assign(from, from + n);
             out = compressSpeech(piece.data(), n, bits, rate);
             from = piece.data();
+            // The compressed sound stops wherever its last kept period ends:
+            // at the end of the sound, fade its last 3 ms to silence.
+            if (done + n == length) {
+                const size_t fade = std::min<size_t>(out, static_cast<size_t>(rate) * 3 / 1000);
+                for (size_t i = 0; i < fade; ++i) {
+                    uint8_t& v = piece[out - fade + i];
+                    v = static_cast<uint8_t>(128 + (int(v) - 128) * int(fade - 1 - i) / int(fade));
+                }
+            }
         }
         queueBlock(from, out);
         done += n;
@@ -255,6 +264,14 @@ int queuedBlocks() {
     return st().queued;
 }
 
+std::string fastVersionOf(const std::string& path) {
+    if (!st().options.fastMode) return {};
+    const size_t slash = path.find_last_of('/');
+    const size_t name = slash == std::string::npos ? 0 : slash + 1;
+    std::string fast = path.substr(0, name) + "rapido/" + path.substr(name);
+    return platform::fileExists(text::cp1252ToUtf8(fast)) ? fast : std::string();
+}
+
 int playWavFile(const std::string& path) {
     ensureStarted();
     State& s = st();
@@ -262,16 +279,10 @@ int playWavFile(const std::string& path) {
         stopWav();
         return 0;
     }
-    if (s.options.fastMode) {
-        size_t slash = path.find_last_of('/');
-        std::string fast =
-            (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "rapido/" +
-            path.substr(slash == std::string::npos ? 0 : slash + 1);
-        if (platform::fileExists(text::cp1252ToUtf8(fast))) {
-            WavOverride recorded;
-            recorded.fastMode(false);
-            return playWavFile(fast);
-        }
+    if (const std::string fast = fastVersionOf(path); !fast.empty()) {
+        WavOverride recorded;
+        recorded.fastMode(false);
+        return playWavFile(fast);
     }
     const std::string file = text::cp1252ToUtf8(path);
     wav::Layout layout;

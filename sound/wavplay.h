@@ -30,6 +30,10 @@ void setWavOptions(const WavOptions& options);
 // The speed modes of the built-in voice, as the speech service's speed gives them.
 void setSpeedModes(bool fastMode, bool rateBoost);
 
+// The pre-made fast recording of a clip (the same name in "rapido/" beside
+// it) when the fast mode is on and that file exists; otherwise empty.
+std::string fastVersionOf(const std::string& path);
+
 // A temporary change of some options, for the scope that holds it. Only the
 // fields it sets are its own: they keep its values while it lives, and when it
 // ends each goes back to what is below it then (a lasting value set meanwhile,

@@ -157,7 +157,11 @@ int espeakVoiceIndex(int voice) {
 }
 
 int espeakRate(int rate) {
-    int wordsPerMinute = rate >= -10 && rate <= 10 ? espeakRATE_NORMAL + 15 * rate : rate;
+    // Even steps from about 3 syllables a second at -10 to 11 at 10 (mb-br4,
+    // measured at the output); the slow side has less room above espeak-ng's
+    // floor of 80 words a minute, so it is steeper.
+    int wordsPerMinute = rate;
+    if (rate >= -10 && rate <= 10) wordsPerMinute = espeakRATE_NORMAL + (rate < 0 ? 10 : 12) * rate;
     return std::clamp(wordsPerMinute, espeakRATE_MINIMUM, espeakRATE_MAXIMUM);
 }
 

@@ -61,7 +61,7 @@ bool velnaStart(int /*voice*/, int rate, int pitch) {
     // A pitch of -11 or lower would make the factor 0 or negative, and MBROLA
     // silent: such a TOM counts as -10, the lowest voice.
     pitch = std::max(pitch, -10);
-    tts::velnaEngineFactors(0.8 - rate / 15.0, (pitch + 11) / 11.0);
+    tts::velnaEngineFactors(velnaDurationFactor(rate), (pitch + 11) / 11.0);
     return s.started;
 }
 
@@ -119,6 +119,14 @@ VelnaConfig loadVelnaConfig() {
 void resetVelnaEngine() {
     tts::velnaEngineClose();
     st() = State{};
+}
+
+double velnaDurationFactor(int rate) {
+    // The syllable rate goes as the inverse of the factor. Rate 0 keeps 0.8
+    // (about 8.7 syllables a second); each step adds an even share of speed,
+    // so that -10 falls to under 4 and 10 reaches about 11.5.
+    rate = std::clamp(rate, -10, 10);
+    return 0.8 / (1.0 + rate * (rate < 0 ? 0.056 : 0.033));
 }
 
 }  // namespace speech

@@ -24,6 +24,9 @@ VelnaConfig loadVelnaConfig();
 
 extern const EngineAdapter velnaEngine;
 
+// The front end's duration factor for a SERVFALA rate of -10 (slow) to 10 (fast).
+double velnaDurationFactor(int rate);
+
 // Closes the engine and forgets the configuration read at the first start (tests).
 void resetVelnaEngine();
 

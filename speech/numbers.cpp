@@ -1,10 +1,12 @@
 #include "speech/numbers.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "console/window.h"
 #include "platform/transcript.h"
 #include "sound/wav.h"
+#include "sound/wavplay.h"
 #include "speech/clips.h"
 #include "speech/replay.h"
 #include "speech/speech.h"
@@ -90,10 +92,21 @@ void speakNumberWords(const std::string& words, bool feminine) {
     platform::transcriptEvent("numwords", list);
     // The word clips are joined into one buffer so that they sound as one
     // phrase; a clip of another format starts a buffer of its own.
+    // In the fast mode the words' fast recordings are joined instead, when
+    // every word has one, and played as they are.
+    std::vector<std::string> paths, fast;
+    for (const auto& key : keys) {
+        paths.push_back(speech::letterClipFolder() + key + ".wav");
+        fast.push_back(sound::fastVersionOf(paths.back()));
+    }
+    const bool recorded =
+        !keys.empty() && std::ranges::none_of(fast, [](const std::string& f) { return f.empty(); });
+    sound::WavOverride asRecorded;
+    if (recorded) asRecorded.fastMode(false);
     std::vector<uint8_t> buffer;
     wav::Format format = wav::packFormat;
-    for (const auto& key : keys) {
-        std::string path = speech::letterClipFolder() + key + ".wav";
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const std::string& path = recorded ? fast[i] : paths[i];
         wav::Format clipFormat;
         std::vector<uint8_t> samples;
         std::string error;

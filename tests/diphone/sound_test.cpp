@@ -6,9 +6,12 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -337,7 +340,8 @@ TEST(BuiltDatabase, NoClickWhereTheGameTextsJoinUnitsAtAnyShippedSpeed) {
     speech::UnitAssembler assembler;
     ASSERT_TRUE(assembler.open(kBuilt + "/letras/", kBuilt + "/difones/"));
     // No cut, and the extremes of the shipped cuts (data/Kirano.ini.in).
-    const speech::UnitTiming timings[] = {{0, 0, 0}, {600, 1000, 300}, {1400, 700, 100}};
+    const speech::UnitTiming timings[] = {
+        {0, 0, 0}, {600, 1000, 300}, {1400, 700, 100}, {1600, 500, 60}};
     for (const speech::UnitTiming& t : timings) {
         assembler.setTiming(t);
         int worst = 0;
@@ -351,6 +355,73 @@ TEST(BuiltDatabase, NoClickWhereTheGameTextsJoinUnitsAtAnyShippedSpeed) {
         }
         EXPECT_LE(worst, 8) << "cut " << t.cut;
     }
+}
+
+// The SINTETIZADOR keys of the shipped Kirano.ini, upper case.
+std::map<std::string, std::string> shippedSpeedKeys() {
+    std::map<std::string, std::string> keys;
+    std::ifstream in(KIRANO_SOURCE_DIR "/data/Kirano.ini.in");
+    bool inSection = false;
+    for (std::string line; std::getline(in, line);) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        if (line.empty() || line[0] == ';') continue;
+        if (line[0] == '[') {
+            inSection = line == "[SINTETIZADOR]";
+        } else if (const size_t eq = line.find('='); inSection && eq != std::string::npos) {
+            keys[line.substr(0, eq)] = line.substr(eq + 1);
+        }
+    }
+    return keys;
+}
+
+// The shipped speeds of the unit voice, over the game's texts: under 4
+// syllables a second at speed 1, 10 or more at 5, by steps of about the same
+// size. The fast mode (CORTAFALA) drops every other pitch period, which the
+// player measures at about 1.9 times the pace; the pitch-raising RAPIDINHO
+// would change the speaker and is off.
+TEST(BuiltDatabase, ShippedSpeedsStepEvenlyFromSlowToScreenReaderPace) {
+    ASSERT_TRUE(loadTranslationRules(kBuilt + "/difones/regras.rgr")) << translatorError();
+    ASSERT_TRUE(loadExceptionWords(kBuilt + "/difones/portug.exc")) << translatorError();
+    std::vector<DataLine> lines;
+    std::string error;
+    ASSERT_TRUE(readDataLines(KIRANO_SOURCE_DIR "/data/textos-jogo.txt", lines, error)) << error;
+    speech::UnitAssembler assembler;
+    ASSERT_TRUE(assembler.open(kBuilt + "/letras/", kBuilt + "/difones/"));
+    auto keys = shippedSpeedKeys();
+    auto number = [&](const std::string& key) { return std::atoi(keys[key].c_str()); };
+    const struct {
+        int speed;
+        bool fast;
+    } speeds[] = {{1, false}, {2, false}, {3, false}, {4, true}, {5, true}};
+    std::vector<double> pace;
+    for (const auto& c : speeds) {
+        const std::string n = std::to_string(c.speed);
+        EXPECT_EQ(!keys["CORTAFALA" + n].empty() && std::toupper(keys["CORTAFALA" + n][0]) != 'N',
+                  c.fast)
+            << n;
+        EXPECT_TRUE(keys["RAPIDINHO" + n].empty()) << n;
+        assembler.setTiming(
+            {number("CORTEFON" + n), number("SOBRAFON" + n), number("INTERPAL" + n)});
+        int syllables = 0;
+        double seconds = 0;
+        for (const DataLine& line : lines) {
+            if (line.text.empty() || line.text[0] == ';') continue;
+            const std::string phonetic = translateToPhonetic(line.text);
+            std::vector<uint8_t> out;
+            assembler.assemble(phonetic,
+                               [&](const uint8_t* s, size_t count, const std::vector<std::string>&,
+                                   bool) { out.insert(out.end(), s, s + count); });
+            syllables += syllablesOf(phonetic);
+            seconds += speakingSeconds(out, 11025);
+        }
+        ASSERT_GT(seconds, 0) << n;
+        pace.push_back(syllables / seconds * (c.fast ? 1.9 : 1.0));
+    }
+    EXPECT_LE(pace.front(), 4.0);
+    EXPECT_GE(pace.back(), 10.0);
+    const double step = (pace.back() - pace.front()) / 4;
+    for (size_t i = 1; i < pace.size(); ++i)
+        EXPECT_NEAR(pace[i] - pace[i - 1], step, step * 0.5) << "speed " << i + 1;
 }
 
 }  // namespace

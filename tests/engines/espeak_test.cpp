@@ -29,9 +29,15 @@ TEST(EspeakChoice, VoiceNumbers) {
 TEST(EspeakChoice, RateAndPitchMapping) {
     const struct {
         int rate, wordsPerMinute;
-    } rates[] = {{1, 190},   {-1, 160}, {10, 325},  {-10, 80},
-                 {150, 150}, {11, 80},  {500, 450}, {-40, 80}};
+    } rates[] = {{1, 187},   {-1, 165}, {10, 295},  {-10, 80}, {5, 235}, {-5, 125},
+                 {150, 150}, {11, 80},  {500, 450}, {-40, 80}, {0, 175}};
     for (const auto& c : rates) EXPECT_EQ(speech::espeakRate(c.rate), c.wordsPerMinute) << c.rate;
+    // The scale rises at every step, from espeak-ng's floor to the pace of a
+    // screen reader (mb-br4 says about 0.038 syllables a second per word a minute).
+    for (int rate = -9; rate <= 10; ++rate)
+        EXPECT_GT(speech::espeakRate(rate), speech::espeakRate(rate - 1)) << rate;
+    EXPECT_GE(speech::espeakRate(10) * 0.038, 10.0);
+    EXPECT_LE(speech::espeakRate(-10) * 0.038, 4.0);
     const struct {
         int pitch, value;
     } pitches[] = {{7, 85}, {-4, 30}, {10, 100}, {-10, 0}, {30, 100}, {-30, 0}};
@@ -148,7 +154,7 @@ TEST_F(Espeak, VoiceRateAndPitchReachTheEngine) {
     } cases[] = {
         {"", "roa/pt-BR", espeakRATE_NORMAL, 50},
         {"VOZ=1\nVELOCIDADE=0\nTOM=0\n", "roa/pt-BR", espeakRATE_NORMAL, 50},
-        {"VOZ=2\nVELOCIDADE=5\nTOM=-4\n", "roa/pt-BR+f3", 250, 30},
+        {"VOZ=2\nVELOCIDADE=5\nTOM=-4\n", "roa/pt-BR+f3", 235, 30},
         {"VOZ=4\nVELOCIDADE=200\n", "roa/pt", 200, 50},
         {"VOZ=99\n", "gmw/en-US", espeakRATE_NORMAL, 50},
     };

@@ -351,6 +351,36 @@ TEST_F(WavPlay, FastModeCompresses16BitMonoTo8Bit) {
     EXPECT_LT(total, 8000u * 65 / 100);
 }
 
+// A sound compressed by the fast mode plays whole (about half its samples,
+// nothing dropped at the end) and fades out: its last millisecond before the
+// trailing silence stays far below the tone's swing, so the end does not click.
+TEST_F(WavPlay, FastModeSoundEndsOnAFade) {
+    const struct {
+        size_t samples;
+        double hz;
+        int rate;
+    } cases[] = {{3000, 220, 11025}, {10000, 217, 11025}, {8000, 200, 16000}, {5001, 190, 11025}};
+    for (const auto& c : cases) {
+        sound::setSpeedModes(true, false);
+        platform::headless::clearPlayedBlocks();
+        const auto samples = tone16(c.samples, c.hz, c.rate);
+        ASSERT_EQ(sound::playSamples(samples.data(), samples.size(), wav::Format{c.rate, 16, 1}),
+                  0);
+        while (sound::wavPlaying()) console::delayMs(5);
+        std::vector<uint8_t> played;
+        for (const auto& b : playedBlocks())
+            played.insert(played.end(), b.data.begin(), b.data.end());
+        size_t end = played.size();
+        while (end > 0 && played[end - 1] == 128) --end;
+        EXPECT_GT(end, c.samples * 35 / 100) << c.samples;
+        EXPECT_LT(end, c.samples * 65 / 100) << c.samples;
+        const size_t ms = static_cast<size_t>(c.rate) / 1000;
+        int last = 0;
+        for (size_t i = end - ms; i < end; ++i) last = std::max(last, std::abs(played[i] - 128));
+        EXPECT_LE(last, 78 / 3) << c.samples << " at " << c.rate << ": the end steps to silence";
+    }
+}
+
 TEST_F(WavPlay, CompressedSpeechKeepsThePitch) {
     const int rate = 11025;
     std::vector<uint8_t> s(11025);

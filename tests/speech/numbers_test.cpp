@@ -1,4 +1,8 @@
 #include "speech/numbers.h"
+
+#include <filesystem>
+
+#include "sound/wavplay.h"
 #include "speech_fixture.h"
 #include "text/noun_gender.h"
 #include "text/number_words.h"
@@ -306,6 +310,37 @@ TEST_F(TimeAndDate, ClipsWithExtraChunksJoinByTheirSamples) {
     expected.resize(299, 160);
     expected.push_back(128);  // a partial block ends on silence
     EXPECT_EQ(played, expected);
+}
+
+// In the fast mode the words' own fast recordings are joined, when every word
+// has one; one word without its fast recording keeps the whole number on the
+// ordinary clips, which the fast mode then compresses.
+TEST_F(TimeAndDate, FastModeJoinsTheWordsFastRecordings) {
+    const struct {
+        const char* ini;
+        std::vector<const char*> fastWords;
+        const char* sound;
+    } cases[] = {
+        {"[SINTETIZADOR]\nCORTAFALA3=Sim\n", {"_vinte", "_e", "_um"}, "sound 150 11025 8 1"},
+        {"[SINTETIZADOR]\nCORTAFALA3=Sim\n", {"_vinte", "_um"}, "sound 300 11025 8 1"},
+        {"", {"_vinte", "_e", "_um"}, "sound 300 11025 8 1"},
+    };
+    for (const auto& c : cases) {
+        speech::resetSpeech();
+        settings(c.ini);
+        start();
+        std::filesystem::create_directories(letters + "/rapido");
+        for (const char* key : {"_vinte", "_e", "_um"}) {
+            writeFile(letters + "/" + key + ".wav", testWav(100, 140));
+            std::filesystem::remove(letters + "/rapido/" + key + ".wav");
+        }
+        for (const char* key : c.fastWords)
+            writeFile(letters + "/rapido/" + key + ".wav", testWav(50, 150));
+        const bool fast = sound::wavOptions().fastMode;
+        speech::speakNumberWords("vinte e um", false);
+        EXPECT_EQ(eventsOf({"sound"}), std::vector<std::string>{c.sound}) << c.ini;
+        EXPECT_EQ(sound::wavOptions().fastMode, fast) << "the speed's mode is back";
+    }
 }
 
 TEST_F(TimeAndDate, MissingWordClipIsLeftOut) {

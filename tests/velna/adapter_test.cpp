@@ -122,8 +122,8 @@ TEST_F(Velna, FilesOnlyInTheVelnattsSubfolderAreFound) {
 }
 
 // The rate and pitch of SERVFALA become the front end's duration and pitch
-// factors: 0.8 - rate / 15 and (pitch + 11) / 11; a rate above 10 is 0, a
-// pitch below -10 is -10.
+// factors: 0.8 at rate 0, shorter or longer by an even share of speed a step,
+// and (pitch + 11) / 11; a rate above 10 is 0, a pitch below -10 is -10.
 TEST_F(Velna, RateAndPitchBecomeTheProsodyFactors) {
     const std::string sentence = "Vamos jogar mais uma partida?";
     const struct {
@@ -132,9 +132,10 @@ TEST_F(Velna, RateAndPitchBecomeTheProsodyFactors) {
     } cases[] = {
         {12, 0, 0.8, 1.0},
         {0, 0, 0.8, 1.0},
-        {3, 11, 0.6, 2.0},
-        {-3, -5, 1.0, 6.0 / 11},
-        {10, 0, 0.8 - 10.0 / 15, 1.0},
+        {3, 11, 0.8 / 1.099, 2.0},
+        {-3, -5, 0.8 / 0.832, 6.0 / 11},
+        {10, 0, 0.8 / 1.33, 1.0},
+        {-10, 0, 0.8 / 0.44, 1.0},
         // Below -10 the pitch factor would reach 0 and silence MBROLA.
         {0, -30, 0.8, 1.0 / 11},
     };
@@ -151,6 +152,21 @@ TEST_F(Velna, RateAndPitchBecomeTheProsodyFactors) {
         EXPECT_NE(configured, tts::velnaPhonemeLines(sentence)) << c.rate << " " << c.pitch;
         speech::speechDone();
     }
+}
+
+// The front end says about 8.7 syllables a second at rate 0 and its pace goes
+// as the inverse of the duration factor: -10 must stay under 4, 10 reach 10,
+// and each half of the scale climbs by equal steps.
+TEST(VelnaRate, DurationFactorScale) {
+    auto pace = [](int rate) { return 8.7 * 0.8 / speech::velnaDurationFactor(rate); };
+    EXPECT_DOUBLE_EQ(speech::velnaDurationFactor(0), 0.8);
+    EXPECT_LE(pace(-10), 4.0);
+    EXPECT_GE(pace(10), 10.0);
+    for (int rate = -9; rate <= 10; ++rate) EXPECT_GT(pace(rate), pace(rate - 1)) << rate;
+    for (int rate : {-9, -4, 2, 7})
+        EXPECT_NEAR(pace(rate + 1) - pace(rate), pace(rate) - pace(rate - 1), 1e-9) << rate;
+    // Beyond the scale the ends hold.
+    EXPECT_DOUBLE_EQ(speech::velnaDurationFactor(-40), speech::velnaDurationFactor(-10));
 }
 
 TEST_F(Velna, SentenceIsSpokenByTheEngineAtTheSink) {

@@ -163,3 +163,68 @@ TEST(Dtmf, KeysWithoutATone) {
     }
     EXPECT_TRUE(dtmfTone('5', kPackRate, 0).empty());
 }
+
+namespace {
+
+// A voiced vowel stand-in: 200 Hz with two overtones, steady level.
+std::vector<float> vowel(int rate, double seconds) {
+    std::vector<float> s(static_cast<size_t>(rate * seconds));
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double t = double(i) / rate;
+        s[i] = float(0.5 * std::sin(2 * M_PI * 200 * t) + 0.2 * std::sin(2 * M_PI * 400 * t) +
+                     0.1 * std::sin(2 * M_PI * 600 * t));
+    }
+    return s;
+}
+
+// Mean distance between upward zero crossings, in samples.
+double periodOf(const std::vector<float>& s, size_t from, size_t to) {
+    std::vector<size_t> ups;
+    for (size_t i = from + 1; i < to; ++i)
+        if (s[i - 1] < 0 && s[i] >= 0) ups.push_back(i);
+    return ups.size() < 2 ? 0 : double(ups.back() - ups.front()) / double(ups.size() - 1);
+}
+
+}  // namespace
+
+// The fast clips: shorter by the factor, the same pitch, no step where two
+// windows meet, and ends that start and stop at silence.
+TEST(TimeCompress, ShortensAtTheSamePitchWithCleanJoins) {
+    constexpr int rate = kPackRate;
+    const std::vector<float> in = vowel(rate, 0.6);
+    float inStep = 0, inPeak = 0;
+    for (size_t i = 1; i < in.size(); ++i) {
+        inStep = std::max(inStep, std::abs(in[i] - in[i - 1]));
+        inPeak = std::max(inPeak, std::abs(in[i]));
+    }
+    for (double factor : {1.35, 1.5, 2.0}) {
+        const std::vector<float> out = timeCompress(in, rate, factor);
+        const double window = rate * 0.030;
+        EXPECT_NEAR(double(out.size()), in.size() / factor, window) << factor;
+        const size_t a = static_cast<size_t>(window), b = out.size() - a;
+        EXPECT_NEAR(periodOf(out, a, b), rate / 200.0, 0.02 * rate / 200.0) << factor;
+        float step = 0, low = 1e9f, high = 0;
+        for (size_t i = a; i < b; i += static_cast<size_t>(rate / 200)) {
+            // The peak of each period stays at the input's: no dip at a join.
+            float peak = 0;
+            for (size_t j = i; j < i + rate / 200 && j < b; ++j)
+                peak = std::max(peak, std::abs(out[j]));
+            low = std::min(low, peak);
+            high = std::max(high, peak);
+        }
+        for (size_t i = a; i < b; ++i) step = std::max(step, std::abs(out[i] - out[i - 1]));
+        EXPECT_LE(step, inStep * 1.15f) << factor;
+        EXPECT_GT(low, inPeak * 0.9f) << factor;
+        EXPECT_LT(high, inPeak * 1.1f) << factor;
+        EXPECT_LT(std::abs(out.front()), 0.01f) << factor;
+        EXPECT_LT(std::abs(out.back()), 0.05f) << factor;
+    }
+}
+
+TEST(TimeCompress, LeavesWhatItCannotShorten) {
+    const std::vector<float> in = vowel(kPackRate, 0.6);
+    EXPECT_EQ(timeCompress(in, kPackRate, 1.0), in);
+    EXPECT_EQ(timeCompress(in, kPackRate, 0.5), in);
+    const std::vector<float> shortOne(in.begin(), in.begin() + kPackRate * 50 / 1000);
+    EXPECT_EQ(timeCompress(shortOne, kPackRate, 2.0), shortOne);
+}

@@ -144,4 +144,42 @@ std::vector<float> dtmfTone(char key, int rate, int durationMs) {
     return out;
 }
 
+std::vector<float> timeCompress(const std::vector<float>& in, int rate, double factor) {
+    const size_t window = static_cast<size_t>(rate) * 30 / 1000;
+    const size_t hop = window / 2;
+    const size_t search = static_cast<size_t>(rate) * 8 / 1000;
+    if (factor <= 1.0 || window < 4 || in.size() < 2 * window) return in;
+    std::vector<float> shape(window);
+    for (size_t i = 0; i < window; ++i)
+        shape[i] = 0.5f - 0.5f * std::cos(float(2.0 * kPi) * float(i) / float(window));
+    const size_t frames = static_cast<size_t>(double(in.size() - window) / (hop * factor)) + 1;
+    std::vector<float> out(frames * hop + window, 0.0f);
+    size_t previous = 0;  // where the last window was taken from
+    for (size_t k = 0; k < frames; ++k) {
+        const size_t nominal = static_cast<size_t>(double(k) * hop * factor);
+        size_t from = std::min(nominal, in.size() - window);
+        if (k > 0) {
+            // The natural continuation of the last window is `previous + hop`:
+            // take the nearby start that resembles it most.
+            const size_t natural = std::min(previous + hop, in.size() - window);
+            const size_t low = from > search ? from - search : 0;
+            const size_t high = std::min(from + search, in.size() - window);
+            double best = -1e30;
+            for (size_t c = low; c <= high; ++c) {
+                double sum = 0;
+                for (size_t i = 0; i < hop; ++i) sum += double(in[c + i]) * in[natural + i];
+                if (sum > best) {
+                    best = sum;
+                    from = c;
+                }
+            }
+        }
+        for (size_t i = 0; i < window; ++i) out[k * hop + i] += in[from + i] * shape[i];
+        previous = from;
+    }
+    // Hann windows at half overlap add up to one, except at the two ends.
+    out.resize((frames - 1) * hop + window);
+    return out;
+}
+
 }  // namespace voicepack

@@ -21,6 +21,12 @@ struct TrimSettings {
 std::vector<float> trimSilence(const std::vector<float>& in, int rate,
                                const TrimSettings& settings = TrimSettings());
 
+// Shortens speech by `factor` (> 1) at the same pitch: 30 ms windows, each
+// taken where it best continues the last one (waveform-similarity overlap-add),
+// so pitch periods line up and the joins do not click. Factor 1 or less, or a
+// clip shorter than two windows, comes back unchanged.
+std::vector<float> timeCompress(const std::vector<float>& in, int rate, double factor);
+
 // Fade-in and fade-out rising by equal steps in dB (48 dB over the fade), so a
 // cut edge does not click and no first or last millisecond is loud.
 void fadeEdges(std::vector<float>& samples, int rate, int fadeInMs, int fadeOutMs);

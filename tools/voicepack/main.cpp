@@ -55,6 +55,11 @@ constexpr const char kToneKeys[] = "0123456789#X";
 // by a third in pitch and by their length (Letícia's are twice as long).
 constexpr int kBr4Pitch = 75;
 constexpr NaturalProsody kLeticia{1.0, -0.2};
+// Letícia's rapido/ versions, as a share of her own rate. The fastest speed
+// plays them, and should reach 10 syllables a second: her messages run at about
+// 5, her lone number words, with their long endings, at under 4.
+constexpr double kLeticiaFastMessages = 2.1;
+constexpr double kLeticiaFastWords = 2.9;
 // Both voices at the same speech level, with room left above the peaks.
 constexpr double kLevelDb = kSpeechLevelDb;
 constexpr float kPeakLimit = 0.94f;
@@ -222,13 +227,24 @@ bool speakClip(const std::string& text, const std::string& voice, const std::str
     return true;
 }
 
-// Says a clip with Letícia; `fast` for the rapido/ version.
-bool speakNatural(const std::string& text, bool fast, double fastFactor, std::vector<uint8_t>& clip,
-                  std::string& why) {
+// Says a clip with Letícia; `fast` for the rapido/ version, `normalBytes` the
+// length of the clip at her own rate (0: not known).
+bool speakNatural(const std::string& text, bool fast, double fastFactor, size_t normalBytes,
+                  std::vector<uint8_t>& clip, std::string& why) {
     NaturalProsody prosody = kLeticia;
     if (fast) prosody.rate *= fastFactor;
     Audio audio;
-    return naturalSpeak(text, prosody, audio, why) && usableClip(text, audio, clip, why);
+    if (!naturalSpeak(text, prosody, audio, why) || !usableClip(text, audio, clip, why))
+        return false;
+    // The voice stops speeding up at about twice its rate: the rest of the way
+    // is a time-scale change of her own samples, which keeps her pitch.
+    const double wanted = double(normalBytes) / fastFactor;
+    if (fast && normalBytes > 0 && double(clip.size()) > wanted * 1.03) {
+        audio.samples = timeCompress(trimSilence(audio.samples, audio.rate), audio.rate,
+                                     double(clip.size()) / wanted);
+        return usableClip(text, audio, clip, why);
+    }
+    return true;
 }
 
 bool writeClip(const std::string& folder, const std::string& key,
@@ -256,6 +272,7 @@ struct Folder {
     std::string table, out;
     size_t maxClipBytes = 0;
     bool tones = false;
+    double naturalFast = kLeticiaFastMessages;  // Letícia's rapido/ rate
     std::vector<ClipEntry> clips;
     std::set<std::string> keys;  // written, for the stale-clip sweep
 };
@@ -282,7 +299,6 @@ struct Run {
 // rate are kept in `normal` for fast versions that fail.
 bool speakFolder(Run& run, size_t folderIndex, Folder& f, bool isFast, const std::string& folder,
                  std::map<std::string, std::vector<uint8_t>>& normal, std::string& error) {
-    const double fastFactor = double(run.opt.fastRate) / double(run.opt.rate);
     // espeak-ng's output depends on everything it said before in the process,
     // so its clips stay together in the first worker, in table order; RHVoice's
     // do not, and are dealt out to the others. A clip keeps its worker in both
@@ -302,7 +318,8 @@ bool speakFolder(Run& run, size_t folderIndex, Folder& f, bool isFast, const std
         bool ok;
         Said said = Said::Plain;
         if (c.speaker == Speaker::Leticia)
-            ok = speakNatural(c.text, isFast, fastFactor, samples, why);
+            ok = speakNatural(c.text, isFast, f.naturalFast, isFast ? normal[c.key].size() : 0,
+                              samples, why);
         else
             ok = speakClip(c.text, run.voice, isFast ? "" : run.fallback, samples, said, why);
         if (!ok && isFast) {
@@ -528,9 +545,15 @@ int main(int argc, char** argv) {
     const auto started = std::chrono::steady_clock::now();
     std::string error;
     std::vector<Folder> folders;
-    folders.push_back({opt.table, opt.out, kMaxLetterClipBytes, true, {}, {}});
+    folders.push_back({opt.table, opt.out, kMaxLetterClipBytes, true, kLeticiaFastWords, {}, {}});
     if (!opt.messages.empty())
-        folders.push_back({opt.messages, opt.messagesOut, kMaxMessageClipBytes, false, {}, {}});
+        folders.push_back({opt.messages,
+                           opt.messagesOut,
+                           kMaxMessageClipBytes,
+                           false,
+                           kLeticiaFastMessages,
+                           {},
+                           {}});
     bool needsNatural = false;
     for (Folder& f : folders) {
         if (!loadClipTable(f.table, f.clips, error) || !makeFolders(f.out, error) ||
