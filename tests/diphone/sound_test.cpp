@@ -375,11 +375,12 @@ std::map<std::string, std::string> shippedSpeedKeys() {
 }
 
 // The shipped speeds of the unit voice, over the game's texts: under 4
-// syllables a second at speed 1, 10 or more at 5, by steps of about the same
-// size. The fast mode (CORTAFALA) drops every other pitch period, which the
+// syllables a second at speed 1, 10 or more at 5, faster at every step. Speed
+// 3, the one a game starts at, keeps its old pace: the listener understood
+// the unit voice's words worse when it was pushed to the even step. The fast mode (CORTAFALA) drops every other pitch period, which the
 // player measures at about 1.9 times the pace; the pitch-raising RAPIDINHO
 // would change the speaker and is off.
-TEST(BuiltDatabase, ShippedSpeedsStepEvenlyFromSlowToScreenReaderPace) {
+TEST(BuiltDatabase, ShippedSpeedsRiseFromSlowToScreenReaderPace) {
     ASSERT_TRUE(loadTranslationRules(kBuilt + "/difones/regras.rgr")) << translatorError();
     ASSERT_TRUE(loadExceptionWords(kBuilt + "/difones/portug.exc")) << translatorError();
     std::vector<DataLine> lines;
@@ -419,9 +420,8 @@ TEST(BuiltDatabase, ShippedSpeedsStepEvenlyFromSlowToScreenReaderPace) {
     }
     EXPECT_LE(pace.front(), 4.0);
     EXPECT_GE(pace.back(), 10.0);
-    const double step = (pace.back() - pace.front()) / 4;
     for (size_t i = 1; i < pace.size(); ++i)
-        EXPECT_NEAR(pace[i] - pace[i - 1], step, step * 0.5) << "speed " << i + 1;
+        EXPECT_GT(pace[i], pace[i - 1] * 1.1) << "speed " << i + 1;
 }
 
 }  // namespace
