@@ -377,9 +377,10 @@ std::map<std::string, std::string> shippedSpeedKeys() {
 // The shipped speeds of the unit voice, over the game's texts: under 4
 // syllables a second at speed 1, 10 or more at 5, faster at every step. Speed
 // 3, the one a game starts at, keeps its old pace: the listener understood
-// the unit voice's words worse when it was pushed to the even step. The fast mode (CORTAFALA) drops every other pitch period, which the
-// player measures at about 1.9 times the pace; the pitch-raising RAPIDINHO
-// would change the speaker and is off.
+// the unit voice's words worse when it was pushed to the even step. The fast
+// mode (CORTAFALA) drops every other pitch period, which the player measures
+// at about 1.9 times the pace; the pitch-raising RAPIDINHO would change the
+// speaker and is off.
 TEST(BuiltDatabase, ShippedSpeedsRiseFromSlowToScreenReaderPace) {
     ASSERT_TRUE(loadTranslationRules(kBuilt + "/difones/regras.rgr")) << translatorError();
     ASSERT_TRUE(loadExceptionWords(kBuilt + "/difones/portug.exc")) << translatorError();
