@@ -52,6 +52,17 @@ const Case kCases[] = {
     {"d,ezaf'iU", "d e z a f i w", "d e z a f >i u", "d e z a f i u", false,
      "a glide and a vowel differ"},
     {"'aUtU", "a w t u", "a w t u", "a w t u", true, "a coda l or u is w"},
+    // br4's coda s2 ends voiced before a voiced consonant and is read as z there
+    {"m'ezmU", "m e z m u", "m >e s2 m u", "m e z m u", true, "s2 before m is z"},
+    {"d'ezdZy", "d e z dZ i", "d >e s2 d i", "d e z dZ i", true, "s2 before d is z"},
+    {"x'azgU", "X a z g u", "rr >a s2 g u", "X a z g u", true, "s2 before g is z"},
+    {"ezv'azja", "e z v a z j a", "e s2 v >a z y a", "e z v a z j a", true, "s2 before v is z"},
+    {"f'Est&", "f E s t 6", "f >ee s2 t @", "f E s t 6", true, "s2 before t stays s"},
+    {"k'ask&", "k a s k 6", "k >a s2 k @", "k a s k 6", true, "s2 before k stays s"},
+    {"izxa'Ew", "i z X a E w", "i s2 rr a >ee w", "i s X a E w", false,
+     "s2 before rr stays unvoiced in br4"},
+    {"m'ajz m'ajz", "m a j z m a j z", "m >a y s2 _ m >a y s2", "m a j s _ m a j s", false,
+     "a pause between s2 and m: no voicing"},
 };
 
 TEST(StrictPhonemes, BothNotationsInOneAlphabet) {
@@ -255,6 +266,11 @@ TEST(MbrolaLines, GapsInsideAndBetweenWords) {
          1,
          "d 'o j s m 'i w",
          "a gap between words is counted and not a sound"},
+        {{";555|dois", "d", ">o", "y", "s2", "", ";555|mil", "m", ">i", "w", ""},
+         {";dois", "d 60", "o 120", "y 60", "s2 80", "", ";mil", "m 70", "i 120", "w 60", ""},
+         0,
+         "d 'o j z m 'i w",
+         "with no gap the coda s takes the voicing of the next word's m"},
         {{";555|festa", "f", ">ee", "s", "t", "@", ""},
          {";festa", "f 80", "ee 116", "s 116", "y 30", "t 87", "@ 90", ""},
          1,
