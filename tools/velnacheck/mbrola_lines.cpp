@@ -43,6 +43,7 @@ MbrolaSaid readMbrolaLines(const std::vector<std::string>& lines,
     std::string before;             // the last phoneme line's name, "" at a word's start
     std::string last;               // the last phoneme line's name, across words
     std::vector<size_t> bridgeAt;   // where in `names` a bridge was put
+    std::vector<bool> starts;       // for each of `names`, whether it begins a word
     std::vector<size_t> silenceAt;  // where in `names` a pause falls that is no name
     for (size_t j = 0; j < lines.size(); ++j) {
         const std::string& line = lines[j];
@@ -58,6 +59,7 @@ MbrolaSaid readMbrolaLines(const std::vector<std::string>& lines,
             if (line[0] == 'y' || insideWord) {
                 bridgeAt.push_back(out.names.size());
                 out.names.push_back(nameOf(line));
+                starts.push_back(false);
             } else {
                 silenceAt.push_back(out.names.size());
             }
@@ -72,6 +74,7 @@ MbrolaSaid readMbrolaLines(const std::vector<std::string>& lines,
         }
         if (isPhonemeLine(line)) {
             out.names.push_back((stressed ? ">" : "") + nameOf(line));
+            starts.push_back(before.empty());
             before = last = nameOf(line);
         } else {
             before.clear();  // a word, a pause or the end of a word begins here
@@ -87,21 +90,25 @@ MbrolaSaid readMbrolaLines(const std::vector<std::string>& lines,
     // pause between words cuts the run too: nothing carries over a silence (a
     // coda s before it takes no voicing from the next word).
     std::vector<std::string> run;
+    std::vector<bool> runStarts;
     size_t bridge = 0;
     for (size_t k = 0; k <= out.names.size(); ++k) {
         const bool isBridge =
             k < out.names.size() && bridge < bridgeAt.size() && bridgeAt[bridge] == k;
         const bool cut = std::find(silenceAt.begin(), silenceAt.end(), k) != silenceAt.end();
         if (cut && !run.empty()) {
-            for (const SaidSound& s : saidFromBr4(run)) out.said.push_back(s);
+            for (const SaidSound& s : saidFromBr4(run, &runStarts)) out.said.push_back(s);
             run.clear();
+            runStarts.clear();
         }
         if (k < out.names.size() && !isBridge) {
             run.push_back(out.names[k]);
+            runStarts.push_back(starts[k]);
             continue;
         }
-        for (const SaidSound& s : saidFromBr4(run)) out.said.push_back(s);
+        for (const SaidSound& s : saidFromBr4(run, &runStarts)) out.said.push_back(s);
         run.clear();
+        runStarts.clear();
         if (isBridge) {
             out.said.push_back({out.names[k] == "y" ? "i" : "_", false});
             ++bridge;

@@ -73,7 +73,7 @@ bool isStrictVowel(std::string_view sound) {
     return isVowel(std::string(sound));
 }
 
-SaidSounds saidFromBr4(const std::vector<std::string>& names) {
+SaidSounds saidFromBr4(const std::vector<std::string>& names, const std::vector<bool>* wordStarts) {
     static const std::map<std::string, std::string> kMap = {
         {"@", "6"},   {"an", "6~"}, {"ee", "E"}, {"en", "e~"}, {"in", "i~"}, {"oo", "O"},
         {"on", "o~"}, {"un", "u~"}, {"y", "j"},  {"m2", "w"},  {"rr", "X"},  {"h", "X"},
@@ -107,8 +107,9 @@ SaidSounds saidFromBr4(const std::vector<std::string>& names) {
             // 0.50-0.95, as a z before a vowel), before p, t, k, f, x it stays
             // 0.24-0.42; before rr, l and j it stays unvoiced too (0.31-0.44).
             push("z");
-        } else if (n == "in" && prev == "en") {
-            push("j");  // the glide of the nasal diphthong of "bem"
+        } else if (n == "in" && (prev == "en" || prev == "un") &&
+                   !(wordStarts && i < wordStarts->size() && (*wordStarts)[i])) {
+            push("j");  // the glide of the nasal diphthongs of "bem" and "muito"
         } else if (n == "m2" && !out.empty() && out.back().sound == "6") {
             out.back().sound = "6~";
             push("w");
