@@ -391,6 +391,15 @@ std::vector<std::string> buildPhonemeLines(const PhonemeList& phonemes, double p
             } else {
                 name = line;
                 ms = durationOf(name);
+                // The in after a nasal vowel ("bem", "muito") is the glide of a
+                // nasal diphthong (br4 has no en-y or un-y): as short as a glide.
+                if (name == "in" && i > 0) {
+                    const std::string& before = phonemes[i - 1];
+                    const size_t from = std::min(
+                        before.find_first_not_of(std::string{'>', kUnstressMark}), before.size());
+                    const std::string vowel = before.substr(from);
+                    if (vowel == "en" || vowel == "un") ms = std::min(ms, durationOf("y"));
+                }
                 // Long words hurry through their unstressed beginning.
                 if (wordState < 2) {
                     if (headerLength > 13)

@@ -42,8 +42,14 @@ enum class State {
 }  // namespace
 
 bool isUnstressedWord(std::string_view word) {
-    static const char* const kFunctionWords[] = {"POR", "DAS", "DOS", "COM", "N\xc3O", "SIM"};
-    if (word.size() < 3) return true;
+    // Words that lean on the next one; "não" and "sim" are answers and
+    // negations, heard stressed.
+    static const char* const kFunctionWords[] = {"POR", "DAS", "DOS", "COM"};
+    // Short words are articles, prepositions and pronouns that lean, except the
+    // subject pronoun and a word whose vowel is nasal by a tilde ("lã").
+    if (word.size() < 3)
+        return word != "EU" && word.find('\xc3') == std::string_view::npos &&
+               word.find('\xd5') == std::string_view::npos;
     for (const char* w : kFunctionWords)
         if (word == w) return true;
     return false;

@@ -469,3 +469,28 @@ TEST_F(StalledMbrola, KeyEndsTheWait) {
 }
 
 }  // namespace
+
+// The in that closes a nasal diphthong inside a word is a glide, as short as
+// br4's y (40 ms, 58 in the stressed syllable); an in that starts the next
+// word is a vowel of its own (75 ms, 108 stressed).
+TEST_F(Engine, TheNasalDiphthongsGlideIsShort) {
+    const struct {
+        const char* text;  // Latin-1
+        const char* inLines;
+    } kCases[] = {
+        {"muito", "in 58"},        {"bem", "in 58"},
+        {"um \xedndio", "in 108"}, {"tem \xedndios", "in 58 | in 108"},
+        {"fim", "in 108"},         {"pinto", "in 108"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.text);
+        std::string found;
+        for (const std::string& l : tts::velnaPhonemeLines(c.text)) {
+            std::istringstream in(l);
+            std::string name, ms;
+            in >> name >> ms;
+            if (name == "in") found += (found.empty() ? "" : " | ") + name + " " + ms;
+        }
+        EXPECT_EQ(found, c.inLines);
+    }
+}

@@ -39,10 +39,12 @@ bool lineOf(const std::string& line, const std::string& entry) {
 MbrolaSaid readMbrolaLines(const std::vector<std::string>& lines,
                            const std::vector<std::string>& phonemes) {
     MbrolaSaid out;
-    size_t p = 0;                  // the next entry of the phoneme list
-    std::string before;            // the last phoneme line's name, "" at a word's start
-    std::string last;              // the last phoneme line's name, across words
-    std::vector<size_t> bridgeAt;  // where in `names` a bridge was put
+    size_t p = 0;                   // the next entry of the phoneme list
+    std::string before;             // the last phoneme line's name, "" at a word's start
+    std::string last;               // the last phoneme line's name, across words
+    std::vector<size_t> bridgeAt;   // where in `names` a bridge was put
+    std::vector<bool> starts;       // for each of `names`, whether it begins a word
+    std::vector<size_t> silenceAt;  // where in `names` a pause falls that is no name
     for (size_t j = 0; j < lines.size(); ++j) {
         const std::string& line = lines[j];
         const bool entryHere = p < phonemes.size() && lineOf(line, phonemes[p]);
@@ -57,6 +59,9 @@ MbrolaSaid readMbrolaLines(const std::vector<std::string>& lines,
             if (line[0] == 'y' || insideWord) {
                 bridgeAt.push_back(out.names.size());
                 out.names.push_back(nameOf(line));
+                starts.push_back(false);
+            } else {
+                silenceAt.push_back(out.names.size());
             }
             continue;
         }
@@ -69,9 +74,11 @@ MbrolaSaid readMbrolaLines(const std::vector<std::string>& lines,
         }
         if (isPhonemeLine(line)) {
             out.names.push_back((stressed ? ">" : "") + nameOf(line));
+            starts.push_back(before.empty());
             before = last = nameOf(line);
         } else {
             before.clear();  // a word, a pause or the end of a word begins here
+            if (!line.empty() && line[0] == '_') silenceAt.push_back(out.names.size());
         }
     }
     if (p != phonemes.size()) out.stressRead = false;
@@ -79,18 +86,29 @@ MbrolaSaid readMbrolaLines(const std::vector<std::string>& lines,
         for (std::string& n : out.names)
             if (!n.empty() && n[0] == '>') n.erase(0, 1);
     // A bridge sounds as a short i (y) or a gap (_): the names between bridges
-    // are read on their own, so no bridge is taken into a neighbour's sound.
+    // are read on their own, so no bridge is taken into a neighbour's sound. A
+    // pause between words cuts the run too: nothing carries over a silence (a
+    // coda s before it takes no voicing from the next word).
     std::vector<std::string> run;
+    std::vector<bool> runStarts;
     size_t bridge = 0;
     for (size_t k = 0; k <= out.names.size(); ++k) {
         const bool isBridge =
             k < out.names.size() && bridge < bridgeAt.size() && bridgeAt[bridge] == k;
+        const bool cut = std::find(silenceAt.begin(), silenceAt.end(), k) != silenceAt.end();
+        if (cut && !run.empty()) {
+            for (const SaidSound& s : saidFromBr4(run, &runStarts)) out.said.push_back(s);
+            run.clear();
+            runStarts.clear();
+        }
         if (k < out.names.size() && !isBridge) {
             run.push_back(out.names[k]);
+            runStarts.push_back(starts[k]);
             continue;
         }
-        for (const SaidSound& s : saidFromBr4(run)) out.said.push_back(s);
+        for (const SaidSound& s : saidFromBr4(run, &runStarts)) out.said.push_back(s);
         run.clear();
+        runStarts.clear();
         if (isBridge) {
             out.said.push_back({out.names[k] == "y" ? "i" : "_", false});
             ++bridge;

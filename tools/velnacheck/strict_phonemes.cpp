@@ -14,6 +14,11 @@ bool isConsonant(const std::string& s) {
     return !s.empty() && !isVowel(s) && !isGlide(s);
 }
 
+bool isVoicingNext(const std::string& name) {
+    return name == "b" || name == "d" || name == "g" || name == "m" || name == "n" || name == "v" ||
+           name == "z";
+}
+
 std::string bare(const std::string& name) {
     return !name.empty() && name[0] == '>' ? name.substr(1) : name;
 }
@@ -68,7 +73,7 @@ bool isStrictVowel(std::string_view sound) {
     return isVowel(std::string(sound));
 }
 
-SaidSounds saidFromBr4(const std::vector<std::string>& names) {
+SaidSounds saidFromBr4(const std::vector<std::string>& names, const std::vector<bool>* wordStarts) {
     static const std::map<std::string, std::string> kMap = {
         {"@", "6"},   {"an", "6~"}, {"ee", "E"}, {"en", "e~"}, {"in", "i~"}, {"oo", "O"},
         {"on", "o~"}, {"un", "u~"}, {"y", "j"},  {"m2", "w"},  {"rr", "X"},  {"h", "X"},
@@ -95,8 +100,16 @@ SaidSounds saidFromBr4(const std::vector<std::string>& names) {
             push("L");
             if (bare(names[i + 1]) != names[i + 1]) pending = true;
             ++i;
-        } else if (n == "in" && prev == "en") {
-            push("j");  // the glide of the nasal diphthong of "bem"
+        } else if (n == "s2" && isVoicingNext(next)) {
+            // br4's coda s has no z beside it before a consonant: it is one
+            // sound whose end takes the voicing of what follows. Before b, d,
+            // g, m, n, v and z the last quarter of it is voiced (periodicity
+            // 0.50-0.95, as a z before a vowel), before p, t, k, f, x it stays
+            // 0.24-0.42; before rr, l and j it stays unvoiced too (0.31-0.44).
+            push("z");
+        } else if (n == "in" && (prev == "en" || prev == "un") &&
+                   !(wordStarts && i < wordStarts->size() && (*wordStarts)[i])) {
+            push("j");  // the glide of the nasal diphthongs of "bem" and "muito"
         } else if (n == "m2" && !out.empty() && out.back().sound == "6") {
             out.back().sound = "6~";
             push("w");

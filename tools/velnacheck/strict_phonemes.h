@@ -31,8 +31,10 @@ using SaidSounds = std::vector<SaidSound>;
 bool isStrictVowel(std::string_view sound);
 
 // br4 names of one utterance, ">" kept as the stress of the vowel it marks (or
-// of the next vowel, when it marks a consonant).
-SaidSounds saidFromBr4(const std::vector<std::string>& names);
+// of the next vowel, when it marks a consonant). `wordStarts`, where given,
+// marks the names that begin a word.
+SaidSounds saidFromBr4(const std::vector<std::string>& names,
+                       const std::vector<bool>* wordStarts = nullptr);
 
 // A whole line of `espeak-ng -x -v pt-br` output: its words (split on blanks),
 // each primary stress mark given to the vowel it precedes.

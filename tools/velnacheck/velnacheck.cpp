@@ -71,8 +71,11 @@ Sounds fromBr4(const std::vector<std::string>& names) {
         }
         // "ão": the nasal glide after @ nasalises it
         if (n == "m2" && !out.broad.empty() && out.broad.back() == "6") out.broad.back() = "6~";
-        // "em": the i of en-in is the glide of the nasal diphthong
-        if (n == "in" && i > 0 && (names[i - 1] == "en" || names[i - 1] == ">en")) b = "j";
+        // "em", "muito": the in of en-in and un-in is the glide of the nasal diphthong
+        if (n == "in" && i > 0 &&
+            (names[i - 1] == "en" || names[i - 1] == ">en" || names[i - 1] == "un" ||
+             names[i - 1] == ">un"))
+            b = "j";
         if (stressed && isVowelSound(b)) {
             out.stressedVowel = vowels;
             if (n == "ee" || n == "oo") out.stressedQuality = 'o';
