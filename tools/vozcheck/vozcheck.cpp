@@ -38,7 +38,9 @@
 #include "platform/pipe_process.h"
 #include "text/chars.h"
 #include "text/cp1252.h"
+#include "text/noun_gender.h"
 #include "text/number_words.h"
+#include "text/units.h"
 #include "tools/velnacheck/reviewed_table.h"
 #include "tools/vozcheck/agreement.h"
 #include "tools/vozcheck/broad_phonemes.h"
@@ -219,8 +221,9 @@ std::string folded(const std::string& utf8) {
 
 // The built-in path says a number of up to six digits with the number-word
 // clips of the words text::numberWords gives it (speech::numberToWords names
-// its clips with them), and the words after it with units: an item that is
-// such a number, a noun after it or not, is judged by those words.
+// its clips with them), in the feminine before a feminine noun it counts, and
+// the words after it with units, a unit of letters by its name: an item that
+// is such a number, a noun or unit after it or not, is judged by those words.
 void judgeNumberWords(const std::vector<ReviewedItem>& items, size_t show) {
     KindFigures f;
     for (const ReviewedItem& item : items) {
@@ -233,10 +236,21 @@ void judgeNumberWords(const std::vector<ReviewedItem>& items, size_t show) {
         if (!rest.empty() && (rest[0] != ' ' || !saidWithUnits(text::utf8ToCp1252(rest)) ||
                               rest.find_first_of(".,;:!?-") != std::string::npos))
             continue;
-        const std::string said =
-            text::cp1252ToUtf8(
-                text::numberWords(std::stoull(t.substr(0, digits)), text::kPortugueseNumberWords)) +
-            rest;
+        const uint64_t value = std::stoull(t.substr(0, digits));
+        std::string after = text::utf8ToCp1252(rest);
+        // The gender is read from the text as written, before a unit is named.
+        const std::string words = text::feminineNounFollows(after, value == 1)
+                                      ? text::numberWords(value, text::kPortugueseNumberWords,
+                                                          text::kPortugueseFeminineNumberWords)
+                                      : text::numberWords(value, text::kPortugueseNumberWords);
+        size_t unitLength = 0;
+        if (const text::UnitName* unit = text::unitAt(after, unitLength);
+            unit && std::all_of(unit->sign.begin(), unit->sign.end(), [](char c) {
+                return text::isAsciiLetter(static_cast<uint8_t>(c));
+            }))
+            after =
+                std::string(" ") + (value == 1 ? unit->one : unit->many) + after.substr(unitLength);
+        const std::string said = text::cp1252ToUtf8(words + after);
         ++f.items;
         if (folded(said) == folded(item.words))
             ++f.right;
