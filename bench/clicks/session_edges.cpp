@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench/clicks/edge_analysis.h"
+#include "bench/common/sdl_key_press.h"
 #include "console/window.h"
 #include "game/suconfig.h"
 #include "game/sucores.h"
@@ -110,26 +111,6 @@ void waitForSound() {
         std::this_thread::sleep_for(2ms);
 }
 
-void press(const char* name) {
-    const SDL_Keycode key = SDL_GetKeyFromName(name);
-    SDL_Event down{};
-    down.type = SDL_KEYDOWN;
-    down.key.keysym.sym = key;
-    down.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-    down.key.state = SDL_PRESSED;
-    SDL_PushEvent(&down);
-    if (std::strlen(name) == 1) {
-        SDL_Event text{};
-        text.type = SDL_TEXTINPUT;
-        text.text.text[0] = name[0];
-        SDL_PushEvent(&text);
-    }
-    SDL_Event up = down;
-    up.type = SDL_KEYUP;
-    up.key.state = SDL_RELEASED;
-    SDL_PushEvent(&up);
-}
-
 void playSession() {
     Run& r = run();
     for (int i = 0; i < 1000 && platform::sdlAudioFigures().rate == 0; ++i)
@@ -139,13 +120,13 @@ void playSession() {
         if (r.finished) return;
         if (step.cutAfterMs < 0) {
             waitForIdle();
-            press(step.key);
+            bench::pressSdlKey(step.key);
             continue;
         }
         waitForSound();
         std::this_thread::sleep_for(std::chrono::milliseconds(step.cutAfterMs));
         uint64_t seen = platform::sdlAudioFigures().resetFrame;
-        press(step.key);
+        bench::pressSdlKey(step.key);
         // Every stop within a second of the key: the key's own, and any that
         // follows at once (a command that stops what its answer began).
         for (int i = 0; i < 1000; ++i) {

@@ -73,6 +73,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/common/sdl_key_press.h"
 #include "bench/speakers/speaker_analysis.h"
 #include "console/window.h"
 #include "game/suconfig.h"
@@ -174,26 +175,6 @@ void waitForIdle() {
     }
 }
 
-void press(const char* name) {
-    const SDL_Keycode key = SDL_GetKeyFromName(name);
-    SDL_Event down{};
-    down.type = SDL_KEYDOWN;
-    down.key.keysym.sym = key;
-    down.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-    down.key.state = SDL_PRESSED;
-    SDL_PushEvent(&down);
-    if (std::strlen(name) == 1) {
-        SDL_Event text{};
-        text.type = SDL_TEXTINPUT;
-        text.text.text[0] = name[0];
-        SDL_PushEvent(&text);
-    }
-    SDL_Event up = down;
-    up.type = SDL_KEYUP;
-    up.key.state = SDL_RELEASED;
-    SDL_PushEvent(&up);
-}
-
 void playKeys() {
     Game& g = game();
     for (int i = 0; i < 1000 && platform::sdlAudioFigures().rate == 0; ++i)
@@ -202,7 +183,7 @@ void playKeys() {
     for (const char* key : kKeys) {
         if (g.finished) return;
         waitForIdle();
-        press(key);
+        bench::pressSdlKey(key);
     }
     waitForIdle();
     if (!g.finished) {

@@ -331,14 +331,28 @@ TEST(BuiltDatabase, WordFinalUnitsFallGently) {
     EXPECT_LE(ratio, 0.96) << "word-final units do not fall";
 }
 
-TEST(BuiltDatabase, NoClickWhereTheGameTextsJoinUnitsAtAnyShippedSpeed) {
+// The game's texts and the built unit voice that says them.
+void openGameTextVoice(std::vector<DataLine>& lines, speech::UnitAssembler& assembler) {
     ASSERT_TRUE(loadTranslationRules(kBuilt + "/difones/regras.rgr")) << translatorError();
     ASSERT_TRUE(loadExceptionWords(kBuilt + "/difones/portug.exc")) << translatorError();
-    std::vector<DataLine> lines;
     std::string error;
     ASSERT_TRUE(readDataLines(KIRANO_SOURCE_DIR "/data/textos-jogo.txt", lines, error)) << error;
-    speech::UnitAssembler assembler;
     ASSERT_TRUE(assembler.open(kBuilt + "/letras/", kBuilt + "/difones/"));
+}
+
+// The samples the voice plays for a phonetic string, as one buffer.
+std::vector<uint8_t> sayWithUnits(speech::UnitAssembler& assembler, const std::string& phonetic) {
+    std::vector<uint8_t> out;
+    assembler.assemble(phonetic, [&](const uint8_t* s, size_t n, const std::vector<std::string>&,
+                                     bool) { out.insert(out.end(), s, s + n); });
+    return out;
+}
+
+TEST(BuiltDatabase, NoClickWhereTheGameTextsJoinUnitsAtAnyShippedSpeed) {
+    std::vector<DataLine> lines;
+    speech::UnitAssembler assembler;
+    openGameTextVoice(lines, assembler);
+    if (HasFatalFailure()) return;
     // No cut, and the extremes of the shipped cuts (data/Kirano.ini.in).
     const speech::UnitTiming timings[] = {
         {0, 0, 0}, {600, 1000, 300}, {1400, 700, 100}, {1600, 500, 60}};
@@ -347,10 +361,8 @@ TEST(BuiltDatabase, NoClickWhereTheGameTextsJoinUnitsAtAnyShippedSpeed) {
         int worst = 0;
         for (const DataLine& line : lines) {
             if (line.text.empty() || line.text[0] == ';') continue;
-            std::vector<uint8_t> out;
-            assembler.assemble(translateToPhonetic(line.text),
-                               [&](const uint8_t* s, size_t n, const std::vector<std::string>&,
-                                   bool) { out.insert(out.end(), s, s + n); });
+            const std::vector<uint8_t> out =
+                sayWithUnits(assembler, translateToPhonetic(line.text));
             worst = std::max(worst, worstJoinStep(out, assembler.joins()));
         }
         EXPECT_LE(worst, 8) << "cut " << t.cut;
@@ -382,13 +394,10 @@ std::map<std::string, std::string> shippedSpeedKeys() {
 // at about 1.9 times the pace; the pitch-raising RAPIDINHO would change the
 // speaker and is off.
 TEST(BuiltDatabase, ShippedSpeedsRiseFromSlowToScreenReaderPace) {
-    ASSERT_TRUE(loadTranslationRules(kBuilt + "/difones/regras.rgr")) << translatorError();
-    ASSERT_TRUE(loadExceptionWords(kBuilt + "/difones/portug.exc")) << translatorError();
     std::vector<DataLine> lines;
-    std::string error;
-    ASSERT_TRUE(readDataLines(KIRANO_SOURCE_DIR "/data/textos-jogo.txt", lines, error)) << error;
     speech::UnitAssembler assembler;
-    ASSERT_TRUE(assembler.open(kBuilt + "/letras/", kBuilt + "/difones/"));
+    openGameTextVoice(lines, assembler);
+    if (HasFatalFailure()) return;
     auto keys = shippedSpeedKeys();
     auto number = [&](const std::string& key) { return std::atoi(keys[key].c_str()); };
     const struct {
@@ -409,10 +418,7 @@ TEST(BuiltDatabase, ShippedSpeedsRiseFromSlowToScreenReaderPace) {
         for (const DataLine& line : lines) {
             if (line.text.empty() || line.text[0] == ';') continue;
             const std::string phonetic = translateToPhonetic(line.text);
-            std::vector<uint8_t> out;
-            assembler.assemble(phonetic,
-                               [&](const uint8_t* s, size_t count, const std::vector<std::string>&,
-                                   bool) { out.insert(out.end(), s, s + count); });
+            const std::vector<uint8_t> out = sayWithUnits(assembler, phonetic);
             syllables += syllablesOf(phonetic);
             seconds += speakingSeconds(out, 11025);
         }
