@@ -14,10 +14,12 @@ namespace {
 
 // Masculine nouns in -a.
 constexpr std::string_view kMasculineInA[] = {
-    "aroma",   "atleta",   "carma",   "cinema",     "clima",   "colega",  "cometa",  "dia",
-    "dilema",  "diploma",  "drama",   "emblema",    "enigma",  "esquema", "estigma", "guarda",
-    "idioma",  "lema",     "mapa",    "pijama",     "planeta", "poema",   "poeta",   "problema",
-    "profeta", "programa", "sistema", "telefonema", "tema",    "teorema", "trauma",
+    // The unit grama and its multiples are masculine ("quinhentos gramas").
+    "aroma",      "atleta",  "carma",      "cinema", "clima",    "colega",  "cometa",
+    "dia",        "dilema",  "diploma",    "drama",  "emblema",  "enigma",  "esquema",
+    "estigma",    "grama",   "guarda",     "idioma", "lema",     "mapa",    "miligrama",
+    "pijama",     "planeta", "poema",      "poeta",  "problema", "profeta", "programa",
+    "quilograma", "sistema", "telefonema", "tema",   "teorema",  "trauma",
 };
 // Words in -a that are not nouns: a preposition, an adverb, a verb.
 constexpr std::string_view kNotNounsInA[] = {

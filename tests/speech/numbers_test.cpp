@@ -142,7 +142,8 @@ TEST(NounGender, FeminineNounsByEndingAndList) {
         {"vezes", true},           {"m\xe3os", true}, {"dias", false},  // masculine in -a
         {"problema", false},       {"para", false},   {"agora", false},
         {"estava", false},         {"a", false},      {"as", false},
-        {"casos", false},          {"", false},
+        {"casos", false},          {"", false},       {"gramas", false},  // the unit
+        {"quilogramas", false},
     };
     for (const auto& c : cases) EXPECT_EQ(text::isFeminineNoun(c.word), c.feminine) << c.word;
 }
