@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench/clicks/edge_analysis.h"
+#include "bench/common/sdl_idle_wait.h"
 #include "bench/common/sdl_key_press.h"
 #include "console/window.h"
 #include "game/suconfig.h"
@@ -87,22 +88,6 @@ Run& run() {
     return r;
 }
 
-// Whether the device played any queued sound during `span`.
-bool soundDuring(std::chrono::milliseconds span) {
-    platform::sdlAudioProbeArm();
-    std::this_thread::sleep_for(span);
-    return platform::sdlAudioProbeFirstSampleUs() != 0;
-}
-
-void waitForIdle() {
-    const auto start = std::chrono::steady_clock::now();
-    auto quietSince = start;
-    while (std::chrono::steady_clock::now() - start < kGiveUp && !run().finished) {
-        if (soundDuring(100ms)) quietSince = std::chrono::steady_clock::now();
-        if (std::chrono::steady_clock::now() - quietSince >= kIdle) return;
-    }
-}
-
 void waitForSound() {
     platform::sdlAudioProbeArm();
     const auto start = std::chrono::steady_clock::now();
@@ -119,7 +104,7 @@ void playSession() {
     for (const Step& step : kSession) {
         if (r.finished) return;
         if (step.cutAfterMs < 0) {
-            waitForIdle();
+            bench::waitForIdle(kIdle, kGiveUp, run().finished);
             bench::pressSdlKey(step.key);
             continue;
         }
@@ -143,7 +128,7 @@ void playSession() {
     }
     // A game that is still going after the last key is closed as the window's
     // close button would.
-    waitForIdle();
+    bench::waitForIdle(kIdle, kGiveUp, run().finished);
     if (!r.finished) {
         SDL_Event quit{};
         quit.type = SDL_QUIT;

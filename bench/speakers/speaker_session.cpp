@@ -73,6 +73,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/common/sdl_idle_wait.h"
 #include "bench/common/sdl_key_press.h"
 #include "bench/speakers/speaker_analysis.h"
 #include "console/window.h"
@@ -160,21 +161,6 @@ void noteReset() {
     g.blocks.push_back({transcriptSize(), platform::sdlAudioFigures().framesWritten, 0, 0, true});
 }
 
-bool soundDuring(std::chrono::milliseconds span) {
-    platform::sdlAudioProbeArm();
-    std::this_thread::sleep_for(span);
-    return platform::sdlAudioProbeFirstSampleUs() != 0;
-}
-
-void waitForIdle() {
-    const auto start = std::chrono::steady_clock::now();
-    auto quietSince = start;
-    while (std::chrono::steady_clock::now() - start < kGiveUp && !game().finished) {
-        if (soundDuring(100ms)) quietSince = std::chrono::steady_clock::now();
-        if (std::chrono::steady_clock::now() - quietSince >= kIdle) return;
-    }
-}
-
 void playKeys() {
     Game& g = game();
     for (int i = 0; i < 1000 && platform::sdlAudioFigures().rate == 0; ++i)
@@ -182,10 +168,10 @@ void playKeys() {
     g.rate = platform::sdlAudioFigures().rate;
     for (const char* key : kKeys) {
         if (g.finished) return;
-        waitForIdle();
+        bench::waitForIdle(kIdle, kGiveUp, game().finished);
         bench::pressSdlKey(key);
     }
-    waitForIdle();
+    bench::waitForIdle(kIdle, kGiveUp, game().finished);
     if (!g.finished) {
         SDL_Event quit{};
         quit.type = SDL_QUIT;
